@@ -1,0 +1,286 @@
+#include "exchange.h"
+
+#include "common/wait.h"
+
+#include <QEventLoop>
+#include <QSerialPort>
+
+namespace zozi {
+
+Link::Link(SharedState& state, QObject* parent) : QObject(parent), state_(state)
+{
+    timeout_.setSingleShot(true);
+    connect(&timeout_, &QTimer::timeout, this, &Link::onTimeout);
+    receivePause_.setSingleShot(true);
+    connect(&receivePause_, &QTimer::timeout, this, &Link::receive);
+}
+
+Link::~Link() { closePort(); }
+
+bool Link::openPort(const QString& path, qint32 baud, QString* error)
+{
+    closePort();
+    auto* port = new QSerialPort(this);
+    port->setPortName(path);
+    bool ok = port->open(QIODevice::ReadWrite);
+    ok = ok && port->setBaudRate(baud) && port->setDataBits(QSerialPort::Data8)
+        && port->setParity(QSerialPort::NoParity) && port->setStopBits(QSerialPort::OneStop)
+        && port->setFlowControl(QSerialPort::NoFlowControl);
+    if (ok && port->baudRate() != baud) ok = false; // the device refused the rate
+    if (!ok) {
+        if (error) *error = port->errorString();
+        port->close();
+        delete port;
+        return false;
+    }
+    port_ = port;
+    path_ = path;
+    baud_ = baud;
+    connect(port_, &QSerialPort::readyRead, this, &Link::onReadyRead);
+    connect(port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+        // A vanished adapter: close so that every exchange fails at once instead of hanging.
+        if (e == QSerialPort::ResourceError && port_) port_->close();
+    });
+    return true;
+}
+
+void Link::closePort()
+{
+    if (!port_) return;
+    port_->close();
+    port_->deleteLater();
+    port_ = nullptr;
+}
+
+bool Link::isOpen() const { return port_ && port_->isOpen(); }
+
+void Link::setPayload(const std::string& s)
+{
+    for (int i = 0; i < frame::kPayloadChars; ++i)
+        if (i < int(s.size())) dados_trama_[i] = s[i];
+}
+
+void Link::setPayloadBytes(const std::array<std::uint8_t, frame::kDataBytes>& b)
+{
+    dados_trama_ = frame::encodePayload(b);
+}
+
+Link::Target Link::findTarget(const QString& address) const
+{
+    Target t;
+    if (address.isEmpty()) return t;
+    t.letter = address.front().toLatin1();
+    auto match = [&](auto fieldOf, int preferred, int count) {
+        if (preferred >= 0 && preferred < count && fieldOf(preferred) == address) return preferred;
+        for (int i = 0; i < count; ++i)
+            if (fieldOf(i) == address) return i;
+        return -1;
+    };
+    switch (t.letter) {
+    case 'A':
+        t.index = match([&](int i) { return state_.mesas[i].endereco; }, state_.mesa_actual, kMaxTables);
+        break;
+    case 'D':
+        t.index = match([&](int i) { return state_.mesas[i].endereco_disp; }, state_.mesa_actual, kMaxTables);
+        break;
+    case 'F':
+        t.index = match([&](int i) { return state_.mesas[i].endereco_luz; },
+                        state_.pedido_luz - 1, kMaxTables);
+        break;
+    case 'B':
+        t.index = match([&](int i) { return state_.maquinas[i].endereco; }, state_.maquina_actual, kMaxMachines);
+        break;
+    default: break;
+    }
+    return t;
+}
+
+int Link::ENVIATRAMA(const QString& endereco, std::uint8_t comando, std::uint8_t registo,
+                     std::uint8_t quantidade)
+{
+    if (!isOpen() || busy_) return 0;
+    busy_ = true;
+
+    const std::string address = endereco.toStdString();
+    trama_envio_ = frame::buildRequest(address, comando, registo, quantidade, dados_trama_);
+    target_ = findTarget(endereco);
+    sem_resposta_ = true;
+    desistir_ = false;
+    bool rejected = true;
+
+    for (int attempt = 0; attempt < timing_.maxAttempts && !desistir_; ++attempt) {
+        if (!isOpen()) { desistir_ = true; break; }
+        // Drop stale input first, so that a fast reply is never thrown away.
+        port_->clear(QSerialPort::Input);
+        port_->readAll();
+        port_->write("$", 1);
+        port_->write(trama_envio_.data(), qint64(trama_envio_.size()));
+        port_->flush();
+        emit frameSent(QByteArray::fromStdString(trama_envio_));
+        resposta_recebida_ = false;
+        sem_resposta_ = true;
+        emit ledChanged(false);
+        contador_tramas_ += 1;
+        timeout_.start(timing_.replyTimeoutMs);
+
+        if (!resposta_recebida_) {
+            QEventLoop loop;
+            connect(this, &Link::exchangeEnded, &loop, &QEventLoop::quit);
+            waiting_ = true;
+            loop.exec();
+            waiting_ = false;
+        }
+        espera(timing_.afterWaitMs);
+
+        if (sem_resposta_) break; // timed out: the timeout has charged the device
+        rejected = frame::validateReply(trama_resposta_, trama_envio_) != frame::ReplyVerdict::Ok;
+        if (rejected) {
+            ++contador_bf_;
+            espera(timing_.afterRejectMs);
+            // Reopening the port throws away both buffers.
+            if (port_) {
+                port_->close();
+                if (!port_->open(QIODevice::ReadWrite)) desistir_ = true;
+                else port_->setBaudRate(baud_);
+            }
+            continue;
+        }
+        clearCount(target_);
+        resposta_recebida_ = false;
+        break;
+    }
+
+    int result = (!sem_resposta_ && !rejected && !desistir_) ? 1 : 0;
+    if (result == 0 && !sem_resposta_ && rejected) {
+        // Out of attempts on bad replies: one failure of the device, like a timeout.
+        chargeTimeout();
+        sem_resposta_ = true;
+    }
+    busy_ = false;
+    return result;
+}
+
+void Link::clearCount(const Target& t)
+{
+    switch (t.letter) {
+    case 'A': state_.mesas[t.index].timeouts_contador = 0; break;
+    case 'D': state_.mesas[t.index].timeouts_disp = 0; break;
+    case 'B': state_.maquinas[t.index].timeouts = 0; break;
+    default: break; // a lighting interface's count is cleared by the light pass
+    }
+}
+
+void Link::onReadyRead()
+{
+    if (!port_ || !port_->isOpen()) return;
+    const int steps = 10 - std::min<int>(state_.velocidade_com, 10);
+    if (steps <= 0) {
+        receive();
+    } else if (!receivePause_.isActive()) {
+        receivePause_.start(steps * timing_.receivePauseStepMs);
+    }
+}
+
+void Link::receive()
+{
+    if (!port_ || !port_->isOpen()) return;
+    // The receive event comes once a whole reply can be waiting; a partial reply waits for the rest.
+    if (port_->bytesAvailable() < frame::kLength) return;
+    const QByteArray in = port_->readAll();
+    trama_resposta_.assign(in.constData(), frame::kLength);
+    text_trama_ = trama_resposta_;
+    if (frame::precheckReply(trama_resposta_) != frame::ReplyVerdict::Ok) return;
+    if (!waiting_) return; // a late reply: only the buffer changes
+    timeout_.stop();
+    sem_resposta_ = false;
+    resposta_recebida_ = true;
+    emit ledChanged(true);
+    endWait();
+}
+
+void Link::endWait()
+{
+    emit exchangeEnded();
+}
+
+void Link::onTimeout()
+{
+    if (!busy_) return; // only an exchange arms the timeout
+    resposta_recebida_ = true;
+    sem_resposta_ = true;
+    chargeTimeout();
+    endWait();
+}
+
+void Link::chargeTimeout()
+{
+    contador_tout_ += 1;
+    desistir_ = true;
+    if (contador_tout_ >= 1000) contador_tout_ = 0;
+    const int i = target_.index;
+    const bool switchOff = !state_.fecho_em_curso;
+    switch (target_.letter) {
+    case 'A': {
+        if (i < 0) break;
+        auto& m = state_.mesas[i];
+        if (++m.timeouts_contador >= kTimerTimeoutLimit) {
+            m.timeouts_contador = 0;
+            if (switchOff) {
+                m.activo = false;
+                if (!m.numero.isEmpty()) emit resumeRequested();
+            }
+        }
+        break;
+    }
+    case 'D': {
+        if (i < 0) break;
+        auto& m = state_.mesas[i];
+        if (++m.timeouts_disp >= kDisplayTimeoutLimit) {
+            m.timeouts_disp = 0;
+            if (switchOff) {
+                m.activo_disp = false;
+                if (!m.numero.isEmpty()) emit resumeRequested();
+            }
+        }
+        break;
+    }
+    case 'F': {
+        if (i < 0 || !state_.mesas[i].activo_luz) break;
+        auto& m = state_.mesas[i];
+        if (++m.timeouts_luz >= kLightTimeoutLimit) {
+            m.timeouts_luz = 0;
+            if (switchOff) {
+                m.activo_luz = false;
+                emit lightSwitchedOff(i);
+                if (!m.numero.isEmpty()) emit resumeRequested();
+            }
+            if (state_.pedido_luz == i + 1) state_.pedido_luz = 0; // the light command is dropped
+        }
+        break;
+    }
+    case 'B': {
+        if (i < 0) break;
+        auto& mq = state_.maquinas[i];
+        if (++mq.timeouts >= kMachineTimeoutLimit) {
+            mq.timeouts = 0;
+            if (switchOff) {
+                mq.activa = false;
+                if (!mq.numero.isEmpty()) emit machineSwitchedOff(i);
+            }
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+QString Link::statisticsText() const
+{
+    return QStringLiteral("N.º Tramas: %1 TOut: %2 BF: %3")
+               .arg(qint64(contador_tramas_))
+               .arg(contador_tout_)
+               .arg(contador_bf_)
+        + QString(14, QLatin1Char(' ')) + lastReplyText();
+}
+
+} // namespace zozi

@@ -1,0 +1,109 @@
+#pragma once
+// ENVIATRAMA: the one exchange through which every subsystem talks to a device.
+#include "frame.h"
+#include "state.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <string>
+
+class QSerialPort;
+
+namespace zozi {
+
+struct LinkTiming {
+    int replyTimeoutMs = 1000;   // the one-second reply timeout
+    int afterWaitMs = 30;        // pause after every wait, also one ended by the timeout
+    int afterRejectMs = 10;      // pause before the port is reopened after a rejected reply
+    int receivePauseStepMs = 3;  // receive pause per step below speed 10 (at most 30 ms)
+    int maxAttempts = 3;         // a rejected reply is resent twice more, then the exchange gives up
+};
+
+class Link : public QObject {
+    Q_OBJECT
+public:
+    explicit Link(SharedState& state, QObject* parent = nullptr);
+    ~Link() override;
+
+    // Opens path at baud, 8 data bits, no parity, 1 stop bit. On failure the port stays closed.
+    bool openPort(const QString& path, qint32 baud, QString* error = nullptr);
+    void closePort();
+    bool isOpen() const;
+    QString portPath() const { return path_; }
+    qint32 baudRate() const { return baud_; }
+
+    // 1 for a validated reply, 0 when the port is closed, another exchange is in flight,
+    // the reply timed out or the replies kept failing validation.
+    int ENVIATRAMA(const QString& endereco, std::uint8_t comando, std::uint8_t registo,
+                   std::uint8_t quantidade);
+    bool busy() const { return busy_; }
+
+    // dados_trama: payload of the next write, clock or message write. Never cleared.
+    void setPayload(const std::string& twelveChars);
+    void setPayloadBytes(const std::array<std::uint8_t, frame::kDataBytes>& bytes);
+    const std::string& dados_trama() const { return dados_trama_; }
+
+    const std::string& trama_envio() const { return trama_envio_; }
+    const std::string& trama_resposta() const { return trama_resposta_; }
+    std::array<std::uint8_t, frame::kDataBytes> replyData() const { return frame::replyData(trama_resposta_); }
+    QString lastReplyText() const { return QString::fromLatin1(text_trama_); }
+
+    double contador_tramas() const { return contador_tramas_; }
+    qint64 contador_bf() const { return contador_bf_; }
+    int contador_tout() const { return contador_tout_; }
+    QString statisticsText() const;
+
+    LinkTiming& timing() { return timing_; }
+    SharedState& state() { return state_; }
+
+signals:
+    void ledChanged(bool green);             // red when a request goes out, green on an accepted reply
+    void resumeRequested();                  // retoma_leitura after a table device was switched off
+    void machineSwitchedOff(int machineIndex);
+    void lightSwitchedOff(int tableIndex);   // the table's light button is to be disabled
+    void frameSent(const QByteArray& frame);
+    void exchangeEnded();                    // internal: wakes the waiting exchange
+
+private:
+    // The device a request addressed, fixed when it is sent so that its failures are charged to it.
+    struct Target {
+        char letter = 0;
+        int index = -1; // record in mesas (A, D, F) or maquinas (B); -1 none
+    };
+    Target findTarget(const QString& address) const;
+    void onReadyRead();
+    void receive();
+    void onTimeout();
+    void chargeTimeout();
+    void clearCount(const Target& t);
+    void endWait();
+
+    SharedState& state_;
+    QSerialPort* port_ = nullptr;
+    QString path_;
+    qint32 baud_ = 0;
+    LinkTiming timing_;
+    QTimer timeout_;
+    QTimer receivePause_;
+
+    bool busy_ = false;
+    bool waiting_ = false;
+    bool resposta_recebida_ = false;
+    bool sem_resposta_ = true;
+    bool desistir_ = false;
+    Target target_;
+
+    std::string trama_envio_ = std::string(frame::kLength, '0');
+    std::string trama_resposta_ = std::string(frame::kLength, '0');
+    std::string dados_trama_ = std::string(frame::kPayloadChars, '0');
+    std::string text_trama_;
+
+    double contador_tramas_ = 0;
+    qint64 contador_bf_ = 0;
+    int contador_tout_ = 0;
+};
+
+} // namespace zozi
