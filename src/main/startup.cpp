@@ -1,9 +1,11 @@
 #include "startup.h"
 
-#include "common/datafolder.h"
-#include "common/db.h"
 #include "install/tables.h"
+#include "link/handover.h"
 #include "link/tables.h"
+#include "operator/tables.h"
+#include "program.h"
+#include "tariffs/tables.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -13,7 +15,7 @@ namespace zozi {
 QString prepareDatabases()
 {
     std::vector<db::TableDef> all;
-    for (auto part : {linkTables, installTables})
+    for (auto part : {linkTables, handoverTables, installTables, operatorTables, tariffTables})
         for (auto& t : part()) all.push_back(std::move(t));
     try {
         db::ensureTables(all);
@@ -28,15 +30,17 @@ int runProgram(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("quorvila-zozi"));
     QString error;
-    if (enterDataFolder(dataFolderArgument(app.arguments()), &error).isEmpty()) {
+    const ProgramOptions options = ProgramOptions::fromArguments(app.arguments(), &error);
+    if (!error.isEmpty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Erro"), error);
+        return 2;
+    }
+    Program program(options);
+    if (!program.start(&error)) {
         QMessageBox::critical(nullptr, QStringLiteral("Erro"), error);
         return 1;
     }
-    if (const QString problem = prepareDatabases(); !problem.isEmpty()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Erro"), problem);
-        return 1;
-    }
-    return 0;
+    return app.exec();
 }
 
 } // namespace zozi

@@ -1,0 +1,341 @@
+#include "polling.h"
+
+#include "common/db.h"
+#include "common/wait.h"
+#include "handover.h"
+
+#include <exception>
+
+namespace zozi {
+
+namespace {
+constexpr std::uint8_t reg_chamada_empregado = 35;
+constexpr std::uint8_t reg_subtotal = 40;
+constexpr std::uint8_t reg_valor_jogo = 37;
+constexpr std::uint8_t reg_pago = 185;
+constexpr std::uint8_t reg_modo_programacao = 186;
+constexpr std::uint8_t reg_modo_gratis = 191;
+constexpr std::uint8_t reg_display_estado = 4;
+constexpr std::uint8_t reg_mensagem_personalizada = 93;
+constexpr std::uint8_t reg_creditos = 61;
+constexpr std::uint8_t estado_livre = 6;
+constexpr std::uint8_t estado_chamada = 5;
+const QString kGrey = QStringLiteral("12632256");
+
+// The tick goes on past a failing step, as the counter expects of it.
+template <typename F>
+void guarded(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception&) {
+    }
+}
+} // namespace
+
+Poller::Poller(SharedState& state, Link& link, PollingHost& host, QObject* parent)
+    : QObject(parent), s_(state), link_(link), host_(host)
+{
+    timer_.setInterval(15);
+    connect(&timer_, &QTimer::timeout, this, &Poller::tick);
+}
+
+void Poller::setEnabled(bool on)
+{
+    enabled_ = on;
+    updateTimer();
+}
+
+void Poller::hold(const QString& who)
+{
+    holds_.insert(who);
+    updateTimer();
+}
+
+void Poller::release(const QString& who)
+{
+    holds_.remove(who);
+    updateTimer();
+}
+
+void Poller::updateTimer()
+{
+    if (running()) {
+        if (!timer_.isActive()) timer_.start();
+    } else {
+        timer_.stop();
+    }
+}
+
+std::string Poller::clockPayload()
+{
+    const QDateTime now = clock_();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const std::array<std::uint8_t, 6> b{std::uint8_t(t.minute()), std::uint8_t(t.hour()),
+                                        std::uint8_t(d.dayOfWeek() % 7 + 1), // 1 = Sunday
+                                        std::uint8_t(d.day()), std::uint8_t(d.month()),
+                                        std::uint8_t(d.year() - 2000)};
+    return frame::encodePayload(b);
+}
+
+bool Poller::writeBytes(const QString& address, std::uint8_t reg, std::initializer_list<std::uint8_t> bytes)
+{
+    // Only the bytes written change; the rest of the payload keeps what it held.
+    std::string chars;
+    for (std::uint8_t b : bytes) chars += frame::encodeByte(b);
+    link_.setPayload(chars);
+    return link_.ENVIATRAMA(address, frame::cmd_escrever, reg, std::uint8_t(bytes.size())) == 1;
+}
+
+void Poller::tick()
+{
+    if (inTick_ || !running()) return;
+    inTick_ = true;
+    ++ticks_;
+    link_.setPayload(std::string(frame::kPayloadChars, '0'));
+    s_.modo_mesas = true;
+    if (pedido_subtotal_) guarded([&] { subtotals(); });
+    if (s_.ler_luzes) guarded([&] { lampReads(); });
+    for (int r = 0; r < kMaxTables; ++r) guarded([&] { rowWork(r); });
+    if (s_.ciclo_maquinas == 10) guarded([&] { machines(); });
+    if (s_.ciclo_maquinas > 0 && --s_.ciclo_maquinas == 0) s_.ciclo_maquinas = 10;
+    s_.acertar_relogio_maquinas = false;
+    guarded([&] { lightCommand(false); });
+    guarded([&] { requests(); });
+    inTick_ = false;
+    emit tickFinished();
+}
+
+void Poller::rowWork(int r)
+{
+    registo_mesa& m = s_.mesas[r];
+    bool numbered = false;
+    const int k = m.numero.toInt(&numbered) - 1;
+    numbered = numbered && k >= 0 && k < kMaxTables;
+    if (!m.activo) {
+        if (numbered) host_.tileCor(k, kGrey);
+        return;
+    }
+    s_.mesa_actual = r;
+    const QString addr = m.endereco;
+    s_.endereco_actual = addr;
+
+    if (m.acertar_relogio) {
+        m.acertar_relogio = false;
+        link_.setPayload(clockPayload());
+        if (!link_.ENVIATRAMA(addr, frame::cmd_acertar_relogio_contador, std::uint8_t(clock_().time().second()), 0))
+            m.acertar_relogio = true;
+        if (!m.acertar_relogio) {
+            if (link_.ENVIATRAMA(addr, frame::cmd_ler, reg_pago, 1)) {
+                if (numbered) s_.mesas[k].jogo_pago = link_.replyData()[0] != 0;
+            } else {
+                m.acertar_relogio = true;
+            }
+        }
+        if (m.activo_disp && !m.acertar_relogio) {
+            s_.endereco_actual = m.endereco_disp;
+            link_.setPayload(clockPayload());
+            if (!link_.ENVIATRAMA(m.endereco_disp, frame::cmd_acertar_relogio, std::uint8_t(clock_().time().second()), 0))
+                m.acertar_relogio = true;
+        }
+    }
+    s_.endereco_actual = addr;
+
+    if (numbered && !s_.pagamento_enviado[k]) {
+        const qint32 handed = s_.valor_pago[k];
+        writeBytes(addr, reg_modo_programacao, {1});
+        if (writeBytes(addr, reg_pago, {s_.estado_pagamento[k]})) {
+            bool booked = false;
+            try {
+                s_.total_recebido = completeHandover(k + 1, handed);
+                booked = true;
+            } catch (const db::DbError& e) {
+                // The timer knows it was paid; the booking is tried again next tick.
+                host_.databaseProblem(e.message());
+            }
+            if (booked) {
+                s_.valor_pago[k] -= handed;
+                s_.pagamento_enviado[k] = s_.valor_pago[k] == 0;
+                writeBytes(addr, reg_valor_jogo, {0, 0, 0});
+            }
+        }
+    }
+
+    bool livre = false;
+    if (link_.ENVIATRAMA(addr, frame::cmd_ler, reg_modo_gratis, 1)) livre = link_.replyData()[0] == 1;
+
+    if (m.pedido_confirmacao && link_.ENVIATRAMA(addr, frame::cmd_confirmar, 0, 0)) m.pedido_confirmacao = false;
+
+    if (link_.ENVIATRAMA(addr, frame::cmd_ler, reg_chamada_empregado, 5)) {
+        const auto d = link_.replyData();
+        const std::uint8_t chamada = d[0];
+        std::uint8_t estado = d[1];
+        const qint32 valor = qint32(frame::littleEndian(d, 2, 3));
+        if (livre) estado = estado_livre;
+        m.estado_jogo = estado;
+        if (numbered) {
+            host_.tileModoDeJogo(k, chamada == 0 ? estado : estado_chamada);
+            host_.tileActualizar(k, valor);
+        }
+        if (numbered && m.activo_disp) {
+            s_.endereco_actual = m.endereco_disp;
+            if (!s_.valor_enviado_display[k]) {
+                const quint32 shown = quint32(valor) % 100000u;
+                if (writeBytes(m.endereco_disp, reg_display_estado,
+                               {s_.modo_display[k], std::uint8_t(shown & 0xFF), std::uint8_t((shown >> 8) & 0xFF)}))
+                    s_.valor_enviado_display[k] = true;
+            }
+            if (!s_.modo_display_enviado[k] && sendMessageBlock(k, m.endereco_disp)
+                && writeBytes(m.endereco_disp, reg_display_estado, {s_.modo_display[k]}))
+                s_.modo_display_enviado[k] = true;
+        }
+    }
+    lightCommand(true);
+}
+
+bool Poller::sendMessageBlock(int, const QString& address)
+{
+    const QString text = s_.mensagem_publicitaria + QString(9, QLatin1Char(' '));
+    const QByteArray codes = text.toLatin1();
+    std::array<std::uint8_t, 80> block{};
+    const int len = int(text.size());
+    if (len <= 255) {
+        block[0] = std::uint8_t(len);
+        for (int j = 1; j <= 79 && j <= len; ++j) block[std::size_t(j)] = std::uint8_t(codes[j - 1]);
+    }
+    for (int f = 1; f <= 14; ++f) {
+        const int first = 6 * (f - 1);
+        const int count = f == 14 ? 2 : 6;
+        link_.setPayload(frame::encodePayload(&block[std::size_t(first)], count));
+        if (!link_.ENVIATRAMA(address, frame::cmd_escrever, std::uint8_t(reg_mensagem_personalizada + first),
+                              std::uint8_t(count)))
+            return false;
+    }
+    return true;
+}
+
+void Poller::lampReads()
+{
+    s_.ler_luzes = false;
+    for (int i = 0; i < kMaxTables; ++i) {
+        registo_mesa& m = s_.mesas[i];
+        if (!m.activo_luz || m.luz_lida) continue;
+        host_.lightButtonEnabled(i, true);
+        s_.mesa_actual = i;
+        s_.endereco_actual = m.endereco_luz;
+        // pedido_luz is left alone: a light command waiting there must survive the read.
+        if (link_.ENVIATRAMA(m.endereco_luz, frame::cmd_ler_luz, 0, 1)) {
+            host_.lightButtonLamp(i, link_.replyData()[0] == 1);
+            m.luz_lida = true;
+            m.timeouts_luz = 0;
+        } else {
+            s_.ler_luzes = true;
+        }
+    }
+}
+
+void Poller::lightCommand(bool afterRow)
+{
+    if (!host_.lightingEnabled() || s_.pedido_luz == 0) return;
+    const int n = s_.pedido_luz;
+    registo_mesa& m = s_.mesas[n - 1];
+    if (!m.activo_luz) return;
+    s_.endereco_actual = m.endereco_luz;
+    if (link_.ENVIATRAMA(m.endereco_luz, frame::cmd_comutar_luz, 0, s_.comandos_luz[n].estado)) {
+        host_.lightButtonEnabled(n - 1, true);
+        if (afterRow) m.timeouts_luz = 0;
+        if (s_.pedido_luz == n) s_.pedido_luz = 0;
+    }
+}
+
+void Poller::subtotals()
+{
+    std::array<qint64, 49> cents{};
+    std::array<bool, 49> failed{};
+    int last = 0;
+    for (int r = 0; r < kMaxTables; ++r) {
+        const registo_mesa& m = s_.mesas[r];
+        if (!m.activo) continue;
+        bool ok = false;
+        const int k = m.numero.toInt(&ok) - 1;
+        if (!ok || k < 0 || k >= kMaxTables) continue;
+        last = k;
+        s_.mesa_actual = r;
+        s_.endereco_actual = m.endereco;
+        bool anyRead = false;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (attempt > 0) espera(subtotalPauseMs_);
+            if (link_.ENVIATRAMA(m.endereco, frame::cmd_ler, reg_subtotal, 3)) {
+                anyRead = true;
+                cents[std::size_t(k)] = frame::littleEndian(link_.replyData(), 0, 3);
+            }
+            if (cents[std::size_t(k)] != 0) break;
+        }
+        failed[std::size_t(k)] = !anyRead;
+    }
+    pedido_subtotal_ = false;
+    host_.showSubtotals(cents, failed, last);
+}
+
+void Poller::machines()
+{
+    s_.modo_mesas = false;
+    for (int q = 0; q < kMaxMachines; ++q) {
+        const registo_maquina& mq = s_.maquinas[q];
+        if (!mq.activa) continue;
+        s_.maquina_actual = q;
+        s_.endereco_actual = mq.endereco;
+        if (s_.acertar_relogio_maquinas) {
+            link_.setPayload(clockPayload());
+            link_.ENVIATRAMA(mq.endereco, frame::cmd_acertar_relogio, std::uint8_t(clock_().time().second()), 0);
+        }
+        if (link_.ENVIATRAMA(mq.endereco, frame::cmd_ler, reg_creditos, 2)) {
+            bool ok = false;
+            const int p = mq.numero.toInt(&ok) - 1;
+            if (ok && p >= 0 && p < kMaxMachines)
+                host_.machineActualizar(p, qint32(frame::littleEndian(link_.replyData(), 0, 2)) * 50);
+        }
+    }
+}
+
+void Poller::requests()
+{
+    if (s_.pedido_fecho) {
+        guarded([&] { host_.runCashUp(); });
+        s_.pedido_fecho = false;
+    }
+    if (s_.pedido_envio_mensagens) {
+        guarded([&] { host_.runMessageSend(); });
+        setEnabled(true);
+    }
+    if (s_.pedido_leitura_mensagens) {
+        guarded([&] { host_.runMessageRead(); });
+        setEnabled(true);
+    }
+    if (s_.pedido_iluminacao) {
+        s_.pedido_iluminacao = false;
+        setEnabled(false);
+        host_.closeAguarde();
+    }
+    if (s_.janela_config != janela_nenhuma) {
+        setEnabled(false);
+        guarded([&] { host_.openConfigScreen(s_.janela_config); });
+    }
+    if (s_.pedido_ler) {
+        guarded([&] { host_.reloadInstallation(); });
+        espera(reloadPauseMs_);
+        s_.pedido_ler = false;
+    }
+}
+
+void Poller::retoma_leitura()
+{
+    setEnabled(true);
+    s_.janela_config = janela_nenhuma;
+    s_.ler_luzes = true;
+    if (!s_.contador_a_recarregar) s_.pedido_ler = true;
+    host_.resumed();
+}
+
+} // namespace zozi

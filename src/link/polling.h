@@ -1,0 +1,100 @@
+#pragma once
+// The polling tick: one full pass over the hall per tick of Timer_ler.
+#include "exchange.h"
+#include "state.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <functional>
+
+namespace zozi {
+
+// What the tick needs of the screens. The main screen implements it; tests may fake it.
+class PollingHost {
+public:
+    virtual ~PollingHost() = default;
+    virtual void tileModoDeJogo(int k, std::uint8_t mode) = 0;
+    virtual void tileActualizar(int k, qint32 cents) = 0;
+    virtual void tileCor(int k, const QString& cor) = 0;
+
+    virtual bool lightingEnabled() const = 0;
+    virtual void lightButtonEnabled(int i, bool enabled) = 0;
+    virtual void lightButtonLamp(int i, bool on) = 0;
+
+    // Sub-totals: cents per table position and whether the read failed; last = highest position read.
+    virtual void showSubtotals(const std::array<qint64, 49>& cents, const std::array<bool, 49>& failed, int last) = 0;
+    virtual void machineActualizar(int position, qint32 cents) = 0;
+
+    // End of tick requests; each returns when its work has ended.
+    virtual void runCashUp() = 0;
+    virtual void runMessageSend() = 0;
+    virtual void runMessageRead() = 0;
+    virtual void closeAguarde() = 0;
+    virtual void openConfigScreen(int code) = 0;
+    virtual void reloadInstallation() = 0;
+    // After retoma_leitura: header buttons enabled, an open table-timer editor closed.
+    virtual void resumed() = 0;
+    virtual void databaseProblem(const QString& message) = 0;
+};
+
+class Poller : public QObject {
+    Q_OBJECT
+public:
+    Poller(SharedState& state, Link& link, PollingHost& host, QObject* parent = nullptr);
+
+    // Timer_ler: on or off. The timer also stays quiet while any hold is taken.
+    void setEnabled(bool on);
+    bool isEnabled() const { return enabled_; }
+    bool running() const { return enabled_ && holds_.isEmpty(); }
+    // Screens and long device work hold the polling; it resumes when the last hold is released.
+    void hold(const QString& who);
+    void release(const QString& who);
+    bool held() const { return !holds_.isEmpty(); }
+    bool inTick() const { return inTick_; }
+
+    void tick();
+    void retoma_leitura();
+
+    // Sub-total request of the main screen (pedido_subtotal).
+    void requestSubtotals() { pedido_subtotal_ = true; }
+    bool subtotalPending() const { return pedido_subtotal_; }
+
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    void setSubtotalPauseMs(int ms) { subtotalPauseMs_ = ms; }
+    void setReloadPauseMs(int ms) { reloadPauseMs_ = ms; }
+    quint64 ticks() const { return ticks_; }
+
+signals:
+    void tickFinished();
+
+private:
+    void updateTimer();
+    std::string clockPayload();
+    void rowWork(int r);
+    bool writeBytes(const QString& address, std::uint8_t reg, std::initializer_list<std::uint8_t> bytes);
+    bool sendMessageBlock(int k, const QString& address);
+    void lampReads();
+    void lightCommand(bool afterRow);
+    void subtotals();
+    void machines();
+    void requests();
+
+    SharedState& s_;
+    Link& link_;
+    PollingHost& host_;
+    QTimer timer_;
+    bool enabled_ = false;
+    QSet<QString> holds_;
+    bool inTick_ = false;
+    bool pedido_subtotal_ = false;
+    int subtotalPauseMs_ = 200;
+    int reloadPauseMs_ = 200;
+    quint64 ticks_ = 0;
+    std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
+};
+
+} // namespace zozi

@@ -1,0 +1,585 @@
+#include "form_contadores.h"
+
+#include "common/db.h"
+#include "common/language.h"
+#include "common/media.h"
+#include "common/vbcolor.h"
+#include "install/linksettings.h"
+#include "link/frame.h"
+#include "machines/form_maquinas.h"
+#include "usercontrol1.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScreen>
+#include <cmath>
+
+namespace zozi {
+
+namespace {
+const Captions kPrefix{"Mesa ", "Billiard ", "Billar ", "Billard "};
+const Captions kInactivo{"Inactivo", "Disabled", "Apagado", "Inactif"};
+const Captions kInactiva{"Inactiva", "Disabled", "Apagado", "Inactif"};
+const Captions kFalha{"falhou", "failed", "fallo", "échec"};
+
+// Design size of every screen.
+constexpr double kDesignW = 1024.0;
+constexpr double kDesignH = 768.0;
+
+// Design places of the ten tiles of a page and of the light buttons under them.
+QPoint tilePlace(int slot) { return {20 + (slot % 5) * 200, 104 + (slot / 5) * 282}; }
+
+void place(QWidget* w, int x, int y, int wdt, int hgt)
+{
+    w->setGeometry(x, y, wdt, hgt);
+    w->setProperty("designRect", QRect(x, y, wdt, hgt));
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+} // namespace
+
+Form_contadores::Form_contadores(MainContext& ctx, Link& link, QWidget* parent)
+    : QWidget(parent), ctx_(ctx), link_(link)
+{
+    setObjectName(QStringLiteral("Form_contadores"));
+    setWindowTitle(QStringLiteral("Quorvila Zozi"));
+    buildControls();
+    poller_ = new Poller(ctx_.state, link_, *this, this);
+
+    connect(&link_, &Link::ledChanged, this, [this](bool green) {
+        setBackground(Shape_led, green ? 0x008000u : kBgrRed);
+    });
+    connect(&link_, &Link::resumeRequested, this, [this] { poller_->retoma_leitura(); });
+    connect(&link_, &Link::lightSwitchedOff, this, [this](int i) { Command_mesa(i)->setEnabled(false); });
+    connect(&link_, &Link::machineSwitchedOff, this, [this](int i) {
+        static const Captions title{"Atenção", "Attention", "Atención", "Atención"};
+        static const Captions text{"Máquina %1 desactivada!", "Videogame %1 disabled!", "Videogame %1 apagado!",
+                                   "Videogame %1 inactif!"};
+        const QString n = ctx_.state.maquinas[i].numero;
+        showMessage(tr4(title, ctx_.idioma), tr4(text, ctx_.idioma).arg(n));
+        bool ok = false;
+        const int m = n.toInt(&ok);
+        if (ok) machinesScreen()->Maq(m - 1)->setCor(QString::number(kBgrGrey));
+    });
+
+    Timer_estatistica.setInterval(100);
+    connect(&Timer_estatistica, &QTimer::timeout, this, &Form_contadores::Timer_estatistica_Timer);
+    Timer_estatistica.start();
+    Timer_actualiza_tarifas.setInterval(100);
+    Timer_actualiza_tarifas.setSingleShot(true);
+    connect(&Timer_actualiza_tarifas, &QTimer::timeout, this, &Form_contadores::Timer_actualiza_tarifas_Timer);
+    Timer2.setSingleShot(true);
+    connect(&Timer2, &QTimer::timeout, this, &Form_contadores::Timer2_Timer);
+}
+
+Form_contadores::~Form_contadores()
+{
+    delete maquinas_;
+}
+
+void Form_contadores::buildControls()
+{
+    resize(int(kDesignW), int(kDesignH));
+    setAutoFillBackground(true);
+    setBackground(this, 0xFFF0E8);
+
+    Image4 = new QLabel(this);
+    Image4->setObjectName(QStringLiteral("Image4"));
+    Image4->setScaledContents(true);
+    place(Image4, 12, 8, 170, 84);
+    Image3 = new QLabel(this);
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->setPixmap(media::picture(QStringLiteral("imagens/logo.jpg")));
+    Image3->setScaledContents(true);
+    Image3->setCursor(Qt::PointingHandCursor);
+    place(Image3, 192, 8, 300, 84);
+    Shape_led = new QLabel(this);
+    Shape_led->setObjectName(QStringLiteral("Shape_led"));
+    Shape_led->setAutoFillBackground(true);
+    place(Shape_led, 192 + 272, 8 + 62, 14, 14);
+    setBackground(Shape_led, kBgrRed);
+
+    Command_consulta = button(this, "Command_consulta", QStringLiteral("Consultas"));
+    place(Command_consulta, 510, 10, 124, 38);
+    Command_menu = button(this, "Command_menu", QStringLiteral("Menu"));
+    place(Command_menu, 640, 10, 124, 38);
+    Command1 = button(this, "Command1", QStringLiteral("Fecho de Caixa"));
+    place(Command1, 770, 10, 124, 38);
+    Label_horas = new QLabel(QStringLiteral("Horas"), this);
+    Label_horas->setObjectName(QStringLiteral("Label_horas"));
+    Label_horas->setAlignment(Qt::AlignCenter);
+    QFont big = Label_horas->font();
+    big.setPointSizeF(14);
+    big.setBold(true);
+    Label_horas->setFont(big);
+    place(Label_horas, 900, 10, 96, 38);
+    command_leiturax = button(this, "command_leiturax", QStringLiteral("Total Facturado"));
+    place(command_leiturax, 510, 54, 124, 38);
+    Command2 = button(this, "Command2", QStringLiteral("Lighting"));
+    place(Command2, 640, 54, 254, 38);
+    Shape1 = new QLabel(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setAutoFillBackground(true);
+    place(Shape1, 900, 54, 116, 38);
+    setBackground(Shape1, 0xFFC0C0);
+    Label6 = new QLabel(QStringLiteral("- - -"), this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setAlignment(Qt::AlignCenter);
+    Label6->setFont(big);
+    place(Label6, 900, 54, 116, 38);
+    Label5 = new QLabel(QStringLiteral("_"), this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    place(Label5, 998, 0, 10, 12);
+    Label4 = new QLabel(QStringLiteral("x"), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    place(Label4, 1012, 0, 10, 12);
+
+    for (int i = 0; i < kMaxTables; ++i) {
+        const QPoint p = tilePlace(i % kTablesPerPage);
+        auto* t = new UserControl1(ctx_, this);
+        t->setObjectName(QStringLiteral("Mesa%1").arg(i));
+        t->move(p);
+        t->setProperty("designPos", p);
+        t->setVisible(i < kTablesPerPage);
+        tiles_[std::size_t(i)] = t;
+        auto* b = button(this, "", QString::number(i + 1));
+        b->setObjectName(QStringLiteral("Command_mesa%1").arg(i));
+        place(b, p.x(), p.y() + 220, 151, 30);
+        setBackground(b, kBgrWhite);
+        b->setEnabled(false);
+        b->setVisible(i < kTablesPerPage);
+        connect(b, &QPushButton::clicked, this, [this, i] { Command_mesa_Click(i); });
+        lightButtons_[std::size_t(i)] = b;
+    }
+
+    Command_anterior = button(this, "Command_anterior", QStringLiteral("<<"));
+    place(Command_anterior, 20, 676, 60, 34);
+    Command_seguinte = button(this, "Command_seguinte", QStringLiteral(">>"));
+    place(Command_seguinte, 86, 676, 60, 34);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    Text1->setFocusPolicy(Qt::NoFocus);
+    place(Text1, 156, 680, 700, 28);
+    Command_sair = button(this, "Command_sair", QStringLiteral("Desligar Computador"));
+    place(Command_sair, 866, 674, 150, 38);
+    for (int i = 0; i < 4; ++i) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QStringLiteral("StatusBar1_panel%1").arg(i + 1));
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        const int widths[4] = {200, 520, 150, 154};
+        int x = 0;
+        for (int j = 0; j < i; ++j) x += widths[j];
+        place(l, x, 744, widths[i], 24);
+        StatusBar1[std::size_t(i)] = l;
+    }
+
+    connect(Command_seguinte, &QPushButton::clicked, this, &Form_contadores::Command_seguinte_Click);
+    connect(Command_anterior, &QPushButton::clicked, this, &Form_contadores::Command_anterior_Click);
+    connect(command_leiturax, &QPushButton::clicked, this, &Form_contadores::command_leiturax_Click);
+}
+
+void Form_contadores::setCaptions()
+{
+    const int i = ctx_.idioma;
+    command_leiturax->setText(tr4({"Total Facturado", "Sub Total", "Sub Total", "Sous-Total"}, i));
+    Command1->setText(tr4({"Fecho de Caixa", "Cash-Up", "Efectivo", "Cash-Up"}, i));
+    Command_consulta->setText(tr4({"Consultas", "Queries", "Consultas", "Recherche"}, i));
+    Command_menu->setText(QStringLiteral("Menu"));
+    Command_sair->setText(tr4({"Desligar Computador", "Turn Off Computer", "Apagar Ordenador",
+                               "Déconnecter l'ordinateur"}, i));
+    Label_horas->setText(tr4({"Horas", "Time", "Fecha", "Heure"}, i));
+    Command2->setText(tr4({"Iluminação", "Lighting", "Iluminar", "Eclairage"}, i));
+}
+
+void Form_contadores::applyScale(double fx, double fy)
+{
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QVariant r = w->property("designRect");
+        if (r.isValid()) {
+            const QRect d = r.toRect();
+            w->setGeometry(int(std::lround(d.x() * fx)), int(std::lround(d.y() * fy)),
+                           int(std::lround(d.width() * fx)), int(std::lround(d.height() * fy)));
+            continue;
+        }
+        // Tiles keep their size; only their places follow the screen.
+        const QVariant p = w->property("designPos");
+        if (p.isValid()) w->move(int(std::lround(p.toPoint().x() * fx)), int(std::lround(p.toPoint().y() * fy)));
+    }
+    // The lamp sits on the header picture, unscaled.
+    Shape_led->move(Image3->x() + 272, Image3->y() + 62);
+}
+
+void Form_contadores::showMessage(const QString& title, const QString& text)
+{
+    shownMessages << text;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    // Never modal: the polling goes on while the operator reads it.
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+Form_contadores::LoadReport Form_contadores::Form_Load()
+{
+    LoadReport report;
+    SharedState& s = ctx_.state;
+    setCaptions();
+    s.acertar_relogio_maquinas = true;
+    s.ler_luzes = true;
+
+    const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize px = scr ? scr->geometry().size() : QSize(1024, 768);
+    resize(px);
+    applyScale(px.width() / kDesignW, px.height() / kDesignH);
+    Text1->setMaxLength(std::clamp(int(std::lround(px.width() / 10.0)), 1, 255));
+    ctx_.largura_letreiro = Text1->maxLength();
+    for (int i = 0; i < kMaxTables; ++i) {
+        Command_mesa(i)->setText(tr4(kPrefix, ctx_.idioma) + QString::number(i + 1));
+        Mesa(i)->setMesa(tr4(kInactivo, ctx_.idioma));
+    }
+
+    Command_ler_Click();
+    s.ciclo_maquinas = 10;
+
+    const QString portError = tr4({"Porta não disponivel!", "COM not available!", "COM no disponible!",
+                                   "COM n'est pas disponible!"}, ctx_.idioma);
+    const QString portTitle = tr4({"Erro na comunicação", "Communication Error", "Error de Comunicación",
+                                   "Erreur Communication"}, ctx_.idioma);
+    LinkSettings link;
+    bool linkRead = false;
+    try {
+        QString problem;
+        link = readLinkSettings(&problem);
+        linkRead = true;
+        if (!problem.isEmpty())
+            report.problems << QStringLiteral("Parametros: %1 fora do intervalo; usado o valor por omissão").arg(problem);
+        db::Db d(QString::fromLatin1(db::kComunicacao));
+        QSqlQuery q = d.exec(QStringLiteral("SELECT mensagem, luzes FROM Parametros ORDER BY id LIMIT 1"));
+        if (q.next()) {
+            s.mensagem_publicitaria = q.value(0).toString();
+            ctx_.luzes = db::yes(q.value(1));
+        }
+        s.velocidade_com = std::uint8_t(link.vel);
+        ctx_.n_contadores_existentes = d.scalar(QStringLiteral("SELECT count(*) FROM TbContadores")).toInt();
+    } catch (const db::DbError& e) {
+        report.databasesOk = false;
+        report.problems << e.message();
+    }
+    setLightingCaptions();
+
+    for (int i = 0; i < 100; ++i) {
+        s.programar_tarifa_especial[i] = false;
+        s.programar_tarifa_normal[i] = false;
+    }
+    s.pedido_luz = 0;
+    for (int n = 1; n <= kMaxTables; ++n) s.luz_por_ligar[n] = true;
+    for (int i = 0; i < kMaxTables; ++i) Command_mesa(i)->setEnabled(false);
+    Timer_actualiza_tarifas.start();
+
+    try {
+        db::Db d(QString::fromLatin1(db::kConfig));
+        QSqlQuery q = d.exec(QStringLiteral(
+            "SELECT logo, epsontm220, num_talao, tmp_totais, dupla_tarifa FROM user1 ORDER BY id LIMIT 1"));
+        if (!q.next()) throw db::DbError(d.fileName(), QStringLiteral("table user1 has no row"));
+        Text_logo = q.value(0).toString();
+        ctx_.epson_tm220 = db::yes(q.value(1)) ? 1 : 0;
+        bool ok = false;
+        ctx_.numtal = q.value(2).toInt(&ok);
+        ctx_.numtalValid = ok && ctx_.numtal >= 0;
+        if (!ctx_.numtalValid)
+            report.problems << QStringLiteral("config.db: o número do último talão não se pode ler; "
+                                              "os talões ficam suspensos até ser corrigido");
+        const int secs = q.value(3).toInt(&ok);
+        if (ok && secs >= 1 && secs <= 65) {
+            ctx_.tempo_totais_ms = secs * 1000;
+        } else {
+            ctx_.tempo_totais_ms = 5000;
+            report.problems << QStringLiteral("config.db: tmp_totais \"%1\" fora de 1..65 s; usados 5 s")
+                                   .arg(q.value(3).toString());
+        }
+        ctx_.usa_dupla_tarifa = db::yes(q.value(4));
+    } catch (const db::DbError& e) {
+        report.databasesOk = false;
+        ctx_.numtalValid = false;
+        report.problems << e.message();
+    }
+    if (!Text_logo.isEmpty()) {
+        const QPixmap logo(Text_logo);
+        if (logo.isNull()) report.problems << QStringLiteral("Logótipo não encontrado: %1").arg(Text_logo);
+        else Image4->setPixmap(logo);
+    }
+
+    if (linkRead) {
+        try {
+            const int porta = leadingNumber(portItems().value(link.porta));
+            const QString path = devicePath(porta);
+            QString err;
+            report.portOpen = link_.openPort(path, baudFor(link.baudrate), &err);
+            if (!report.portOpen) report.problems << portError + QStringLiteral(" (%1: %2)").arg(path, err);
+        } catch (const db::DbError& e) {
+            report.problems << e.message();
+        }
+    } else {
+        report.problems << portError;
+    }
+    for (const QString& p : report.problems) showMessage(portTitle, p);
+    return report;
+}
+
+Form_maquinas* Form_contadores::machinesScreen()
+{
+    if (!maquinas_) maquinas_ = new Form_maquinas(ctx_.state);
+    return maquinas_;
+}
+
+void Form_contadores::Command_ler_Click()
+{
+    SharedState& s = ctx_.state;
+    const bool reread = s.pedido_ler;
+    InstallationLoad load;
+    try {
+        load = loadInstallation(s);
+    } catch (const db::DbError& e) {
+        databaseProblem(e.message());
+        return;
+    }
+    const int lang = ctx_.idioma;
+    if (reread) {
+        for (int i = 0; i < kMaxTables; ++i) {
+            Mesa(i)->setCor(QString::number(kBgrGrey));
+            Mesa(i)->setMesa(tr4(kInactivo, lang));
+            Mesa(i)->setTip(QString());
+            Mesa(i)->BilharActivo(false);
+        }
+    }
+    Form_maquinas* mq = machinesScreen();
+    for (int j = 0; j < kMaxMachines; ++j) {
+        UserControl2* t = mq->Maq(j);
+        t->setCor(QString::number(kBgrGrey));
+        t->setDescricao(tr4(kInactiva, lang));
+        t->setMaq(tr4(kInactiva, lang));
+        t->setTip(QString());
+    }
+    for (const TableRow& r : load.tables) {
+        UserControl1* t = Mesa(r.numero - 1);
+        t->setTip(QStringLiteral("SN: ") + r.sn);
+        t->setMesa(tr4(kPrefix, lang) + QString::number(r.numero));
+        QPushButton* b = Command_mesa(r.numero - 1);
+        if (!r.sn_Luz.isEmpty()) b->setEnabled(s.mesas[r.numero - 1].activo_luz);
+        if (!b->isEnabled()) setBackground(b, kBgrWhite);
+    }
+    for (const QString& n : load.duplicateActive) Mesa(n.toInt() - 1)->BilharActivo(false);
+    for (const MachineRow& r : load.machines) {
+        UserControl2* t = mq->Maq(r.numero - 1);
+        t->setTip(QStringLiteral("SN: ") + r.sn);
+        t->setMaq(QStringLiteral("Maq. ") + QString::number(r.numero));
+        t->setDescricao(r.descricao);
+        if (r.activa) t->activa(true);
+        else t->setCor(QString::number(kBgrGrey));
+    }
+    poller_->setEnabled(true);
+    Command_seguinte->setEnabled(s.ultima_pagina_mesas != 0);
+    Command_anterior->setEnabled(false);
+    showTablePage(0);
+    mq->Command_seguinte->setEnabled(s.ultima_pagina_maquinas != 0);
+    mq->Command_anterior->setEnabled(s.ultima_pagina_maquinas != 0);
+    mq->showPage(0);
+    for (const QString& p : load.problems) showMessage(QStringLiteral("Atenção"), p);
+}
+
+void Form_contadores::showTablePage(int page)
+{
+    ctx_.state.pagina_mesas = page;
+    for (int i = 0; i < kMaxTables; ++i) {
+        const bool shown = i / kTablesPerPage == page;
+        Mesa(i)->setVisible(shown);
+        Command_mesa(i)->setVisible(shown);
+    }
+}
+
+void Form_contadores::Command_seguinte_Click()
+{
+    SharedState& s = ctx_.state;
+    if (s.pagina_mesas >= s.ultima_pagina_mesas) return;
+    showTablePage(s.pagina_mesas + 1);
+    if (s.pagina_mesas == s.ultima_pagina_mesas) Command_seguinte->setEnabled(false);
+    Command_anterior->setEnabled(true);
+}
+
+void Form_contadores::Command_anterior_Click()
+{
+    SharedState& s = ctx_.state;
+    if (s.pagina_mesas == 0) return;
+    showTablePage(s.pagina_mesas - 1);
+    if (s.pagina_mesas == 0) Command_anterior->setEnabled(false);
+    Command_seguinte->setEnabled(true);
+}
+
+void Form_contadores::setHeaderButtonsEnabled(bool on)
+{
+    Command_consulta->setEnabled(on);
+    Command1->setEnabled(on);
+    Command_menu->setEnabled(on);
+}
+
+void Form_contadores::setLightingCaptions()
+{
+    const int i = ctx_.idioma;
+    if (ctx_.luzes) {
+        Command2->setText(tr4({"Iluminação", "Lighting", "Iluminado", "Eclairage"}, i));
+        setBackground(Command2, 0xC0FFFF);
+    } else {
+        Command2->setText(tr4({"Iluminação Desactivada", "Lighting Disabled", "Lámpara Apagada", "Eclairage Inactif"}, i));
+        setBackground(Command2, kBgrRed);
+    }
+}
+
+void Form_contadores::Timer_estatistica_Timer()
+{
+    const QString stats = ctx_.state.mostra_estatistica ? link_.statisticsText() : QString();
+    StatusBar1[1]->setText(stats);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString time = QLocale::system().toString(now.time(), QLocale::ShortFormat);
+    Label_horas->setText(QLocale::system().toString(now.time(), QStringLiteral("HH:mm:ss")));
+    Form_maquinas* mq = machinesScreen();
+    mq->setPanel(2, stats);
+    mq->setPanel(3, QLocale::system().toString(now.date(), QLocale::ShortFormat));
+    mq->setPanel(4, time);
+}
+
+void Form_contadores::Timer_actualiza_tarifas_Timer()
+{
+    try {
+        db::Db d(QString::fromLatin1(db::kTarifas));
+        QSqlQuery q = d.exec(QStringLiteral("SELECT tarifa_esp_activa FROM lista_contadores ORDER BY id"));
+        int n = 0;
+        while (q.next() && ++n < 100) {
+            const bool on = db::yes(q.value(0));
+            ctx_.state.tarifa_esp_activa_mesa[n] = on;
+            if (!on && n <= kMaxTables) Mesa(n - 1)->apaga_but_preco_especial();
+        }
+    } catch (const db::DbError& e) {
+        databaseProblem(e.message());
+    }
+}
+
+void Form_contadores::command_leiturax_Click()
+{
+    legenda_iluminacao = Command2->text();
+    poller_->requestSubtotals();
+    command_leiturax->setEnabled(false);
+}
+
+void Form_contadores::showSubtotals(const std::array<qint64, 49>& cents, const std::array<bool, 49>& failed, int last)
+{
+    ultima_mesa_subtotal = last;
+    qint64 total = 0;
+    const int prefix = int(tr4(kPrefix, ctx_.idioma).size());
+    for (int i = 0; i <= last && i < kMaxTables; ++i) {
+        QPushButton* b = Command_mesa(i);
+        const QString text = failed[std::size_t(i)]
+            ? tr4(kFalha, ctx_.idioma)
+            : QString::fromStdString(frame::formata_valor(cents[std::size_t(i)])) + QStringLiteral(" €");
+        if (!failed[std::size_t(i)]) total += cents[std::size_t(i)];
+        legendas_guardadas[std::size_t(i)] = b->text();
+        b->setText(QStringLiteral("M") + b->text().mid(prefix) + QStringLiteral(": ") + text);
+        cores_guardadas[std::size_t(i)] = background(b);
+        setBackground(b, 0xC0E0FF);
+    }
+    for (int i = last + 1; i < kMaxTables; ++i) {
+        legendas_guardadas[std::size_t(i)] = Command_mesa(i)->text();
+        Command_mesa(i)->setText(QString());
+    }
+    setBackground(Shape1, 0xC0E0FF);
+    Label6->setVisible(true);
+    Label6->setText((ctx_.idioma == 3 ? QStringLiteral("Totale: ") : QStringLiteral("Total: "))
+                    + QString::fromStdString(frame::formata_valor(total)) + QStringLiteral(" €"));
+    Timer2.start(ctx_.tempo_totais_ms);
+    Command2->setText(tr4({"Subtotais", "Sub Totals", "Sub Totales", "Sous Totales"}, ctx_.idioma));
+}
+
+void Form_contadores::Timer2_Timer()
+{
+    Timer2.stop();
+    Command2->setText(legenda_iluminacao);
+    for (int i = 0; i < kMaxTables; ++i) {
+        Command_mesa(i)->setText(legendas_guardadas[std::size_t(i)]);
+        if (i <= ultima_mesa_subtotal) setBackground(Command_mesa(i), cores_guardadas[std::size_t(i)]);
+    }
+    Label6->setText(QStringLiteral("- - -"));
+    command_leiturax->setEnabled(true);
+    setBackground(Shape1, 0xFFC0C0);
+}
+
+void Form_contadores::Command_mesa_Click(int index)
+{
+    SharedState& s = ctx_.state;
+    if (!ctx_.luzes || s.pedido_luz != 0) return;
+    const int t = index + 1;
+    QPushButton* b = Command_mesa(index);
+    // Both slots are written in one go: the polling never sees half a request.
+    s.comandos_luz[t].mesa = std::uint8_t(t);
+    const bool on = background(b) == kBgrRed;
+    s.comandos_luz[t].estado = on ? 0 : 1;
+    s.pedido_luz = std::uint8_t(t);
+    b->setEnabled(false);
+    setBackground(b, on ? kBgrGreen : kBgrRed);
+}
+
+void Form_contadores::tileModoDeJogo(int k, std::uint8_t mode) { Mesa(k)->modo_de_jogo(mode); }
+void Form_contadores::tileActualizar(int k, qint32 cents) { Mesa(k)->Actualizar(cents); }
+void Form_contadores::tileCor(int k, const QString& cor) { Mesa(k)->setCor(cor); }
+void Form_contadores::lightButtonEnabled(int i, bool enabled) { Command_mesa(i)->setEnabled(enabled); }
+void Form_contadores::lightButtonLamp(int i, bool on) { setBackground(Command_mesa(i), on ? kBgrRed : kBgrGreen); }
+void Form_contadores::machineActualizar(int position, qint32 cents) { machinesScreen()->Maq(position)->Actualizar(cents); }
+
+void Form_contadores::runCashUp()
+{
+    if (onCashUp) onCashUp();
+}
+
+void Form_contadores::runMessageSend()
+{
+    if (onMessageSend) onMessageSend();
+    else ctx_.state.pedido_envio_mensagens = false;
+}
+
+void Form_contadores::runMessageRead()
+{
+    if (onMessageRead) onMessageRead();
+    else ctx_.state.pedido_leitura_mensagens = false;
+}
+
+void Form_contadores::closeAguarde()
+{
+    if (onCloseAguarde) onCloseAguarde();
+}
+
+void Form_contadores::openConfigScreen(int code)
+{
+    if (onConfigScreen) onConfigScreen(code);
+}
+
+void Form_contadores::reloadInstallation() { Command_ler_Click(); }
+
+void Form_contadores::resumed() { setHeaderButtonsEnabled(true); }
+
+void Form_contadores::databaseProblem(const QString& message)
+{
+    // The same broken file must not bury the operator in boxes at every tick.
+    if (!shownMessages.contains(message)) showMessage(QStringLiteral("Erro"), message);
+}
+
+} // namespace zozi

@@ -1,0 +1,128 @@
+#pragma once
+// The main screen: 48 table tiles in pages of ten, their light buttons, the header buttons,
+// the status bar and link lamp. It owns the polling and serves it as its host.
+#include "context.h"
+#include "link/exchange.h"
+#include "link/installation.h"
+#include "link/polling.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QLineEdit;
+
+namespace zozi {
+
+class UserControl1;
+class Form_maquinas;
+
+class Form_contadores : public QWidget, public PollingHost {
+    Q_OBJECT
+public:
+    Form_contadores(MainContext& ctx, Link& link, QWidget* parent = nullptr);
+    ~Form_contadores() override;
+
+    // What the start-up's load did; each failing step says so in its own words.
+    struct LoadReport {
+        QStringList problems;      // shown to the operator
+        bool portOpen = false;
+        bool databasesOk = true;
+    };
+    // Form_Load: captions, scaling, installation, settings, port. Returns what went wrong.
+    LoadReport Form_Load();
+
+    // Command_ler_Click: (re)loads the installation into the records and the tiles.
+    void Command_ler_Click();
+
+    UserControl1* Mesa(int i) { return tiles_[std::size_t(std::clamp(i, 0, kMaxTables - 1))]; }
+    QPushButton* Command_mesa(int i) { return lightButtons_[std::size_t(std::clamp(i, 0, kMaxTables - 1))]; }
+    Form_maquinas* machinesScreen();
+    Poller& poller() { return *poller_; }
+    MainContext& context() { return ctx_; }
+
+    void showTablePage(int page);
+    void Command_seguinte_Click();
+    void Command_anterior_Click();
+    void setHeaderButtonsEnabled(bool on);
+    void setLightingCaptions();
+
+    // Controls by their names.
+    QPushButton* command_leiturax;
+    QPushButton* Command1;
+    QPushButton* Command_consulta;
+    QPushButton* Command_menu;
+    QPushButton* Command_sair;
+    QPushButton* Command2;
+    QPushButton* Command_anterior;
+    QPushButton* Command_seguinte;
+    QLabel* Label_horas;
+    QLabel* Label6;
+    QLabel* Shape1;
+    QLabel* Shape_led;
+    QLabel* Image3;
+    QLabel* Image4;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLineEdit* Text1;
+    QString Text_logo;
+    std::array<QLabel*, 4> StatusBar1{};
+
+    // PollingHost
+    void tileModoDeJogo(int k, std::uint8_t mode) override;
+    void tileActualizar(int k, qint32 cents) override;
+    void tileCor(int k, const QString& cor) override;
+    bool lightingEnabled() const override { return ctx_.luzes; }
+    void lightButtonEnabled(int i, bool enabled) override;
+    void lightButtonLamp(int i, bool on) override;
+    void showSubtotals(const std::array<qint64, 49>& cents, const std::array<bool, 49>& failed, int last) override;
+    void machineActualizar(int position, qint32 cents) override;
+    void runCashUp() override;
+    void runMessageSend() override;
+    void runMessageRead() override;
+    void closeAguarde() override;
+    void openConfigScreen(int code) override;
+    void reloadInstallation() override;
+    void resumed() override;
+    void databaseProblem(const QString& message) override;
+
+    // Hooks the later screens fill in; each does the least until then.
+    std::function<void()> onCashUp;
+    std::function<void()> onMessageSend;
+    std::function<void()> onMessageRead;
+    std::function<void(int)> onConfigScreen;
+    std::function<void()> onCloseAguarde;
+
+    // Messages are shown without blocking the polling; tests read them here.
+    QStringList shownMessages;
+    void showMessage(const QString& title, const QString& text);
+
+private:
+    void buildControls();
+    void applyScale(double fx, double fy);
+    void setCaptions();
+    void Timer_estatistica_Timer();
+    void Timer_actualiza_tarifas_Timer();
+    void Timer2_Timer();
+    void Command_mesa_Click(int index);
+    void command_leiturax_Click();
+
+    MainContext& ctx_;
+    Link& link_;
+    Poller* poller_ = nullptr;
+    Form_maquinas* maquinas_ = nullptr;
+    std::array<UserControl1*, kMaxTables> tiles_{};
+    std::array<QPushButton*, kMaxTables> lightButtons_{};
+    QTimer Timer_estatistica;
+    QTimer Timer_actualiza_tarifas;
+    QTimer Timer2;
+    std::array<QString, 100> legendas_guardadas;
+    std::array<quint32, 100> cores_guardadas{};
+    QString legenda_iluminacao;
+    int ultima_mesa_subtotal = 0;
+};
+
+} // namespace zozi

@@ -1,0 +1,71 @@
+#pragma once
+// The running program: data folder, databases, splash, main screen and live screen.
+#include "context.h"
+#include "form_inicio.h"
+#include "form_contadores.h"
+#include "link/exchange.h"
+#include "link/state.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+namespace zozi {
+
+class Form_livetv;
+
+struct ProgramOptions {
+    QString dataFolder;            // empty: the per-user data location
+    int splashMs = 1000;
+    QMap<int, QString> devicePaths; // port number -> device path, stored before start-up
+    int demoTables = 0;            // fill an empty installation with this many simulated tables
+    int demoMachines = 0;
+
+    static ProgramOptions fromArguments(const QStringList& args, QString* error);
+};
+
+class Program : public QObject {
+    Q_OBJECT
+public:
+    explicit Program(ProgramOptions options, QObject* parent = nullptr);
+    ~Program() override;
+
+    // Data folder, pictures and sounds, databases, then the splash. False when the data
+    // folder cannot be used (*fatal says why); other problems reach the operator as messages.
+    bool start(QString* fatal);
+
+    SharedState& state() { return state_; }
+    MainContext& context() { return ctx_; }
+    Link& link() { return *link_; }
+    Form_contadores* mainScreen() { return main_; }
+    Form_livetv* liveScreen() { return live_; }
+    Form_inicio* splash() { return splash_; }
+    QString dataFolder() const { return folder_; }
+    QStringList startupProblems() const { return problems_; }
+    const Form_contadores::LoadReport& loadReport() const { return report_; }
+
+signals:
+    void mainScreenShown();
+
+private:
+    void showMainScreen();
+
+    ProgramOptions options_;
+    QString folder_;
+    SharedState state_;
+    MainContext ctx_{state_};
+    std::unique_ptr<Link> link_;
+    QPointer<Form_inicio> splash_;
+    Form_contadores* main_ = nullptr;
+    Form_livetv* live_ = nullptr;
+    QStringList problems_;
+    Form_contadores::LoadReport report_;
+};
+
+// Fills an empty installation with tables 1..tables (timer, display and lights) and
+// machines 1..machines, with the serials the device simulator gives them.
+void seedDemoInstallation(int tables, int machines);
+QString demoSerial(char letter, int number);
+
+} // namespace zozi
