@@ -197,10 +197,10 @@ std::string buildReply(std::string_view address, std::uint8_t command, std::uint
 
 std::string formata_valor(long long c)
 {
-    std::string sign;
-    if (c < 0) { sign = "-"; c = -c; }
-    const long long r = c % 100;
-    return sign + std::to_string(c / 100) + "," + (r < 10 ? "0" : "") + std::to_string(r);
+    // The magnitude as unsigned: negating the most negative count would overflow.
+    const unsigned long long m = c < 0 ? 0ULL - static_cast<unsigned long long>(c) : static_cast<unsigned long long>(c);
+    const unsigned long long r = m % 100;
+    return std::string(c < 0 ? "-" : "") + std::to_string(m / 100) + "," + (r < 10 ? "0" : "") + std::to_string(r);
 }
 
 } // namespace zozi::frame

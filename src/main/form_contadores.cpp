@@ -98,7 +98,7 @@ void Form_contadores::buildControls()
     place(Image4, 12, 8, 170, 84);
     Image3 = new QLabel(this);
     Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setPixmap(media::picture(QStringLiteral("imagens/logo.jpg")));
+    Image3->setPixmap(media::builtin(media::Builtin::Tournament));
     Image3->setScaledContents(true);
     Image3->setCursor(Qt::PointingHandCursor);
     place(Image3, 192, 8, 300, 84);

@@ -138,6 +138,8 @@ private slots:
         QTest::newRow("one euro") << 100LL << "1,00";
         QTest::newRow("mixed") << 1234LL << "12,34";
         QTest::newRow("large") << 16777215LL << "167772,15";
+        QTest::newRow("negative") << -5LL << "-0,05";
+        QTest::newRow("most negative") << std::numeric_limits<long long>::min() << "-92233720368547758,08";
     }
     void money()
     {

@@ -1,0 +1,218 @@
+#include "common/media.h"
+
+#include <QImageReader>
+#include <QtEndian>
+#include <QtTest>
+
+using namespace zozi::media;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+quint32 u32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
+quint16 u16(const QByteArray& b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+
+} // namespace
+
+class TestMedia : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir shipped; // ensureAssets into an empty folder, once
+    QString previousCurrent;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(shipped.isValid());
+        ensureAssets(shipped.path());
+        previousCurrent = QDir::currentPath();
+    }
+    void cleanup() { QDir::setCurrent(previousCurrent); }
+
+    // Every picture the screens open, under its own name, in the format its name says,
+    // at the size its box has.
+    void pictureFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QByteArray>("format");
+        for (int d = 0; d <= 9; ++d)
+            QTest::addRow("digit %d", d) << QString("imagens/%1c.gif").arg(d) << QSize(12, 17) << QByteArray("gif");
+        QTest::newRow("table in play") << "imagens/bilhar_activo.jpg" << QSize(151, 215) << QByteArray("jpeg");
+        QTest::newRow("table stopped") << "imagens/bilhar_inactivo.jpg" << QSize(151, 215) << QByteArray("jpeg");
+        QTest::newRow("euro odd tick") << "imagens/euro1.bmp" << QSize(120, 140) << QByteArray("bmp");
+        QTest::newRow("euro even tick") << "imagens/euro2.bmp" << QSize(120, 140) << QByteArray("bmp");
+        for (int n = 1; n <= 30; ++n)
+            QTest::addRow("ball %d", n) << QString("imagens/bolas/%1.png").arg(n) << QSize(563, 140) << QByteArray("png");
+        QTest::newRow("default photo") << "jogadores/no_photo.jpg" << QSize(188, 196) << QByteArray("jpeg");
+        QTest::newRow("default logo") << "imagens/logo.jpg" << QSize(170, 84) << QByteArray("jpeg");
+    }
+    void pictureFiles()
+    {
+        QFETCH(QString, path);
+        QFETCH(QSize, size);
+        QFETCH(QByteArray, format);
+        const QString file = QDir(shipped.path()).filePath(path);
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        QImageReader reader(file);
+        reader.setDecideFormatFromContent(true);
+        const QImage img = reader.read();
+        QVERIFY2(!img.isNull(), qPrintable(reader.errorString()));
+        QCOMPARE(img.size(), size);
+        QCOMPARE(QImageReader::imageFormat(file), format);
+        QVERIFY(assetFiles().contains(path));
+    }
+
+    void digitsAreRedOnWhiteAndDistinct()
+    {
+        QList<QImage> seen;
+        for (int d = 0; d <= 9; ++d) {
+            const QImage img(QDir(shipped.path()).filePath(QString("imagens/%1c.gif").arg(d)));
+            QCOMPARE(QColor(img.pixel(0, 0)), QColor(Qt::white));
+            bool red = false;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QColor c = img.pixel(x, y);
+                    red |= c.red() > 180 && c.green() < 90 && c.blue() < 90;
+                }
+            QVERIFY2(red, qPrintable(QString::number(d)));
+            for (const QImage& other : seen) QVERIFY(other != img);
+            seen << img;
+        }
+    }
+
+    void soundFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char* s : {"sons/beep.wav", "sons/chamar_empregado.wav", "sons/responder_empregado.wav", "sons/euro.wav"})
+            QTest::newRow(s) << QString(s);
+    }
+    void soundFiles()
+    {
+        QFETCH(QString, path);
+        QVERIFY(assetFiles().contains(path));
+        const QByteArray w = readAll(QDir(shipped.path()).filePath(path));
+        QVERIFY(w.size() > 44);
+        QCOMPARE(w.left(4), QByteArray("RIFF"));
+        QCOMPARE(u32(w, 4), quint32(w.size() - 8));
+        QCOMPARE(w.mid(8, 8), QByteArray("WAVEfmt "));
+        QCOMPARE(u32(w, 16), 16u);
+        QCOMPARE(u16(w, 20), quint16(1));  // PCM
+        QCOMPARE(u16(w, 22), quint16(1));  // mono
+        QCOMPARE(u32(w, 24), 22050u);
+        QCOMPARE(u32(w, 28), 44100u);
+        QCOMPARE(u16(w, 32), quint16(2));
+        QCOMPARE(u16(w, 34), quint16(16));
+        QCOMPARE(w.mid(36, 4), QByteArray("data"));
+        const quint32 bytes = u32(w, 40);
+        QCOMPARE(bytes, quint32(w.size() - 44));
+        // played to its end while the screen waits: keep it short
+        QVERIFY(bytes / 2 < 22050 * 3 / 2);
+        int peak = 0;
+        for (quint32 i = 0; i < bytes; i += 2)
+            peak = qMax(peak, qAbs(int(qFromLittleEndian<qint16>(w.constData() + 44 + i))));
+        QVERIFY(peak > 8000);
+    }
+
+    void existingFilesAreKept()
+    {
+        QTemporaryDir dir;
+        const QString sound = dir.filePath("sons/beep.wav");
+        const QString table = dir.filePath("imagens/bilhar_activo.jpg");
+        writeAll(sound, "the owner's own alarm");
+        writeAll(table, QByteArray());
+        ensureAssets(dir.path());
+        QCOMPARE(readAll(sound), QByteArray("the owner's own alarm"));
+        QCOMPARE(QFileInfo(table).size(), 0);
+        for (const QString& f : assetFiles()) QVERIFY2(QFileInfo::exists(dir.filePath(f)), qPrintable(f));
+    }
+
+    // picture() reads the current folder and draws the shipped picture when the file fails.
+    void pictureFallsBack_data()
+    {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content"); // "-" leaves no file
+        QTest::addColumn<QSize>("size");
+        QImage own(5, 5, QImage::Format_RGB32);
+        own.fill(Qt::magenta);
+        QByteArray ownPng;
+        QBuffer buf(&ownPng);
+        buf.open(QIODevice::WriteOnly);
+        own.save(&buf, "PNG");
+        QTest::newRow("missing") << "imagens/bilhar_inactivo.jpg" << "imagens/bilhar_inactivo.jpg"
+                                 << QByteArray("-") << QSize(151, 215);
+        QTest::newRow("corrupt") << "imagens/7c.gif" << "imagens/7c.gif" << QByteArray("GIF89a garbage")
+                                 << QSize(12, 17);
+        QTest::newRow("empty") << "imagens/euro2.bmp" << "imagens/euro2.bmp" << QByteArray() << QSize(120, 140);
+        QTest::newRow("owner's picture, other format") << "imagens/euro1.bmp" << "imagens/euro1.bmp" << ownPng
+                                                       << QSize(5, 5);
+        QTest::newRow("old-style path") << ".\\imagens\\bolas\\3.png" << "imagens/bolas/3.png"
+                                        << QByteArray("-") << QSize(563, 140);
+        QTest::newRow("not a shipped picture") << "imagens/nothing.png" << "imagens/nothing.png"
+                                               << QByteArray("-") << QSize();
+    }
+    void pictureFallsBack()
+    {
+        QFETCH(QString, asked);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QSize, size);
+        QTemporaryDir dir;
+        if (content != "-") writeAll(dir.filePath(file), content);
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const QPixmap pix = picture(asked);
+        QCOMPARE(pix.isNull(), !size.isValid());
+        if (size.isValid()) QCOMPARE(pix.size(), size);
+    }
+
+    void soundPathNamesTheCurrentFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bare") << "beep";
+        QTest::newRow("file") << "beep.wav";
+        QTest::newRow("relative") << "sons/beep.wav";
+        QTest::newRow("old style") << ".\\sons\\beep.wav";
+    }
+    void soundPathNamesTheCurrentFolder()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QCOMPARE(soundPath(name), QDir(QDir::currentPath()).filePath("sons/beep.wav"));
+    }
+
+    void builtins_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("waiter call") << int(Builtin::WaiterCall) << QSize(153, 213);
+        QTest::newRow("machine cabinet") << int(Builtin::MachineCabinet) << QSize(128, 258);
+        QTest::newRow("live backdrop") << int(Builtin::LiveBackground) << QSize(1280, 720);
+        QTest::newRow("scoreboard") << int(Builtin::Scoreboard) << QSize(600, 450);
+        QTest::newRow("tournament") << int(Builtin::Tournament) << QSize(300, 84);
+        QTest::newRow("power") << int(Builtin::PowerIcon) << QSize(40, 40);
+    }
+    void builtins()
+    {
+        QFETCH(int, which);
+        QFETCH(QSize, size);
+        QCOMPARE(builtin(Builtin(which)).size(), size);
+    }
+};
+
+QTEST_MAIN(TestMedia)
+#include "test_media.moc"
