@@ -1,0 +1,126 @@
+#pragma once
+// One billiard table on the main screen: caption, table picture, amount on digit pictures,
+// pay button, special-price button and waiter-call icon. It talks to no device itself:
+// the polling drives it through modo_de_jogo and Actualizar, and it leaves what the devices
+// must be told in the shared per-table slots.
+// Child controls carry their names as objectName(); a picture control notes the file it
+// shows in the dynamic property "imagem", a digit picture its digit in "digito".
+#include "main/context.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+#include <cstdint>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace zozi {
+
+class UserControl1 : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool Pagar_Enable READ Pagar_Enable WRITE setPagar_Enable)
+    Q_PROPERTY(QString Mesa READ Mesa WRITE setMesa)
+    Q_PROPERTY(QString Cor READ Cor WRITE setCor)
+    Q_PROPERTY(QString Tip READ Tip WRITE setTip)
+
+public:
+    // The special-price button takes its caption from ctx.idioma when the settings are
+    // restored (here and in ReadProperties): set the language before creating tiles.
+    explicit UserControl1(MainContext& ctx, QWidget* parent = nullptr);
+
+    // The tile's public variables, read and written directly by the screens.
+    bool pic1_vis = false;
+    bool pic2_vis = false;
+    qint32 valor_ant = 99999;            // cents last drawn; 99999 makes the first Actualizar draw
+    std::uint8_t vez_do_som = 0;         // tick counter of the payment prompt and the alarm
+    QString valor_a_pagar;               // the amount as text, for the live screen
+    qint16 num_contador_mudar_tarifa = 0;
+
+    void apaga_but_preco_especial();
+    // Shows an amount in cents; does nothing while it equals valor_ant.
+    void Actualizar(qint32 valor);
+    bool Pagar_Enable() const;
+    void setPagar_Enable(bool New_Pagar_Enable);
+    // 1 playing, 0 stopped, 4 alarm, 5 waiter call, 6 free mode; anything else is ignored.
+    void modo_de_jogo(std::uint8_t Mode);
+    // Waits Tempo ms in a nested event loop: polling, timers and clicks go on meanwhile.
+    void Sleep(int Tempo);
+    QString Mesa() const;
+    void setMesa(const QString& New_Mesa);
+    // Caption colour as the decimal text of a BGR colour number ("255" is red).
+    QString Cor() const;
+    void setCor(const QString& New_Cor);
+    QString Tip() const;
+    void setTip(const QString& New_Tip);
+    void BilharActivo(bool val);
+
+    // The kept settings of a placed tile. Only values that differ from their saving
+    // default are kept; a missing one comes back as its restoring default, so a caption
+    // "Mesa X" is not kept and comes back as "Inactivo". The constructor restores from nothing.
+    void ReadProperties(const QVariantMap& kept);
+    QVariantMap WriteProperties() const;
+
+protected:
+    // Handlers of the game states, applied on every polling tick (each call re-applies its
+    // state; once-per-game actions are guarded by the shared per-table flags).
+    virtual void estado_a_jogar();           // 1
+    virtual void estado_parado();            // 0
+    virtual void estado_alarme();            // 4
+    virtual void estado_chamar_empregado();  // 5
+    virtual void estado_modo_livre();        // 6
+
+    // Table number 1..48 from the caption's last two characters, 0 when there is none.
+    int numero_mesa() const;
+    // Caption colour as a BGR number.
+    quint32 cor_legenda() const { return cor_legenda_; }
+    void pinta_legenda(quint32 bgr);
+
+    MainContext& ctx_;
+    std::uint8_t modo_ = 0;   // last state handed in; the handlers must not depend on it
+
+protected slots:
+    void Command_pagar_Click();
+    void Command_preco_esp_Click();
+    void Timer_euro_Timer();
+    void Timer_alarme_Timer();
+    void Image_empregado_Click();
+    void z_Click();
+    void Timer_sleep_Timer();
+    void Timer1_Timer();
+
+protected:
+    QPushButton* Command_preco_esp;
+    QTimer* Timer1;
+    QLabel* Picture7;
+    QLabel* Picture1;
+    QLabel* Picture2;
+    QLabel* Picture3;
+    QLabel* Picture4;
+    QLabel* Picture5;
+    QLabel* Picture6;
+    QTimer* Timer_euro;
+    QTimer* Timer_sleep;
+    QTimer* Timer_alarme;
+    QPushButton* Command_pagar;
+    QWidget* Shape1;
+    QLabel* Image_empregado;
+    QLabel* Label_mesa;
+    QLabel* z;
+
+    bool fim_espera = false;        // set by Timer1: the receipt's one-second wait is over
+    bool pagar_escondido = false;   // a waiter call hid the pay button
+
+private:
+    void despacha_modo();
+    // One pass of Actualizar after the comparison; false when a step failed.
+    bool desenha_valor(qint32 valor);
+    // Loads a picture into a control and notes its path in the control's "imagem" property.
+    bool carrega_imagem(QWidget* control, const QString& relativePath);
+    bool mostra_digito(QLabel* picture, int digito);
+
+    quint32 cor_legenda_ = 0;
+};
+
+} // namespace zozi
