@@ -2,6 +2,7 @@
 
 #include "common/wait.h"
 
+#include <QDateTime>
 #include <QEventLoop>
 #include <QSerialPort>
 
@@ -34,12 +35,16 @@ bool Link::openPort(const QString& path, qint32 baud, QString* error)
         return false;
     }
     port_ = port;
+    lost_ = false;
     path_ = path;
     baud_ = baud;
     connect(port_, &QSerialPort::readyRead, this, &Link::onReadyRead);
     connect(port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
         // A vanished adapter: close so that every exchange fails at once instead of hanging.
-        if (e == QSerialPort::ResourceError && port_) port_->close();
+        if (e == QSerialPort::ResourceError && port_) {
+            port_->close();
+            lost_ = true;
+        }
     });
     return true;
 }
@@ -53,6 +58,17 @@ void Link::closePort()
 }
 
 bool Link::isOpen() const { return port_ && port_->isOpen(); }
+
+bool Link::reopenLostPort()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!port_ || !lost_ || now - lastReopenMs_ < 2000) return false;
+    lastReopenMs_ = now;
+    if (!port_->open(QIODevice::ReadWrite)) return false;
+    lost_ = false;
+    port_->setBaudRate(baud_);
+    return true;
+}
 
 void Link::setPayload(const std::string& s)
 {
@@ -98,7 +114,8 @@ Link::Target Link::findTarget(const QString& address) const
 int Link::ENVIATRAMA(const QString& endereco, std::uint8_t comando, std::uint8_t registo,
                      std::uint8_t quantidade)
 {
-    if (!isOpen() || busy_) return 0;
+    if (busy_) return 0;
+    if (!isOpen() && !reopenLostPort()) return 0;
     busy_ = true;
 
     const std::string address = endereco.toStdString();

@@ -80,6 +80,7 @@ private:
     void chargeTimeout();
     void clearCount(const Target& t);
     void endWait();
+    bool reopenLostPort();
 
     SharedState& state_;
     QSerialPort* port_ = nullptr;
@@ -89,6 +90,8 @@ private:
     QTimer timeout_;
     QTimer receivePause_;
 
+    bool lost_ = false;          // the adapter went away under us: reopen it now and then
+    qint64 lastReopenMs_ = 0;
     bool busy_ = false;
     bool waiting_ = false;
     bool resposta_recebida_ = false;

@@ -1,0 +1,254 @@
+#include "link/exchange.h"
+#include "support/hall_fixture.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+using namespace zozi;
+using namespace zozi::testing;
+using sim::FaultKind;
+
+class TestExchange : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SimHall> hall;
+    std::unique_ptr<SharedState> s;
+    std::unique_ptr<Link> link;
+    QString timer1, display1, light1, machine1, timer2;
+
+private slots:
+    void init()
+    {
+        hall = std::make_unique<SimHall>();
+        s = std::make_unique<SharedState>();
+        link = std::make_unique<Link>(*s);
+        QVERIFY(link->openPort(hall->link, 19200));
+        timer1 = addressOf(sim::Simulator::tableTimerSerial(1));
+        display1 = addressOf(sim::Simulator::tableDisplaySerial(1));
+        light1 = addressOf(sim::Simulator::tableLightSerial(1));
+        machine1 = addressOf(sim::Simulator::machineSerial(1));
+        timer2 = addressOf(sim::Simulator::tableTimerSerial(2));
+        for (int i : {0, 1}) {
+            s->mesas[i].numero = QString::number(i + 1);
+            s->mesas[i].activo = s->mesas[i].activo_disp = s->mesas[i].activo_luz = true;
+        }
+        s->mesas[0].endereco = timer1;
+        s->mesas[0].endereco_disp = display1;
+        s->mesas[0].endereco_luz = light1;
+        s->mesas[1].endereco = timer2;
+        s->maquinas[0] = {QStringLiteral("1"), machine1, 0, true, QStringLiteral("Flippers")};
+    }
+    void cleanup()
+    {
+        link.reset();
+        s.reset();
+        hall.reset();
+    }
+
+    void validatedReplyAndTheFrameOnTheLine()
+    {
+        const std::array<std::uint8_t, 6> regs{0, 1, 0xD2, 0x04, 0};
+        QVERIFY(hall->sim.writeMemory(sim::Simulator::tableTimerSerial(1), sim::MemorySpace::Registers, 35,
+                                      std::span(regs.data(), 5)));
+        s->mesas[0].timeouts_contador = 7;
+        QSignalSpy led(link.get(), &Link::ledChanged);
+        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 1);
+        const auto d = link->replyData();
+        QCOMPARE(frame::littleEndian(d, 2, 3), 0x04D2u);
+        QCOMPARE(int(d[1]), 1);
+        QCOMPARE(hall->requests(), QStringList{QString::fromStdString(frame::buildRequest(timer1.toStdString(), 1, 35, 5, ""))});
+        QCOMPARE(link->contador_tramas(), 1.0);
+        QCOMPARE(s->mesas[0].timeouts_contador, qint16(0)); // a good reply ends the timer's run
+        QCOMPARE(led.count(), 2);
+        QCOMPARE(led.at(1).at(0).toBool(), true);
+        QVERIFY(link->statisticsText().startsWith(QStringLiteral("N.º Tramas: 1 TOut: 0 BF: 0              !")));
+    }
+
+    void displayRequestsStartWithStar()
+    {
+        QCOMPARE(link->ENVIATRAMA(display1, frame::cmd_ler, 4, 3), 1);
+        QVERIFY(hall->requests().value(0).startsWith(QLatin1Char('*')));
+    }
+
+    void silentDeviceEndsAfterTheTimeoutAndIsCharged()
+    {
+        hall->sim.setFault(sim::Simulator::tableTimerSerial(1), {FaultKind::Silent});
+        s->mesa_actual = 1; // the polling may point elsewhere: the addressed timer is charged
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 0);
+        QVERIFY(t.elapsed() >= 950);
+        QCOMPARE(link->contador_tout(), 1);
+        QCOMPARE(s->mesas[0].timeouts_contador, qint16(1));
+        QCOMPARE(s->mesas[1].timeouts_contador, qint16(0));
+    }
+
+    void rejectedReplies_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("remaining");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("rejected");
+        QTest::addColumn<int>("charged");
+        QTest::newRow("checksum once, then good") << int(FaultKind::CorruptChecksum) << 1 << 1 << 2 << 1 << 0;
+        QTest::newRow("wrong echo once, then good") << int(FaultKind::WrongEcho) << 1 << 1 << 2 << 1 << 0;
+        QTest::newRow("checksum always: three tries") << int(FaultKind::CorruptChecksum) << -1 << 0 << 3 << 3 << 1;
+    }
+    void rejectedReplies()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, remaining);
+        QFETCH(int, result);
+        QFETCH(int, sent);
+        QFETCH(int, rejected);
+        QFETCH(int, charged);
+        hall->sim.setFault(sim::Simulator::tableTimerSerial(1), {FaultKind(kind), remaining});
+        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), result);
+        QCOMPARE(int(link->contador_tramas()), sent);
+        QCOMPARE(int(link->contador_bf()), rejected);
+        QCOMPARE(int(s->mesas[0].timeouts_contador), charged);
+        const QStringList sentFrames = hall->requests();
+        QCOMPARE(sentFrames.size(), sent);
+        QCOMPARE(QSet<QString>(sentFrames.cbegin(), sentFrames.cend()).size(), 1); // the same frame each time
+    }
+
+    void replyFailingThePrecheckEndsInTheTimeout()
+    {
+        link->timing().replyTimeoutMs = 200;
+        hall->sim.setFault(sim::Simulator::tableTimerSerial(1), {FaultKind::BadStart});
+        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 0);
+        QCOMPARE(link->contador_bf(), qint64(0));
+        QCOMPARE(link->contador_tout(), 1);
+    }
+
+    void secondExchangeDuringTheWaitIsRefused()
+    {
+        hall->sim.setFault(sim::Simulator::tableTimerSerial(1), {FaultKind::Delay, 1, 300});
+        int inner = -1;
+        QTimer::singleShot(50, [&] { inner = link->ENVIATRAMA(timer2, frame::cmd_ler, 35, 5); });
+        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 1);
+        QCOMPARE(inner, 0);
+        QCOMPARE(hall->requests().size(), 1);
+        QCOMPARE(link->contador_tramas(), 1.0);
+    }
+
+    void closedPortSendsNothing()
+    {
+        link->closePort();
+        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 0);
+        QCOMPARE(link->contador_tramas(), 0.0);
+        QCOMPARE(link->contador_tout(), 0);
+        QVERIFY(hall->requests().isEmpty());
+    }
+
+    void everyRateOpens_data()
+    {
+        QTest::addColumn<int>("baud");
+        QTest::newRow("9600") << 9600;
+        QTest::newRow("19200") << 19200;
+        QTest::newRow("28800") << 28800;
+    }
+    void everyRateOpens()
+    {
+        QFETCH(int, baud);
+        QVERIFY(link->openPort(hall->link, baud));
+        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 1);
+    }
+
+    void vanishedAdapterIsReopened()
+    {
+        hall->sim.closeLink();
+        QTRY_VERIFY_WITH_TIMEOUT(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5) == 0 && !link->isOpen(), 5000);
+        QVERIFY(hall->sim.openLink(hall->link));
+        QTRY_VERIFY_WITH_TIMEOUT(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5) == 1, 8000);
+    }
+
+    void missingPortFailsClearly()
+    {
+        QString error;
+        QVERIFY(!link->openPort(hall->dir.filePath(QStringLiteral("nothing-here")), 19200, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!link->isOpen());
+    }
+
+    void thresholdsSwitchDevicesOff_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("table timer") << "A" << kTimerTimeoutLimit;
+        QTest::newRow("table display") << "D" << kDisplayTimeoutLimit;
+        QTest::newRow("lighting interface") << "F" << kLightTimeoutLimit;
+        QTest::newRow("machine interface") << "B" << kMachineTimeoutLimit;
+    }
+    void thresholdsSwitchDevicesOff()
+    {
+        QFETCH(QString, device);
+        QFETCH(int, limit);
+        link->timing().replyTimeoutMs = 2;
+        link->timing().afterWaitMs = 0;
+        const QString address = device == "A" ? timer1 : device == "D" ? display1 : device == "F" ? light1 : machine1;
+        const QString serial = device == "A" ? sim::Simulator::tableTimerSerial(1)
+                             : device == "D" ? sim::Simulator::tableDisplaySerial(1)
+                             : device == "F" ? sim::Simulator::tableLightSerial(1)
+                                             : sim::Simulator::machineSerial(1);
+        hall->sim.setFault(serial, {FaultKind::Silent});
+        s->pedido_luz = device == "F" ? 1 : 0;
+        auto active = [&] {
+            return device == "A" ? s->mesas[0].activo
+                 : device == "D" ? s->mesas[0].activo_disp
+                 : device == "F" ? s->mesas[0].activo_luz
+                                 : s->maquinas[0].activa;
+        };
+        QSignalSpy resume(link.get(), &Link::resumeRequested);
+        QSignalSpy machineOff(link.get(), &Link::machineSwitchedOff);
+        QSignalSpy lightOff(link.get(), &Link::lightSwitchedOff);
+        for (int i = 1; i < limit; ++i) link->ENVIATRAMA(address, frame::cmd_ler, 0, 1);
+        QVERIFY(active());
+        link->ENVIATRAMA(address, frame::cmd_ler, 0, 1);
+        QVERIFY(!active());
+        QCOMPARE(resume.count(), device == "B" ? 0 : 1);
+        QCOMPARE(machineOff.count(), device == "B" ? 1 : 0);
+        QCOMPARE(lightOff.count(), device == "F" ? 1 : 0);
+        if (device == "F") QCOMPARE(int(s->pedido_luz), 0); // the waiting light command is dropped
+    }
+
+    void oneGoodReplyRestartsTheRun()
+    {
+        link->timing().replyTimeoutMs = 2;
+        link->timing().afterWaitMs = 0;
+        const QString serial = sim::Simulator::tableDisplaySerial(1);
+        hall->sim.setFault(serial, {FaultKind::Silent});
+        for (int i = 1; i < kDisplayTimeoutLimit; ++i) link->ENVIATRAMA(display1, frame::cmd_ler, 4, 1);
+        hall->sim.clearFaults(serial);
+        QCOMPARE(link->ENVIATRAMA(display1, frame::cmd_ler, 4, 1), 1);
+        hall->sim.setFault(serial, {FaultKind::Silent});
+        for (int i = 1; i < kDisplayTimeoutLimit; ++i) link->ENVIATRAMA(display1, frame::cmd_ler, 4, 1);
+        QVERIFY(s->mesas[0].activo_disp);
+    }
+
+    void cashUpKeepsDevicesOn()
+    {
+        link->timing().replyTimeoutMs = 2;
+        link->timing().afterWaitMs = 0;
+        s->fecho_em_curso = true;
+        hall->sim.setFault(sim::Simulator::tableDisplaySerial(1), {FaultKind::Silent});
+        for (int i = 0; i < kDisplayTimeoutLimit; ++i) link->ENVIATRAMA(display1, frame::cmd_ler, 4, 1);
+        QVERIFY(s->mesas[0].activo_disp);
+        QCOMPARE(s->mesas[0].timeouts_disp, qint16(0));
+    }
+
+    void timeoutCounterWrapsAtAThousand()
+    {
+        link->timing().replyTimeoutMs = 1;
+        link->timing().afterWaitMs = 0;
+        const QString stranger = QStringLiteral("A999999");
+        for (int i = 0; i < 999; ++i) link->ENVIATRAMA(stranger, frame::cmd_ler, 0, 1);
+        QCOMPARE(link->contador_tout(), 999);
+        link->ENVIATRAMA(stranger, frame::cmd_ler, 0, 1);
+        QCOMPARE(link->contador_tout(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExchange)
+#include "test_exchange.moc"
