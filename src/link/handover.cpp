@@ -38,7 +38,9 @@ qint32 completeHandover(int mesa, qint32 valor)
     d.begin();
     try {
         const qint32 total = addInTransaction(d, valor);
-        d.exec(QStringLiteral("DELETE FROM PagamentosPendentes WHERE mesa=?"), {mesa});
+        // A second payment that came in during the hand-over stays waiting.
+        d.exec(QStringLiteral("UPDATE PagamentosPendentes SET valor = valor - ? WHERE mesa=?"), {valor, mesa});
+        d.exec(QStringLiteral("DELETE FROM PagamentosPendentes WHERE mesa=? AND valor <= 0"), {mesa});
         d.commit();
         return total;
     } catch (...) {

@@ -21,7 +21,7 @@ std::vector<PendingHandover> pendingHandovers(db::Db& d);
 void storePendingHandover(db::Db& d, const PendingHandover& p);
 
 // The hand-over reached the timer: in one transaction the amount is added to Tbrecebido and
-// the pending row removed. Returns the new total received. Throws db::DbError.
+// the handed amount taken off the pending row (removed when nothing is left). Returns the new total received. Throws db::DbError.
 qint32 completeHandover(int mesa, qint32 valor);
 
 // Adds an amount to Tbrecebido in one transaction; returns the new total. Throws db::DbError.

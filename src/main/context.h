@@ -5,6 +5,9 @@
 namespace zozi {
 
 class Link;
+class MainServices;
+class Screens;
+class TileServices;
 
 struct MainContext {
     explicit MainContext(SharedState& s) : state(s) {}
@@ -22,6 +25,17 @@ struct MainContext {
     int largura_letreiro = 102;      // visible length of the advertising ticker
     bool luzes = false;              // lighting enabled (the second menu's check mark)
     bool aguardeVisible = false;     // the please-wait window is up: tiles start no device work
+
+    MainServices* main = nullptr;    // the main screen, once it exists
+    Screens* screens = nullptr;      // every screen by name
+
+    // Login destination flags, in the order the login serves them.
+    bool destino_consultas = false;
+    bool destino_prog_contadores = false;
+    bool destino_prog_maquinas = false;
+    bool destino_palavra_passe = false;
+    bool destino_menu = false;
+    TileServices* services = nullptr; // what the tiles need of the main screen
 };
 
 } // namespace zozi

@@ -1,5 +1,6 @@
 #include "form_contadores.h"
 
+#include "common/clickable.h"
 #include "common/db.h"
 #include "common/language.h"
 #include "common/media.h"
@@ -54,6 +55,8 @@ Form_contadores::Form_contadores(MainContext& ctx, Link& link, QWidget* parent)
     setWindowTitle(QStringLiteral("Quorvila Zozi"));
     buildControls();
     poller_ = new Poller(ctx_.state, link_, *this, this);
+    ctx_.main = this;
+    ctx_.services = this;
 
     connect(&link_, &Link::ledChanged, this, [this](bool green) {
         setBackground(Shape_led, green ? 0x008000u : kBgrRed);
@@ -79,6 +82,22 @@ Form_contadores::Form_contadores(MainContext& ctx, Link& link, QWidget* parent)
     connect(&Timer_actualiza_tarifas, &QTimer::timeout, this, &Form_contadores::Timer_actualiza_tarifas_Timer);
     Timer2.setSingleShot(true);
     connect(&Timer2, &QTimer::timeout, this, &Form_contadores::Timer2_Timer);
+    Timer3.setSingleShot(true);
+    connect(&Timer3, &QTimer::timeout, this, &Form_contadores::Timer3_Timer);
+    Timer_aux.setInterval(200);
+    connect(&Timer_aux, &QTimer::timeout, this, &Form_contadores::Timer_aux_Timer);
+    Timer_mensagem.setInterval(1);
+    Timer_mensagem.setSingleShot(true);
+    connect(&Timer_mensagem, &QTimer::timeout, this, &Form_contadores::Timer_mensagem_Timer);
+
+    connect(Command_consulta, &QPushButton::clicked, this, &Form_contadores::Command_consulta_Click);
+    connect(Command_menu, &QPushButton::clicked, this, &Form_contadores::Command_menu_Click);
+    connect(Command1, &QPushButton::clicked, this, &Form_contadores::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form_contadores::Command2_Click);
+    connect(Command_sair, &QPushButton::clicked, this, &Form_contadores::Command_sair_Click);
+    onClick(Label4, [this] { Label4_Click(); });
+    onClick(Label5, [this] { Label5_Click(); });
+    onClick(Image3, [this] { Image3_Click(); });
 }
 
 Form_contadores::~Form_contadores()
@@ -335,6 +354,9 @@ Form_contadores::LoadReport Form_contadores::Form_Load()
         report.problems << portError;
     }
     for (const QString& p : report.problems) showMessage(portTitle, p);
+    letreiro_.restart();
+    Timer_aux.start();
+    Timer_mensagem.start();
     return report;
 }
 
@@ -443,6 +465,37 @@ void Form_contadores::setLightingCaptions()
     } else {
         Command2->setText(tr4({"Iluminação Desactivada", "Lighting Disabled", "Lámpara Apagada", "Eclairage Inactif"}, i));
         setBackground(Command2, kBgrRed);
+    }
+}
+
+void Form_contadores::applyLighting(bool on)
+{
+    ctx_.luzes = on;
+    for (int i = 0; i < kMaxTables; ++i) {
+        if (!on) Command_mesa(i)->setEnabled(false);
+        else if (ctx_.state.mesas[i].activo_luz) Command_mesa(i)->setEnabled(true);
+    }
+    const int i = ctx_.idioma;
+    Command2->setText(on ? tr4({"Iluminação Activada", "Lighting Enabled", "Lámpara Encendida", "Eclairage Activé"}, i)
+                         : tr4({"Iluminação Desactivada", "Lighting Disabled", "Lámpara Apagada", "Eclairage Inactif"}, i));
+    setBackground(Command2, on ? 0xC0FFFF : kBgrRed);
+}
+
+void Form_contadores::setTextLogo(const QString& path)
+{
+    Text_logo = path;
+    const QPixmap logo(path);
+    Image4->setPixmap(logo);
+}
+
+void Form_contadores::applyLanguage()
+{
+    setCaptions();
+    setLightingCaptions();
+    for (int i = 0; i < kMaxTables; ++i) {
+        const QString caption = Command_mesa(i)->text();
+        Command_mesa(i)->setText(tr4(kPrefix, ctx_.idioma) + QString::number(i + 1));
+        Q_UNUSED(caption);
     }
 }
 

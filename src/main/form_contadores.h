@@ -2,9 +2,11 @@
 // The main screen: 48 table tiles in pages of ten, their light buttons, the header buttons,
 // the status bar and link lamp. It owns the polling and serves it as its host.
 #include "context.h"
+#include "services.h"
 #include "link/exchange.h"
 #include "link/installation.h"
 #include "link/polling.h"
+#include "tileservices.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +15,8 @@
 #include <array>
 #include <functional>
 
+#include "letreiro.h"
+
 class QLineEdit;
 
 namespace zozi {
@@ -20,7 +24,7 @@ namespace zozi {
 class UserControl1;
 class Form_maquinas;
 
-class Form_contadores : public QWidget, public PollingHost {
+class Form_contadores : public QWidget, public PollingHost, public MainServices, public TileServices {
     Q_OBJECT
 public:
     Form_contadores(MainContext& ctx, Link& link, QWidget* parent = nullptr);
@@ -47,7 +51,7 @@ public:
     void showTablePage(int page);
     void Command_seguinte_Click();
     void Command_anterior_Click();
-    void setHeaderButtonsEnabled(bool on);
+    void setHeaderButtonsEnabled(bool on) override;
     void setLightingCaptions();
 
     // Controls by their names.
@@ -75,7 +79,6 @@ public:
     void tileModoDeJogo(int k, std::uint8_t mode) override;
     void tileActualizar(int k, qint32 cents) override;
     void tileCor(int k, const QString& cor) override;
-    bool lightingEnabled() const override { return ctx_.luzes; }
     void lightButtonEnabled(int i, bool enabled) override;
     void lightButtonLamp(int i, bool on) override;
     void showSubtotals(const std::array<qint64, 49>& cents, const std::array<bool, 49>& failed, int last) override;
@@ -89,6 +92,24 @@ public:
     void resumed() override;
     void databaseProblem(const QString& message) override;
 
+    // TileServices (form_contadores_tiles.cpp)
+    QPushButton* lightButton(int index) override;
+    void showAviso(const QString& text) override;
+    void openProgramaTarifas() override;
+    void tellOperator(const QString& title, const QString& text) override;
+    ReceiptPrinter& receiptPrinter() override;
+
+    // MainServices
+    QWidget* mainWindow() override { return this; }
+    Poller& polling() override { return *poller_; }
+    Link& serial() override { return link_; }
+    void retomaLeitura() override { poller_->retoma_leitura(); }
+    bool lightingEnabled() const override { return ctx_.luzes; }
+    void applyLighting(bool on) override;
+    QString textLogo() const override { return Text_logo; }
+    void setTextLogo(const QString& path) override;
+    void applyLanguage() override;
+
     // Hooks the later screens fill in; each does the least until then.
     std::function<void()> onCashUp;
     std::function<void()> onMessageSend;
@@ -96,12 +117,43 @@ public:
     std::function<void(int)> onConfigScreen;
     std::function<void()> onCloseAguarde;
 
+    // Header and command buttons.
+    void Command_consulta_Click();
+    void Command_menu_Click();
+    void Command1_Click();
+    void Command2_Click();
+    void Command_sair_Click();
+    void Label4_Click() { requestEnd(); }
+    void Label5_Click() { showMinimized(); }
+    void Image3_Click();
+    void Timer3_Timer();
+    // Ends the program once no cash-up, exchange or payment booking is half done.
+    void requestEnd();
+    bool endRequested() const { return endRequested_; }
+
+    // The turn-off question and the power-off command; tests replace both.
+    std::function<bool(const QString&)> askYesNo;
+    QString powerOffProgram = QStringLiteral("systemctl");
+    QStringList powerOffArguments{QStringLiteral("poweroff")};
+    // Keyboard modifiers at the click (Shift ends the program without turning off).
+    std::function<Qt::KeyboardModifiers()> modifiers;
+    int paymentsInProgress = 0;      // a tile is booking a payment
+
+    Letreiro& letreiro() { return letreiro_; }
+    void Timer_aux_Timer();
+    void Timer_mensagem_Timer();
+
     // Messages are shown without blocking the polling; tests read them here.
     QStringList shownMessages;
-    void showMessage(const QString& title, const QString& text);
+    void showMessage(const QString& title, const QString& text) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
+    void finishEnd();
+    bool busyForEnd() const;
     void applyScale(double fx, double fy);
     void setCaptions();
     void Timer_estatistica_Timer();
@@ -119,6 +171,12 @@ private:
     QTimer Timer_estatistica;
     QTimer Timer_actualiza_tarifas;
     QTimer Timer2;
+    QTimer Timer3;
+    QTimer Timer_aux;
+    QTimer Timer_mensagem;
+    Letreiro letreiro_;
+    bool endRequested_ = false;
+    bool ending_ = false;
     std::array<QString, 100> legendas_guardadas;
     std::array<quint32, 100> cores_guardadas{};
     QString legenda_iluminacao;

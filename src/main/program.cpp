@@ -14,6 +14,12 @@
 
 namespace zozi {
 
+// Every subsystem's screens by name; each registers its own (see the register*.cpp files).
+void registerScreens(MainContext& ctx, Screens& screens)
+{
+    for (auto reg : screenRegistrations()) reg(ctx, screens);
+}
+
 ProgramOptions ProgramOptions::fromArguments(const QStringList& args, QString* error)
 {
     ProgramOptions o;
@@ -68,6 +74,8 @@ Program::Program(ProgramOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)), link_(std::make_unique<Link>(state_))
 {
     ctx_.link = link_.get();
+    ctx_.screens = &screens_;
+    registerScreens(ctx_, screens_);
 }
 
 Program::~Program()

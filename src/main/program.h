@@ -5,6 +5,7 @@
 #include "form_contadores.h"
 #include "link/exchange.h"
 #include "link/state.h"
+#include "services.h"
 
 #include <QMap>
 #include <QObject>
@@ -41,6 +42,7 @@ public:
     Form_contadores* mainScreen() { return main_; }
     Form_livetv* liveScreen() { return live_; }
     Form_inicio* splash() { return splash_; }
+    Screens& screens() { return screens_; }
     QString dataFolder() const { return folder_; }
     QStringList startupProblems() const { return problems_; }
     const Form_contadores::LoadReport& loadReport() const { return report_; }
@@ -55,6 +57,7 @@ private:
     QString folder_;
     SharedState state_;
     MainContext ctx_{state_};
+    Screens screens_;
     std::unique_ptr<Link> link_;
     QPointer<Form_inicio> splash_;
     Form_contadores* main_ = nullptr;

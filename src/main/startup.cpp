@@ -3,6 +3,7 @@
 #include "install/tables.h"
 #include "link/handover.h"
 #include "link/tables.h"
+#include "main/tables.h"
 #include "operator/tables.h"
 #include "program.h"
 #include "tariffs/tables.h"
@@ -15,7 +16,7 @@ namespace zozi {
 QString prepareDatabases()
 {
     std::vector<db::TableDef> all;
-    for (auto part : {linkTables, handoverTables, installTables, operatorTables, tariffTables})
+    for (auto part : {linkTables, handoverTables, installTables, operatorTables, tariffTables, mainTables})
         for (auto& t : part()) all.push_back(std::move(t));
     try {
         db::ensureTables(all);

@@ -6,13 +6,10 @@
 
 #include <QEventLoop>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QRadialGradient>
 #include <QTimer>
 #include <qdrawutil.h>
 
@@ -131,93 +128,6 @@ protected:
     }
 };
 
-// The waiter-call icon: a smiling waiter above a ringing counter bell, on a warm panel.
-QPixmap desenhoEmpregado()
-{
-    QPixmap pm(153, 213);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-
-    QLinearGradient painel(0, 0, 0, 213);
-    painel.setColorAt(0, QColor(0xFF, 0xF8, 0xDC));
-    painel.setColorAt(1, QColor(0xFF, 0xDE, 0x8A));
-    p.setBrush(painel);
-    p.setPen(QPen(QColor(0xC0, 0x8A, 0x00), 3));
-    p.drawRoundedRect(QRectF(2.5, 2.5, 148, 208), 12, 12);
-
-    const QColor preto(0x26, 0x26, 0x2E);
-    // Jacket, shirt and bow tie.
-    QPainterPath casaco;
-    casaco.moveTo(30, 122);
-    casaco.cubicTo(30, 96, 50, 88, 76, 88);
-    casaco.cubicTo(102, 88, 122, 96, 122, 122);
-    casaco.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(preto);
-    p.drawPath(casaco);
-    QPainterPath camisa;
-    camisa.moveTo(62, 89);
-    camisa.lineTo(90, 89);
-    camisa.lineTo(76, 122);
-    camisa.closeSubpath();
-    p.setBrush(Qt::white);
-    p.drawPath(camisa);
-    p.setBrush(QColor(0xC0, 0x10, 0x20));
-    p.drawPolygon(QPolygonF({QPointF(76, 97), QPointF(63, 90), QPointF(63, 104)}));
-    p.drawPolygon(QPolygonF({QPointF(76, 97), QPointF(89, 90), QPointF(89, 104)}));
-    p.drawEllipse(QPointF(76, 97), 3.5, 3.5);
-
-    // Head.
-    p.setBrush(QColor(0xF6, 0xC8, 0x9A));
-    p.setPen(QPen(QColor(0xB0, 0x78, 0x48), 1.5));
-    p.drawEllipse(QPointF(76, 58), 25, 27);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x4A, 0x2E, 0x1C));
-    QPainterPath cabelo;
-    cabelo.moveTo(51, 54);
-    cabelo.cubicTo(50, 26, 102, 26, 101, 54);
-    cabelo.cubicTo(94, 42, 70, 38, 51, 54);
-    p.drawPath(cabelo);
-    p.setBrush(preto);
-    p.drawEllipse(QPointF(67, 58), 3, 3.5);
-    p.drawEllipse(QPointF(85, 58), 3, 3.5);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(preto, 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(64, 60, 24, 16), 200 * 16, 140 * 16);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xFF, 0x9A, 0x8A, 0x90));
-    p.drawEllipse(QPointF(60, 68), 4, 3);
-    p.drawEllipse(QPointF(92, 68), 4, 3);
-
-    // The counter bell, ringing.
-    QRadialGradient ouro(QPointF(66, 150), 48);
-    ouro.setColorAt(0, QColor(0xFF, 0xF2, 0xA8));
-    ouro.setColorAt(0.6, QColor(0xE8, 0xB4, 0x20));
-    ouro.setColorAt(1, QColor(0xA8, 0x74, 0x00));
-    p.setBrush(ouro);
-    p.setPen(QPen(QColor(0x80, 0x58, 0x00), 1.5));
-    QPainterPath sino;
-    sino.moveTo(38, 184);
-    sino.cubicTo(38, 150, 56, 140, 76, 140);
-    sino.cubicTo(96, 140, 114, 150, 114, 184);
-    sino.closeSubpath();
-    p.drawPath(sino);
-    p.drawRoundedRect(QRectF(70, 131, 12, 9), 2, 2);
-    p.drawEllipse(QPointF(76, 129), 6, 4);
-    p.setBrush(QColor(0x60, 0x60, 0x68));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(28, 184, 96, 10), 4, 4);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(0xC0, 0x8A, 0x00), 3, Qt::SolidLine, Qt::RoundCap));
-    for (int i = 0; i < 2; ++i) {
-        const qreal r = 12 + 9 * i;
-        p.drawArc(QRectF(30 - r, 150 - r, 2 * r, 2 * r), 120 * 16, 60 * 16);
-        p.drawArc(QRectF(122 - r, 150 - r, 2 * r, 2 * r), 0, 60 * 16);
-    }
-    return pm;
-}
-
 } // namespace
 
 UserControl1::UserControl1(MainContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx)
@@ -238,7 +148,7 @@ UserControl1::UserControl1(MainContext& ctx, QWidget* parent) : QWidget(parent),
     Image_empregado = empregado;
     Image_empregado->setObjectName(QStringLiteral("Image_empregado"));
     Image_empregado->setGeometry(0, 0, 153, 213);
-    Image_empregado->setPixmap(desenhoEmpregado());
+    Image_empregado->setPixmap(media::builtin(media::Builtin::WaiterCall));
     Image_empregado->hide();
 
     Label_mesa = new QLabel(this);
@@ -478,19 +388,21 @@ void UserControl1::despacha_modo()
     }
 }
 
-// The game states, the payment, the prompt, the alarm and the waiter call come next;
-// until then the tile only shows its table and amount.
-void UserControl1::estado_a_jogar() {}
-void UserControl1::estado_parado() {}
-void UserControl1::estado_alarme() {}
-void UserControl1::estado_chamar_empregado() {}
-void UserControl1::estado_modo_livre() {}
+void UserControl1::setPaymentWaits(int receiptMs, int pauseMs)
+{
+    espera_talao_ms_ = std::max(1, receiptMs);
+    pausa_pagamento_ms_ = std::max(1, pauseMs);
+}
 
-void UserControl1::Command_pagar_Click() {}
-void UserControl1::Command_preco_esp_Click() {}
-void UserControl1::Timer_euro_Timer() {}
-void UserControl1::Timer_alarme_Timer() {}
-void UserControl1::Image_empregado_Click() {}
-void UserControl1::z_Click() {}
+QPushButton* UserControl1::botao_luz(int n) const
+{
+    return servicos() && n >= 1 && n <= kMaxTables ? servicos()->lightButton(n - 1) : nullptr;
+}
+
+int UserControl1::numero_registo() const
+{
+    const int n = numero_mesa();
+    return n == 0 ? 0 : ctx_.state.mesas[n - 1].numero.trimmed().toInt();
+}
 
 } // namespace zozi

@@ -6,7 +6,9 @@
 // Child controls carry their names as objectName(); a picture control notes the file it
 // shows in the dynamic property "imagem", a digit picture its digit in "digito".
 #include "main/context.h"
+#include "main/tileservices.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
@@ -55,6 +57,10 @@ public:
     QString Tip() const;
     void setTip(const QString& New_Tip);
     void BilharActivo(bool val);
+
+    // The receipt's wait before the job ends and the pause after a payment (1000 and 2000 ms);
+    // tests shorten them.
+    void setPaymentWaits(int receiptMs, int pauseMs);
 
     // The kept settings of a placed tile. Only values that differ from their saving
     // default are kept; a missing one comes back as its restoring default, so a caption
@@ -111,6 +117,9 @@ protected:
 
     bool fim_espera = false;        // set by Timer1: the receipt's one-second wait is over
     bool pagar_escondido = false;   // a waiter call hid the pay button
+    // The pay button was shown for an amount that is neither paid nor counted yet. An alarm or a
+    // waiter call may hide the button meanwhile; the amount is still owed.
+    bool pagamento_em_aberto = false;
 
 private:
     void despacha_modo();
@@ -120,7 +129,22 @@ private:
     bool carrega_imagem(QWidget* control, const QString& relativePath);
     bool mostra_digito(QLabel* picture, int digito);
 
+    // Game states and payment.
+    TileServices* servicos() const { return ctx_.services; }
+    QPushButton* botao_luz(int n) const;
+    // The table number stored in the tile's record: the key of the special-price flags.
+    int numero_registo() const;
+    void oferece_preco_especial();
+    void conta_jogo_por_pagar();
+    void talao(qint32 centimos);
+    void avisa(const QString& titulo, const QString& texto);
+    void toca_chamada();
+
     quint32 cor_legenda_ = 0;
+    int espera_talao_ms_ = 1000;
+    int pausa_pagamento_ms_ = 2000;
+    QElapsedTimer chamada_tocada_;   // the waiter-call sound is repeated only once it has ended
+    qint64 duracao_chamada_ms_ = 0;
 };
 
 } // namespace zozi

@@ -1,0 +1,54 @@
+#pragma once
+// Shared bits of the benchmarks: the simulator as its own process, and CPU time of ours.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <sys/resource.h>
+
+namespace zozi::bench {
+
+inline double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Wire time of one exchange: "$", the request and the reply, 10 bits a character.
+inline double wireSeconds(int baud) { return 59.0 * 10.0 / baud; }
+// The fixed pause after every wait for a reply.
+constexpr double kFixedPause = 0.030;
+
+// zozi-sim in its own process, so that its CPU is not counted as ours.
+class SimProcess {
+public:
+    bool start(const QString& exe, const QStringList& args)
+    {
+        link_ = dir_.filePath(QStringLiteral("tty"));
+        proc_.setProgram(exe);
+        proc_.setArguments(QStringList{QStringLiteral("--link"), link_, QStringLiteral("--control"),
+                                       dir_.filePath(QStringLiteral("ctl"))} + args);
+        proc_.setProcessChannelMode(QProcess::MergedChannels);
+        proc_.start();
+        QByteArray out;
+        for (int i = 0; i < 200 && !out.contains("ready"); ++i) {
+            proc_.waitForReadyRead(50);
+            out += proc_.readAll();
+        }
+        return out.contains("ready");
+    }
+    ~SimProcess()
+    {
+        proc_.terminate();
+        proc_.waitForFinished(2000);
+    }
+    QString link() const { return link_; }
+
+private:
+    QTemporaryDir dir_;
+    QProcess proc_;
+    QString link_;
+};
+
+} // namespace zozi::bench

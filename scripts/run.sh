@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds, and starts the program on a simulated hall with a fresh
+# data folder. Usage: scripts/run.sh [TABLES] [MACHINES]   (defaults 12 and 6)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+TABLES=${1:-12}
+MACHINES=${2:-6}
+bash scripts/setup.sh
+BUILD=${BUILD_DIR:-build}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
+cmake --build "$BUILD" -j "$(nproc)" --target quorvila-zozi zozi-sim
+
+DATA=$(mktemp -d /tmp/quorvila-zozi.XXXXXX)
+LINE="$DATA/hall"
+mkdir -p "$LINE"
+"$BUILD/tools/sim/zozi-sim" --link "$LINE/tty" --control "$LINE/control" \
+    --tables "1-$TABLES" --machines "1-$MACHINES" --demo >"$LINE/sim.log" 2>&1 &
+SIM=$!
+trap 'kill $SIM 2>/dev/null || true' EXIT
+for _ in $(seq 100); do grep -q '^ready' "$LINE/sim.log" 2>/dev/null && break; sleep 0.1; done
+grep -q '^ready' "$LINE/sim.log" || { cat "$LINE/sim.log"; echo "the simulator did not start" >&2; exit 1; }
+
+echo "Data folder: $DATA"
+echo "Simulator control socket: $LINE/control (JSON lines, see README)"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display found: running headless (QT_QPA_PLATFORM=offscreen)."
+  export QT_QPA_PLATFORM=offscreen
+fi
+"$BUILD/src/quorvila-zozi" --data "$DATA" --serial-device "1=$LINE/tty" \
+    --demo-tables "$TABLES" --demo-machines "$MACHINES"

@@ -1,0 +1,27 @@
+#pragma once
+// The unpaid-game notice: a new game started while the last one was still to be paid,
+// and that amount is being counted as received. One window for the whole program.
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace zozi {
+
+class Form_aviso : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form_aviso(QWidget* parent = nullptr);
+
+    QLabel* Label_aviso;
+    QLabel* Label1;
+    QPushButton* Command_ok;
+
+    // Unloads the window: the next notice starts again from the design text "Aviso".
+    void Command_ok_Click();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+};
+
+} // namespace zozi

@@ -1,0 +1,155 @@
+// The operator's commands on the main screen: header buttons, lighting, turning off, ending.
+#include "common/db.h"
+#include "common/language.h"
+#include "common/vbcolor.h"
+#include "form_contadores.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+
+namespace zozi {
+
+void Form_contadores::Command_consulta_Click()
+{
+    ctx_.destino_consultas = true;
+    if (QWidget* login = ctx_.screens ? ctx_.screens->get(QStringLiteral("form_login")) : nullptr) {
+        login->setWindowTitle(tr4({"Consulta", "Queries", "Consultar", "Recherche"}, ctx_.idioma));
+        ctx_.screens->show(QStringLiteral("form_login"), ctx_.state.usa_monitor2);
+    }
+    setHeaderButtonsEnabled(false);
+}
+
+void Form_contadores::Command_menu_Click()
+{
+    ctx_.destino_consultas = false;
+    ctx_.destino_menu = true;
+    if (QWidget* login = ctx_.screens ? ctx_.screens->get(QStringLiteral("form_login")) : nullptr) {
+        login->setWindowTitle(QStringLiteral("Menu"));
+        ctx_.screens->show(QStringLiteral("form_login"), ctx_.state.usa_monitor2);
+    }
+    setHeaderButtonsEnabled(false);
+}
+
+void Form_contadores::Command1_Click()
+{
+    setHeaderButtonsEnabled(false);
+    if (ctx_.screens) ctx_.screens->show(QStringLiteral("Form_fecho"), ctx_.state.usa_monitor2);
+}
+
+void Form_contadores::Image3_Click()
+{
+    if (ctx_.screens) ctx_.screens->show(QStringLiteral("Form_menu_torneio"));
+}
+
+void Form_contadores::Command2_Click()
+{
+    poller_->retoma_leitura();
+    const bool on = !ctx_.luzes;
+    // The stored value first: the screen changes only when the hall's setting really did.
+    try {
+        db::Db d(QString::fromLatin1(db::kComunicacao));
+        d.exec(QStringLiteral("UPDATE Parametros SET luzes=? WHERE id=(SELECT min(id) FROM Parametros)"), {on ? 1 : 0});
+    } catch (const db::DbError& e) {
+        showMessage(QStringLiteral("Erro"), e.message());
+        return;
+    }
+    applyLighting(on);
+}
+
+void Form_contadores::Timer3_Timer()
+{
+    Timer3.stop();
+    Label6->setText(QStringLiteral("- - -"));
+    setBackground(Shape1, 0xFFC0C0);
+}
+
+void Form_contadores::Command_sair_Click()
+{
+    const Qt::KeyboardModifiers mods = modifiers ? modifiers() : QGuiApplication::queryKeyboardModifiers();
+    if (mods & Qt::ShiftModifier) {
+        requestEnd();
+        return;
+    }
+    const QString question = tr4({"Deseja mesmo desligar o computador?", "Do you want to turn off computer?",
+                                  "Quieres apagar el ordenador?", "Voulez-vous d'éteindre l'ordinateur?"},
+                                 ctx_.idioma);
+    const bool yes = askYesNo ? askYesNo(question)
+                              : QMessageBox::question(this, QString(), question) == QMessageBox::Yes;
+    if (!yes) return;
+    if (busyForEnd()) {
+        showMessage(QStringLiteral("Atenção"),
+                    tr4({"Aguarde o fim da operação em curso.", "Wait for the operation in progress to end.",
+                         "Espere al fin de la operación en curso.", "Attendez la fin de l'opération en cours."},
+                        ctx_.idioma));
+        return;
+    }
+    // Fixed program and arguments, never a shell.
+    QProcess::startDetached(powerOffProgram, powerOffArguments);
+}
+
+bool Form_contadores::busyForEnd() const
+{
+    return ctx_.state.fecho_em_curso || poller_->inTick() || link_.busy() || paymentsInProgress > 0;
+}
+
+void Form_contadores::requestEnd()
+{
+    endRequested_ = true;
+    if (ctx_.state.fecho_em_curso) {
+        // A cash-up is never cut in the middle: the operator ends the program after it.
+        showMessage(QStringLiteral("Atenção"),
+                    tr4({"O fecho de caixa está em curso. Feche o programa quando terminar.",
+                         "The cash-up is running. Close the program when it has ended.",
+                         "El cierre de caja está en curso. Cierre el programa cuando termine.",
+                         "La clôture de caisse est en cours. Fermez le programme quand elle sera finie."},
+                        ctx_.idioma));
+        endRequested_ = false;
+        return;
+    }
+    // No new tick starts; the one running ends its exchange and its bookings first.
+    poller_->setEnabled(false);
+    if (busyForEnd()) {
+        QTimer::singleShot(50, this, &Form_contadores::requestEnd);
+        return;
+    }
+    finishEnd();
+}
+
+void Form_contadores::finishEnd()
+{
+    ending_ = true;
+    poller_->setEnabled(false);
+    link_.closePort();
+    close();
+    if (qApp) QApplication::quit();
+}
+
+void Form_contadores::closeEvent(QCloseEvent* event)
+{
+    if (ending_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    requestEnd();
+}
+
+void Form_contadores::Timer_aux_Timer()
+{
+    const QString window = letreiro_.show();
+    if (window.isNull()) return;
+    Text1->setText(window);
+    Timer_mensagem.start();
+}
+
+void Form_contadores::Timer_mensagem_Timer()
+{
+    letreiro_.advance(ctx_.state.mensagem_publicitaria, ctx_.largura_letreiro);
+    Timer_aux.start();
+}
+
+} // namespace zozi

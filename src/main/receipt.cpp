@@ -1,0 +1,142 @@
+#include "receipt.h"
+
+#include "common/db.h"
+#include "link/frame.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QLocale>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <limits>
+
+namespace zozi {
+
+ReceiptHeader readReceiptHeader()
+{
+    ReceiptHeader h;
+    try {
+        db::Db d(QString::fromLatin1(db::kTaloes));
+        QSqlQuery q = d.exec(QStringLiteral(
+            "SELECT linha1, linha2, linha3, linha4, linha5, site FROM cabecalho ORDER BY id LIMIT 1"));
+        if (q.next()) {
+            for (int i = 0; i < 5; ++i) h.linhas << q.value(i).toString();
+            h.site = q.value(5).toString();
+        }
+    } catch (const db::DbError&) {
+    }
+    while (h.linhas.size() < 5) h.linhas << QString();
+    return h;
+}
+
+QString receiptAmount(qint32 cents) { return QString::fromStdString(frame::formata_valor(cents)); }
+
+QList<ReceiptLine> receiptLines(const ReceiptHeader& h, qint32 cents, qint32 numero, const QDateTime& when)
+{
+    const QLocale local;
+    const QString data = local.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                         + when.time().toString(QStringLiteral("HH:mm:ss"));
+    const QString linhaValor = QStringLiteral("Bilhar") + QString(29, QLatin1Char('.')) + QLatin1Char(' ')
+                               + receiptAmount(cents) + QStringLiteral(" €");
+    const QString branco = QStringLiteral(" ");
+    return {
+        {10, QString()},
+        {13, h.linhas.value(0)},
+        {13, h.linhas.value(1)},
+        {10, h.linhas.value(2)},
+        {10, h.linhas.value(3)},
+        {10, h.linhas.value(4)},
+        {10, branco},
+        {10, branco},
+        {12, linhaValor},
+        {10, branco},
+        {10, branco},
+        {10, QStringLiteral("    ") + data + QStringLiteral(" Talão Nº ") + QString::number(numero)},
+        {10, QStringLiteral("       Este talão não serve de factura")},
+        {10, QStringLiteral("           Iva incluido à taxa de 20%")},
+        {10, QString(50, QLatin1Char('-'))},
+        {10, QStringLiteral("                     Quorvila Zozi")},
+        {10, QString(20, QLatin1Char(' ')) + h.site},
+    };
+}
+
+qint32 numberReceipt(qint32 lastKnown, qint32 cents, const QDateTime& when, QString* mirrorProblem)
+{
+    qint32 numero = 0;
+    {
+        db::Db d(QString::fromLatin1(db::kTaloes));
+        d.begin();
+        try {
+            const qint64 stored = d.scalar(QStringLiteral("SELECT coalesce(max(numero), 0) FROM historico")).toLongLong();
+            const qint64 next = std::max<qint64>(stored, lastKnown) + 1;
+            if (next > std::numeric_limits<qint32>::max())
+                throw db::DbError(d.fileName(), QStringLiteral("no receipt numbers left"));
+            numero = qint32(next);
+            d.exec(QStringLiteral("INSERT INTO historico (numero, Data, total) VALUES (?, ?, ?)"),
+                   {numero, when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), receiptAmount(cents)});
+            d.commit();
+        } catch (...) {
+            d.rollback();
+            throw;
+        }
+    }
+    try {
+        db::Db c(QString::fromLatin1(db::kConfig));
+        c.exec(QStringLiteral("UPDATE user1 SET num_talao=? WHERE id=(SELECT min(id) FROM user1)"), {numero});
+    } catch (const db::DbError& e) {
+        if (mirrorProblem) *mirrorProblem = e.message();
+    }
+    return numero;
+}
+
+void ReceiptPrinter::useSystemPrinter(const QString& name)
+{
+    printerName_ = name;
+    pdfFolder_.clear();
+}
+
+void ReceiptPrinter::usePdfFolder(const QString& folder) { pdfFolder_ = folder; }
+
+ReceiptPrinter::Result ReceiptPrinter::print(const QList<ReceiptLine>& lines, const QString& job,
+                                             const std::function<void()>& beforeEnd, QString* error)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!pdfFolder_.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QDir(pdfFolder_).filePath(job + QStringLiteral(".pdf")));
+    } else {
+        const QPrinterInfo info =
+            printerName_.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName_);
+        if (info.isNull()) {
+            if (error) *error = QStringLiteral("no printer");
+            return Result::NoPrinter;
+        }
+        printer.setPrinterName(info.printerName());
+    }
+    printer.setDocName(job);
+
+    QPainter p;
+    if (!p.begin(&printer)) {
+        if (error) *error = QStringLiteral("the printer cannot be opened");
+        return Result::Failed;
+    }
+    // Fixed pitch: the receipt lines up its texts with blanks.
+    QFont fonte = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    qreal y = 0;
+    for (const ReceiptLine& l : lines) {
+        fonte.setPointSizeF(l.pontos);
+        p.setFont(fonte);
+        const QFontMetricsF m = p.fontMetrics();
+        p.drawText(QPointF(0, y + m.ascent()), l.texto);
+        y += m.lineSpacing();
+    }
+    if (beforeEnd) beforeEnd();
+    if (!p.end() || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
+        if (error) *error = QStringLiteral("the print job failed");
+        return Result::Failed;
+    }
+    return Result::Printed;
+}
+
+} // namespace zozi

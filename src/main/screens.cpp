@@ -1,0 +1,12 @@
+#include "services.h"
+
+namespace zozi {
+
+void registerMainStandIns(MainContext& ctx, Screens& screens);
+
+std::vector<ScreenRegistration> screenRegistrations()
+{
+    return {registerMainStandIns};
+}
+
+} // namespace zozi

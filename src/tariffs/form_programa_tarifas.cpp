@@ -1,0 +1,269 @@
+#include "form_programa_tarifas.h"
+
+#include "common/db.h"
+#include "common/language.h"
+#include "common/vbcolor.h"
+#include "common/wait.h"
+#include "link/exchange.h"
+#include "link/frame.h"
+#include "link/polling.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QTime>
+#include <cmath>
+
+namespace zozi {
+
+namespace {
+constexpr std::uint8_t reg_modo_programacao = 186;
+constexpr int kPrimeiraTabela = 1;
+constexpr int kUltimaTabela = kMaxTables;   // every table, 41 to 48 too
+const QString kErro = QStringLiteral("Error while programming");
+const QString kHold = QStringLiteral("tarifas");
+} // namespace
+
+TariffLine tariffLineFor(Link& link, Poller& poller, std::function<bool()> outroOcupado)
+{
+    TariffLine l;
+    // The screen may outlive the polling when the program closes.
+    QPointer<Link> lk(&link);
+    QPointer<Poller> pl(&poller);
+    l.livre = [lk, pl, outroOcupado] {
+        return lk && pl && !lk->busy() && !pl->inTick() && !(outroOcupado && outroOcupado());
+    };
+    l.reter = [pl](bool on) {
+        if (pl) on ? pl->hold(kHold) : pl->release(kHold);
+    };
+    l.escrever = [lk](const QString& endereco, std::uint8_t registo, std::uint8_t quantidade, const std::string& dados) {
+        if (!lk) return 0;
+        lk->setPayload(dados);
+        return lk->ENVIATRAMA(endereco, frame::cmd_escrever, registo, quantidade);
+    };
+    return l;
+}
+
+int centsFromStored(const QVariant& v)
+{
+    if (v.isNull()) return -1;
+    double cents = 0;
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+        cents = v.toDouble();
+    } else {
+        QString t = v.toString().trimmed();
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double euros = t.toDouble(&ok);
+        if (!ok) return -1;
+        cents = std::nearbyint(euros * 100.0);   // the default rounding takes a half to the even cent
+    }
+    return cents >= 0 && cents <= 65535 ? int(cents) : -1;
+}
+
+Form_programa_tarifas::Form_programa_tarifas(SharedState& s, int idioma, TariffLine line, QWidget* parent)
+    : QWidget(parent, Qt::Window), s_(s), idioma_(idioma), line_(std::move(line))
+{
+    setObjectName(QStringLiteral("Form_programa_tarifas"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Quorvila Zozi - Programação de Contadores"));
+    resize(1024, 768);
+    setAutoFillBackground(true);
+    setBackground(this, 0xFFC0C0);
+
+    Label_aguarde = new QLabel(this);
+    Label_aguarde->setObjectName(QStringLiteral("Label_aguarde"));
+    Label_aguarde->setGeometry(128, 344, 801, 49);
+    Label_aguarde->setAlignment(Qt::AlignCenter);
+    Label_aguarde->setAutoFillBackground(true);
+    setBackground(Label_aguarde, 0xC0FFFF);
+    QFont grande(QStringLiteral("Arial Rounded MT Bold"));
+    grande.setPointSize(24);
+    Label_aguarde->setFont(grande);
+    Label_horas = new QLabel(this);
+    Label_horas->setObjectName(QStringLiteral("Label_horas"));
+    Label_horas->setGeometry(900, 10, 110, 38);
+    Label_horas->setAlignment(Qt::AlignCenter);
+
+    Timer_tarifa_especial.setSingleShot(true);
+    connect(&Timer_tarifa_especial, &QTimer::timeout, this, &Form_programa_tarifas::Timer_tarifa_especial_Timer);
+    Timer1.setInterval(1000);
+    connect(&Timer1, &QTimer::timeout, this,
+            [this] { Label_horas->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); });
+}
+
+Form_programa_tarifas::~Form_programa_tarifas()
+{
+    if (retido_ && line_.reter) line_.reter(false);
+}
+
+void Form_programa_tarifas::Form_Load()
+{
+    Label_aguarde->setText(tr4({"Aguarde por favor...", "Please wait...", "Por favor espere...",
+                                "S'il vous plaît attendre..."}, idioma_));
+    Label_horas->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    Timer1.start();
+    Timer_tarifa_especial.start(100);
+}
+
+void Form_programa_tarifas::pedido()
+{
+    if (!passando_) Timer_tarifa_especial.start(100);
+}
+
+bool Form_programa_tarifas::pendente() const
+{
+    for (int n = kPrimeiraTabela; n <= kUltimaTabela; ++n)
+        if (s_.programar_tarifa_especial[n] || s_.programar_tarifa_normal[n]) return true;
+    return false;
+}
+
+void Form_programa_tarifas::Timer_tarifa_especial_Timer()
+{
+    Timer_tarifa_especial.stop();
+    if (passando_) return;
+    if (!pendente()) {
+        close();
+        return;
+    }
+    // The polling is held first, then the pass waits, back in the event loop, for the
+    // exchange or tick in flight to end: it never talks over another exchange.
+    if (!retido_) {
+        retido_ = true;
+        line_.reter(true);
+    }
+    if (!line_.livre()) {
+        Timer_tarifa_especial.start(10);
+        return;
+    }
+
+    passando_ = true;
+    QPointer<Form_programa_tarifas> vivo(this);
+    bool falhou = false;
+    QStringList impossiveis;
+    for (int n = kPrimeiraTabela; n <= kUltimaTabela && vivo; ++n) {
+        for (const bool especial : {true, false}) {
+            // Read at the moment the pass comes to it: a tile may flag or drop it meanwhile.
+            bool& pedidoFlag = especial ? s_.programar_tarifa_especial[n] : s_.programar_tarifa_normal[n];
+            if (!pedidoFlag) continue;
+            QString porque;
+            const Resultado r = programa(n, especial, &porque);
+            if (!vivo) return;
+            bool& flag = especial ? s_.programar_tarifa_especial[n] : s_.programar_tarifa_normal[n];
+            if (r == Resultado::Falhou) {
+                // Left pending; the other tables go on and this one is tried again later.
+                falhou = true;
+                continue;
+            }
+            flag = false;
+            if (r == Resultado::Impossivel) {
+                impossiveis << porque;
+                continue;
+            }
+            s_.tarifa_esp_activa_mesa[n] = especial;
+            try {
+                db::Db d(QString::fromLatin1(db::kTarifas));
+                d.exec(QStringLiteral("UPDATE lista_contadores SET tarifa_esp_activa=? WHERE CONTADOR=?"),
+                       {especial ? 1 : 0, n});
+            } catch (const db::DbError& e) {
+                if (avisar) avisar(QStringLiteral("Error"), e.message());
+            }
+        }
+    }
+    passando_ = false;
+    retido_ = false;
+    line_.reter(false);
+
+    if (!impossiveis.isEmpty() && avisar)
+        avisar(QStringLiteral("Error"), kErro + QStringLiteral("\n\n") + impossiveis.join(QLatin1Char('\n')));
+    if (falhou) {
+        if (!avisado_ && avisar) avisar(QStringLiteral("Error"), kErro);
+        avisado_ = true;
+        // Out of the operator's way; the next tile request brings it forward again.
+        hide();
+        Timer_tarifa_especial.start(retryMs_);
+        return;
+    }
+    avisado_ = false;
+    if (pendente())
+        Timer_tarifa_especial.start(100);
+    else
+        close();
+}
+
+bool Form_programa_tarifas::escreveAteAceitar(const QString& endereco, std::uint8_t registo, const std::string& dados)
+{
+    for (int i = 0; i < kTentativasModo; ++i) {
+        if (i > 0) espera(10);
+        if (line_.escrever(endereco, registo, 1, dados) == 1) return true;
+    }
+    return false;
+}
+
+Form_programa_tarifas::Resultado Form_programa_tarifas::programa(int n, bool especial, QString* porque)
+{
+    const QString endereco = s_.mesas[n - 1].endereco;
+    if (endereco.isEmpty()) {
+        *porque = QStringLiteral("Table %1: no timer").arg(n);
+        return Resultado::Impossivel;
+    }
+    const QString campo = especial ? QStringLiteral("tarifa_esp%1") : QStringLiteral("tarifa%1");
+    QStringList campos;
+    for (int p = 1; p <= 10; ++p) campos << campo.arg(p);
+    std::array<int, 10> precos{};
+    try {
+        db::Db d(QString::fromLatin1(db::kTarifas));
+        QSqlQuery q = d.exec(QStringLiteral("SELECT %1 FROM lista_contadores WHERE CONTADOR=? ORDER BY id LIMIT 1")
+                                 .arg(campos.join(QLatin1Char(','))),
+                             {n});
+        if (!q.next()) {
+            *porque = QStringLiteral("Table %1: no prices stored").arg(n);
+            return Resultado::Impossivel;
+        }
+        for (int p = 0; p < 10; ++p) {
+            precos[std::size_t(p)] = centsFromStored(q.value(p));
+            if (precos[std::size_t(p)] < 0) {
+                *porque = QStringLiteral("Table %1: price %2 \"%3\" is not valid").arg(n).arg(p + 1).arg(q.value(p).toString());
+                return Resultado::Impossivel;
+            }
+        }
+    } catch (const db::DbError& e) {
+        // The database may come back: tried again like a timer that did not answer.
+        *porque = e.message();
+        return Resultado::Falhou;
+    }
+
+    // All ten prices are known good before the bracket opens: a set is never cut short by them.
+    std::string dados(frame::kPayloadChars, '0');
+    dados[0] = '1';
+    if (!escreveAteAceitar(endereco, reg_modo_programacao, dados)) return Resultado::Falhou;
+    for (int p = 1; p <= 10; ++p) {
+        const int v = precos[std::size_t(p - 1)];
+        dados = frame::encodeByte(std::uint8_t(v & 0xFF)) + frame::encodeByte(std::uint8_t(v >> 8)) + std::string(8, '0');
+        if (line_.escrever(endereco, std::uint8_t(2 * p + 2), 2, dados) != 1) return Resultado::Falhou;
+    }
+    dados[0] = '0';
+    dados[1] = '0';
+    if (!escreveAteAceitar(endereco, reg_modo_programacao, dados)) return Resultado::Falhou;
+    return Resultado::Programado;
+}
+
+void Form_programa_tarifas::closeEvent(QCloseEvent* e)
+{
+    // Closed by hand with work left: it goes on in the background until the timers accept.
+    if (pendente()) {
+        e->ignore();
+        hide();
+        return;
+    }
+    Timer_tarifa_especial.stop();
+    Timer1.stop();
+    if (retido_) {
+        retido_ = false;
+        line_.reter(false);
+    }
+    e->accept();
+}
+
+} // namespace zozi

@@ -1,0 +1,83 @@
+#pragma once
+// The automatic tariff screen: writes a table's special or normal set of ten prices into its
+// timer when the table's tile asks for it (programar_tarifa_especial / programar_tarifa_normal),
+// records the switch once the timer has accepted the prices, and closes itself when nothing
+// is left to do. A table whose timer did not accept its prices stays pending and is tried again.
+#include "link/state.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+class QLabel;
+
+namespace zozi {
+
+class Link;
+class Poller;
+
+// How the screen reaches the serial line.
+struct TariffLine {
+    // No other exchange is in flight or about to continue (no polling tick under way).
+    std::function<bool()> livre;
+    // true: the polling starts no new tick; false: it may again.
+    std::function<void(bool)> reter;
+    // One write (command 2) to a timer with the twelve payload characters; 1 when acknowledged.
+    std::function<int(const QString& endereco, std::uint8_t registo, std::uint8_t quantidade, const std::string& dados)>
+        escrever;
+};
+
+// The real line: the program's link, held free of polling ticks while the screen writes.
+// outroOcupado: anything else that talks to the devices meanwhile (the please-wait window).
+TariffLine tariffLineFor(Link& link, Poller& poller, std::function<bool()> outroOcupado);
+
+// Cents from a stored price: whole cents as stored, or a price text with a decimal comma
+// ("1,50"); -1 when it is not a price the timer can take (0..65535 cents).
+int centsFromStored(const QVariant& v);
+
+class Form_programa_tarifas : public QWidget {
+    Q_OBJECT
+public:
+    Form_programa_tarifas(SharedState& s, int idioma, TariffLine line, QWidget* parent = nullptr);
+    ~Form_programa_tarifas() override;
+
+    // Messages for the operator; they never block.
+    std::function<void(const QString& title, const QString& text)> avisar;
+
+    // Captions and clock; the pass comes due 100 ms later.
+    void Form_Load();
+    // A tile flagged a request: the pass comes due soon, unless one is running.
+    void pedido();
+    // The pass over tables 1..48.
+    void Timer_tarifa_especial_Timer();
+
+    bool pendente() const;
+    // Pause before a table whose timer failed is tried again.
+    void setRetryMs(int ms) { retryMs_ = ms; }
+    // Opening and closing writes are repeated this many times at most.
+    static constexpr int kTentativasModo = 5;
+
+    QLabel* Label_aguarde;
+    QLabel* Label_horas;
+    QTimer Timer_tarifa_especial;
+    QTimer Timer1;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    enum class Resultado { Programado, Falhou, Impossivel };
+    Resultado programa(int n, bool especial, QString* porque);
+    bool escreveAteAceitar(const QString& endereco, std::uint8_t registo, const std::string& dados);
+
+    SharedState& s_;
+    int idioma_;
+    TariffLine line_;
+    bool passando_ = false;
+    bool retido_ = false;
+    bool avisado_ = false;   // the failure was told; quiet until a table succeeds again
+    int retryMs_ = 30000;
+};
+
+} // namespace zozi

@@ -1,0 +1,287 @@
+// The program's start-up and polling against the simulated hall, over a real pseudo-terminal.
+#include "common/db.h"
+#include "link/handover.h"
+#include "machines/form_maquinas.h"
+#include "main/startup.h"
+#include "main/usercontrol1.h"
+#include "support/program_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace zozi;
+using namespace zozi::testing;
+
+namespace {
+const QDateTime kClock(QDate(2026, 12, 17), QTime(21, 34, 56)); // a Thursday
+
+void setRegisters(SimHall& hall, const QString& serial, int first, std::vector<std::uint8_t> bytes)
+{
+    QVERIFY(hall.sim.writeMemory(serial, sim::MemorySpace::Registers, first, bytes));
+}
+
+std::vector<std::uint8_t> registers(SimHall& hall, const QString& serial, int first, int count)
+{
+    return hall.sim.readMemory(serial, sim::MemorySpace::Registers, first, count).value_or(std::vector<std::uint8_t>{});
+}
+
+void fixClock(Program& p)
+{
+    p.mainScreen()->poller().setClock([] { return kClock; });
+}
+} // namespace
+
+class TestPolling : public QObject {
+    Q_OBJECT
+private slots:
+    void firstTickAndSteadyTicks()
+    {
+        ProgramRun run({1}, {1});
+        QVERIFY(run.start(1, 1, fixClock));
+        QVERIFY(run.ticks(2));
+        const QStringList t = run.traffic();
+        QStringList first{"F:12", "A:6", "A:1/185", "D:5", "A:1/191", "A:1/35", "D:2/4"};
+        for (int f = 0; f < 14; ++f) first << QStringLiteral("D:2/%1").arg(93 + 6 * f - (f == 13 ? 0 : 0));
+        first.last() = QStringLiteral("D:2/171");
+        first << "D:2/4" << "B:5" << "B:1/61";
+        QCOMPARE(t.mid(0, first.size()), first);
+        // The next tick only reads free mode and the game.
+        QCOMPARE(t.mid(first.size(), 2), (QStringList{"A:1/191", "A:1/35"}));
+    }
+
+    void clockPayloads()
+    {
+        ProgramRun run({1}, {1});
+        QVERIFY(run.start(1, 1, fixClock));
+        QVERIFY(run.ticks(1));
+        // minute, hour, weekday (1 = Sunday), day, month, year - 2000; p2 the second
+        const std::array<std::uint8_t, 6> expected{34, 21, 5, 17, 12, 26};
+        int clocks = 0;
+        for (const QString& f : run.hall.requests()) {
+            const auto r = frame::parseRequest(f.toStdString());
+            if (!r || (r->command != 5 && r->command != 6)) continue;
+            ++clocks;
+            QCOMPARE(int(r->p2), 56);
+            QCOMPARE(int(r->p3), 0);
+            QCOMPARE(r->payload, expected);
+        }
+        QCOMPARE(clocks, 3); // timer, display, machine
+    }
+
+    void gameInPlayOnTileAndDisplay()
+    {
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0));
+        QVERIFY(run.ticks(1));
+        const QString timer = sim::Simulator::tableTimerSerial(1);
+        setRegisters(run.hall, timer, 35, {0, 1, 0xE2, 0x04, 0}); // in play, 12,50
+        QTRY_COMPARE(run.main().Mesa(0)->valor_a_pagar, QLocale().toString(12.5));
+        QTRY_COMPARE(registers(run.hall, sim::Simulator::tableDisplaySerial(1), 4, 3),
+                     (std::vector<std::uint8_t>{0, 0xE2, 0x04}));
+        QCOMPARE(int(run.state().mesas[0].estado_jogo), 1);
+    }
+
+    void freeModeAndWaiterCall()
+    {
+        ProgramRun run({1, 2}, {});
+        QVERIFY(run.start(2, 0));
+        QVERIFY(run.ticks(1));
+        setRegisters(run.hall, sim::Simulator::tableTimerSerial(1), 191, {1});
+        setRegisters(run.hall, sim::Simulator::tableTimerSerial(1), 35, {0, 1, 0x10, 0, 0});
+        QTRY_COMPARE(int(run.state().mesas[0].estado_jogo), 6);
+        QTRY_COMPARE(run.main().Mesa(0)->valor_a_pagar, QStringLiteral("9999"));
+        setRegisters(run.hall, sim::Simulator::tableTimerSerial(2), 35, {1, 0, 0, 0, 0});
+        auto* waiter = run.main().Mesa(1)->findChild<QWidget*>(QStringLiteral("Image_empregado"));
+        QVERIFY(waiter);
+        QTRY_VERIFY(!waiter->isHidden());
+        QCOMPARE(int(run.state().mesas[1].estado_jogo), 0); // the state read stays
+    }
+
+    void machinesEveryTenthTick()
+    {
+        ProgramRun run({1}, {1, 2});
+        QVERIFY(run.start(1, 2));
+        QVERIFY(run.ticks(21));
+        const QStringList t = run.traffic();
+        const qsizetype creditReads = t.count(QStringLiteral("B:1/61"));
+        const qsizetype gameReads = t.count(QStringLiteral("A:1/35"));
+        QVERIFY(gameReads >= 21);
+        QCOMPARE(creditReads, 2 * ((gameReads - 1) / 10 + 1));
+        setRegisters(run.hall, sim::Simulator::machineSerial(2), 61, {7, 0});
+        QTRY_COMPARE_WITH_TIMEOUT(run.main().machinesScreen()->Maq(1)->shownAmount(), 350, 20000);
+    }
+
+    void silentDisplayIsSwitchedOffAndRestored()
+    {
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0));
+        run.program->link().timing().replyTimeoutMs = 5;
+        run.program->link().timing().afterWaitMs = 0;
+        const QString display = sim::Simulator::tableDisplaySerial(1);
+        // Every tick asks the display again: the amount never arrives while it is silent.
+        run.hall.sim.setFault(display, {sim::FaultKind::Silent});
+        setRegisters(run.hall, sim::Simulator::tableTimerSerial(1), 35, {0, 1, 0x10, 0, 0});
+        QSignalSpy resumed(&run.program->link(), &Link::resumeRequested);
+        QTRY_VERIFY_WITH_TIMEOUT(resumed.count() >= 1, 20000);
+        run.hall.sim.clearFaults(display);
+        setRegisters(run.hall, sim::Simulator::tableTimerSerial(1), 35, {0, 1, 0x20, 0, 0});
+        QTRY_COMPARE_WITH_TIMEOUT(registers(run.hall, display, 5, 1), std::vector<std::uint8_t>{0x20}, 10000);
+        QVERIFY(run.state().mesas[0].activo_disp);
+    }
+
+    void pagesFollowTheHighestActiveTable()
+    {
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(12, 0));
+        QCOMPARE(run.state().ultima_pagina_mesas, 1);
+        QVERIFY(run.main().Command_seguinte->isEnabled());
+        QVERIFY(!run.main().Command_anterior->isEnabled());
+        run.main().Command_seguinte_Click();
+        QVERIFY(run.main().Mesa(10)->isVisibleTo(&run.main()));
+        QVERIFY(!run.main().Mesa(0)->isVisibleTo(&run.main()));
+        QVERIFY(!run.main().Command_seguinte->isEnabled());
+        run.main().Command_seguinte_Click(); // beyond the last page: nothing
+        QCOMPARE(run.state().pagina_mesas, 1);
+    }
+
+    void languages_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("loading");
+        QTest::addColumn<QString>("cashUp");
+        QTest::addColumn<QString>("tile");
+        QTest::newRow("pt") << "PT" << "A carregar..." << "Fecho de Caixa" << "Mesa 1";
+        QTest::newRow("en") << "EN" << "Loading..." << "Cash-Up" << "Billiard 1";
+        QTest::newRow("es") << "ES" << "Leyendo..." << "Efectivo" << "Billar 1";
+        QTest::newRow("fr") << "FR" << "En chargement..." << "Cash-Up" << "Billard 1";
+        QTest::newRow("lower case keeps pt") << "en" << "A carregar..." << "Fecho de Caixa" << "Mesa 1";
+    }
+    void languages()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, loading);
+        QFETCH(QString, cashUp);
+        QFETCH(QString, tile);
+        ProgramRun run({1}, {});
+        QDir::setCurrent(run.data.path());
+        QVERIFY(prepareDatabases().isEmpty());
+        db::Db(QString::fromLatin1(db::kConfig)).exec(QStringLiteral("UPDATE user1 SET idioma=?"), {code});
+        QString splashText;
+        ProgramOptions o;
+        o.dataFolder = run.data.path();
+        o.splashMs = 50;
+        o.devicePaths = {{1, run.hall.link}};
+        o.demoTables = 1;
+        Program p(o);
+        QString error;
+        QVERIFY(p.start(&error));
+        splashText = p.splash()->Label_loading->text();
+        QCOMPARE(splashText, loading);
+        QTRY_VERIFY(p.mainScreen());
+        QCOMPARE(p.mainScreen()->Command1->text(), cashUp);
+        QCOMPARE(p.mainScreen()->Mesa(0)->Mesa(), tile);
+        QCOMPARE(p.mainScreen()->Command_mesa(0)->text(), tile);
+    }
+
+    void portThatWillNotOpen()
+    {
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0, {}, run.data.filePath(QStringLiteral("no-such-port"))));
+        QVERIFY(!run.program->link().isOpen());
+        QVERIFY(run.main().shownMessages.join('\n').contains(QStringLiteral("Porta não disponivel!")));
+        QVERIFY(run.program->loadReport().databasesOk);
+        QVERIFY(run.program->liveScreen()); // the players still see the tables
+        QCOMPARE(run.main().Mesa(0)->Mesa(), QStringLiteral("Mesa 1"));
+    }
+
+    void tableNumberOutsideTheHallIsSkipped()
+    {
+        ProgramRun run({1}, {});
+        QDir::setCurrent(run.data.path());
+        QVERIFY(prepareDatabases().isEmpty());
+        db::Db d(QString::fromLatin1(db::kComunicacao));
+        d.exec(QStringLiteral("INSERT INTO TbContadores (sn, NMESA, activo) VALUES ('A100001', '49', 1)"));
+        d.exec(QStringLiteral("INSERT INTO TbContadores (sn, NMESA, activo) VALUES ('A100001', 'x', 1)"));
+        QVERIFY(run.start(0, 0));
+        const QString shown = run.main().shownMessages.join('\n');
+        QVERIFY(shown.contains(QStringLiteral("\"49\"")));
+        QVERIFY(shown.contains(QStringLiteral("\"x\"")));
+        for (int i = 0; i < kTableRecords; ++i) QVERIFY(run.state().mesas[i].endereco.isEmpty());
+    }
+
+    void removedTableLeavesNothingBehind()
+    {
+        ProgramRun run({1, 2}, {});
+        QVERIFY(run.start(2, 0));
+        QVERIFY(run.ticks(1));
+        db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("DELETE FROM TbContadores WHERE NMESA='2'"));
+        run.state().pedido_ler = true;
+        QVERIFY(run.ticks(2));
+        QVERIFY(run.state().mesas[1].endereco_disp.isEmpty());
+        run.hall.sim.clearLog();
+        QVERIFY(run.ticks(2));
+        const QString display2 = addressOf(sim::Simulator::tableDisplaySerial(2));
+        const QString timer2 = addressOf(sim::Simulator::tableTimerSerial(2));
+        for (const QString& f : run.hall.requests()) {
+            QVERIFY(!f.contains(display2));
+            QVERIFY(!f.contains(timer2));
+        }
+    }
+
+    void paymentSurvivesSilenceRereadAndRestart()
+    {
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0));
+        QVERIFY(run.ticks(1));
+        const QString timer = sim::Simulator::tableTimerSerial(1);
+        run.hall.sim.setFault(timer, {sim::FaultKind::Silent});
+        run.program->link().timing().replyTimeoutMs = 20;
+        {
+            // What the tile's payment leaves: the slots and the stored hand-over, in one go.
+            db::Db d(QString::fromLatin1(db::kComunicacao));
+            storePendingHandover(d, {1, 1, 1250});
+            run.state().valor_pago[0] = 1250;
+            run.state().estado_pagamento[0] = 1;
+            run.state().pagamento_enviado[0] = false;
+        }
+        run.state().pedido_ler = true; // a re-read while the timer is silent
+        QVERIFY(run.ticks(3));
+        QVERIFY(!run.state().pagamento_enviado[0]);
+        run.program.reset(); // the program stops with the payment still waiting
+
+        run.hall.sim.clearFaults(timer);
+        run.hall.sim.clearLog();
+        setRegisters(run.hall, timer, 185, {0});
+        QVERIFY(run.start(0, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(run.state().pagamento_enviado[0], 10000);
+        QVERIFY(run.ticks(3));
+        QCOMPARE(run.traffic().count(QStringLiteral("A:2/185")), 1);
+        QCOMPARE(run.traffic().count(QStringLiteral("A:2/186")), 1);
+        QCOMPARE(run.traffic().count(QStringLiteral("A:2/37")), 1);
+        QCOMPARE(registers(run.hall, timer, 185, 1), std::vector<std::uint8_t>{1});
+        db::Db d(QString::fromLatin1(db::kComunicacao));
+        QCOMPARE(d.scalar(QStringLiteral("SELECT valor FROM Tbrecebido")).toInt(), 1250);
+        QCOMPARE(run.state().total_recebido, 1250);
+        QCOMPARE(d.scalar(QStringLiteral("SELECT count(*) FROM PagamentosPendentes")).toInt(), 0);
+    }
+
+    void subtotalsShowFailuresApart()
+    {
+        ProgramRun run({1, 2}, {});
+        QVERIFY(run.start(2, 0));
+        QVERIFY(run.ticks(1));
+        run.program->link().timing().replyTimeoutMs = 5;
+        run.main().poller().setSubtotalPauseMs(0);
+        setRegisters(run.hall, sim::Simulator::tableTimerSerial(1), 40, {0xD2, 0x04, 0});
+        run.hall.sim.setFault(sim::Simulator::tableTimerSerial(2), {sim::FaultKind::Silent});
+        run.main().command_leiturax->click();
+        QTRY_VERIFY(run.main().Command_mesa(0)->text().startsWith(QStringLiteral("M1: ")));
+        QCOMPARE(run.main().Command_mesa(0)->text(), QStringLiteral("M1: 12,34 €"));
+        QCOMPARE(run.main().Command_mesa(1)->text(), QStringLiteral("M2: falhou"));
+        QCOMPARE(run.main().Command_mesa(2)->text(), QString());
+        QCOMPARE(run.main().Label6->text(), QStringLiteral("Total: 12,34 €"));
+    }
+};
+
+QTEST_MAIN(TestPolling)
+#include "test_polling.moc"

@@ -1,0 +1,238 @@
+#include "link/frame.h"
+#include "main/sound.h"
+#include "tariffs/form_programa_tarifas.h"
+#include "tile_fixture.h"
+
+#include <QPointer>
+
+using namespace zozi;
+using namespace zozi::testing;
+
+namespace {
+
+struct Write {
+    QString address;
+    int reg;
+    int count;
+    QString data;
+};
+
+// The serial line as the screen sees it: every write is noted; fail() decides the answer.
+struct FakeLine {
+    QList<Write> writes;
+    bool free = true;
+    int holds = 0;
+    std::function<bool(const Write&)> fail = [](const Write&) { return false; };
+
+    TariffLine line()
+    {
+        TariffLine l;
+        l.livre = [this] { return free; };
+        l.reter = [this](bool on) { holds += on ? 1 : -1; };
+        l.escrever = [this](const QString& a, std::uint8_t reg, std::uint8_t count, const std::string& d) {
+            writes << Write{a, reg, count, QString::fromStdString(d)};
+            return fail(writes.last()) ? 0 : 1;
+        };
+        return l;
+    }
+    QList<int> regs(const QString& address) const
+    {
+        QList<int> out;
+        for (const Write& w : writes)
+            if (w.address == address) out << w.reg;
+        return out;
+    }
+};
+
+QString address(int n) { return QStringLiteral("A%1").arg(n, 6, 10, QLatin1Char('0')); }
+
+QString pricePayload(int cents)
+{
+    return QString::fromStdString(frame::encodeByte(std::uint8_t(cents & 0xFF)) + frame::encodeByte(std::uint8_t(cents >> 8)))
+           + QString(8, '0');
+}
+
+const QList<int> kFullSet{186, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 186};
+
+} // namespace
+
+class TestTileProgramaTarifas : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DataFolder> folder;
+    SharedState state;
+    FakeLine fake;
+    QStringList messages;
+
+    Form_programa_tarifas* open()
+    {
+        auto* f = new Form_programa_tarifas(state, 1, fake.line());
+        f->avisar = [this](const QString&, const QString& text) { messages << text; };
+        f->Form_Load();
+        return f;
+    }
+    bool stored(int n)
+    {
+        return scalar(db::kTarifas, "SELECT tarifa_esp_activa FROM lista_contadores WHERE CONTADOR=?", {n}).toInt() != 0;
+    }
+    static bool gone(QPointer<Form_programa_tarifas>& f)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return f.isNull();
+    }
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<DataFolder>();
+        state = SharedState{};
+        for (int n = 1; n <= 48; ++n) {
+            state.mesas[n - 1].numero = QString::number(n);
+            state.mesas[n - 1].endereco = address(n);
+        }
+        fake = FakeLine{};
+        messages.clear();
+    }
+    void cleanup() { folder.reset(); }
+
+    void programsEachRequestedTableAndCloses()
+    {
+        state.programar_tarifa_especial[3] = true;
+        state.programar_tarifa_normal[7] = true;
+        state.tarifa_esp_activa_mesa[7] = true;
+        execSql(db::kTarifas, "UPDATE lista_contadores SET tarifa_esp_activa=1 WHERE CONTADOR=7");
+        state.programar_tarifa_especial[48] = true;
+        execSql(db::kTarifas, "UPDATE lista_contadores SET tarifa_esp1='1,50', tarifa_esp10=65535 WHERE CONTADOR=3");
+
+        QPointer<Form_programa_tarifas> f = open();
+        f->Timer_tarifa_especial_Timer();
+
+        QCOMPARE(fake.regs(address(3)), kFullSet);
+        QCOMPARE(fake.regs(address(7)), kFullSet);
+        QCOMPARE(fake.regs(address(48)), kFullSet);
+        QCOMPARE(fake.writes.size(), 36);
+        // Table 3 first, then 7, then 48; each set inside its programming-mode bracket.
+        QCOMPARE(fake.writes[0].data, QStringLiteral("100000000000"));
+        QCOMPARE(fake.writes[1].data, QStringLiteral("690000000000"));   // 1,50 €
+        QCOMPARE(fake.writes[1].count, 2);
+        QCOMPARE(fake.writes[10].data, pricePayload(65535));
+        QCOMPARE(fake.writes[11].data, QStringLiteral("00FF00000000"));  // closing keeps price 10's high byte
+        QCOMPARE(fake.writes[12].address, address(7));
+        QCOMPARE(fake.writes[13].data, pricePayload(500));               // shipped normal price 1 of table 7
+
+        QVERIFY(!state.programar_tarifa_especial[3] && !state.programar_tarifa_normal[7]
+                && !state.programar_tarifa_especial[48]);
+        QVERIFY(state.tarifa_esp_activa_mesa[3] && !state.tarifa_esp_activa_mesa[7] && state.tarifa_esp_activa_mesa[48]);
+        QVERIFY(stored(3) && !stored(7) && stored(48));
+        QCOMPARE(fake.holds, 0);
+        QVERIFY(messages.isEmpty());
+        QVERIFY(gone(f));
+    }
+
+    void failedTableStaysPendingAndIsTriedAgain()
+    {
+        state.programar_tarifa_especial[3] = true;
+        state.programar_tarifa_especial[7] = true;
+        bool timerAnswers = false;
+        int openingRefusals = 0;
+        fake.fail = [&](const Write& w) {
+            if (w.address == address(7) && w.reg == 186 && w.data.startsWith('1') && openingRefusals < 2) {
+                ++openingRefusals;   // the bracket is tried again until accepted
+                return true;
+            }
+            return w.address == address(3) && w.reg == 8 && !timerAnswers;
+        };
+        QPointer<Form_programa_tarifas> f = open();
+        f->Timer_tarifa_especial_Timer();
+
+        // Prices 1 and 2 went in, price 3 failed, the bracket stays open; table 7 was served all the same.
+        QCOMPARE(fake.regs(address(3)), (QList<int>{186, 4, 6, 8}));
+        QCOMPARE(fake.regs(address(7)), (QList<int>{186, 186, 186, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 186}));
+        QVERIFY(state.programar_tarifa_especial[3]);
+        QVERIFY(!state.tarifa_esp_activa_mesa[3] && !stored(3));
+        QVERIFY(state.tarifa_esp_activa_mesa[7] && stored(7));
+        QCOMPARE(messages, QStringList{"Error while programming"});
+        QVERIFY(f->Timer_tarifa_especial.isActive());   // the retry is armed
+        QVERIFY(!gone(f));
+
+        // Still failing: not told again.
+        f->Timer_tarifa_especial_Timer();
+        QCOMPARE(messages.size(), 1);
+
+        timerAnswers = true;
+        fake.writes.clear();
+        f->Timer_tarifa_especial_Timer();
+        QCOMPARE(fake.regs(address(3)), kFullSet);
+        QVERIFY(!state.programar_tarifa_especial[3]);
+        QVERIFY(state.tarifa_esp_activa_mesa[3] && stored(3));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(fake.holds, 0);
+        QVERIFY(gone(f));
+    }
+
+    void pricesThatCannotBeSentAreNotStarted()
+    {
+        state.programar_tarifa_especial[5] = true;
+        execSql(db::kTarifas, "UPDATE lista_contadores SET tarifa_esp4='abc' WHERE CONTADOR=5");
+        QPointer<Form_programa_tarifas> f = open();
+        f->Timer_tarifa_especial_Timer();
+        QVERIFY(fake.writes.isEmpty());
+        QVERIFY(!state.programar_tarifa_especial[5]);
+        QVERIFY(!state.tarifa_esp_activa_mesa[5] && !stored(5));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].startsWith("Error while programming"));
+        QVERIFY(gone(f));
+    }
+
+    void waitsUntilTheLineIsFree()
+    {
+        state.programar_tarifa_normal[12] = true;
+        fake.free = false;
+        QPointer<Form_programa_tarifas> f = open();
+        f->Timer_tarifa_especial_Timer();
+        QVERIFY(fake.writes.isEmpty());
+        QCOMPARE(fake.holds, 1);   // no new polling tick meanwhile
+        QVERIFY(f->Timer_tarifa_especial.isActive());
+
+        fake.free = true;
+        f->Timer_tarifa_especial_Timer();
+        QCOMPARE(fake.regs(address(12)), kFullSet);
+        QCOMPARE(fake.holds, 0);
+        QVERIFY(gone(f));
+    }
+
+    // From the tile's button to the stored switch and back to the tile.
+    void specialPriceFromTheTile()
+    {
+        Sound::Recorder sounds;
+        MainContext ctx(state);
+        FakeServices services;
+        ctx.services = &services;
+        ctx.usa_dupla_tarifa = true;
+        for (int i = 0; i < 48; ++i) state.mesas[i].jogo_pago = true;
+        QPointer<Form_programa_tarifas> f;
+        services.aoAbrirTarifas = [&] {
+            if (!f) f = open();
+            f->Timer_tarifa_especial_Timer();
+        };
+        Tile tile(ctx, 9);
+        tile.modo_de_jogo(0);
+        tile.Command_preco_esp_Click();
+        QCOMPARE(fake.regs(address(9)), kFullSet);
+        QVERIFY(state.tarifa_esp_activa_mesa[9] && stored(9));
+        tile.modo_de_jogo(1);
+        QCOMPARE(tile.Cor(), QStringLiteral("49344"));
+
+        // The game ends: its first prompt tick asks for the normal prices back.
+        tile.Actualizar(900);
+        tile.modo_de_jogo(0);
+        fake.writes.clear();
+        tile.Timer_euro_Timer();
+        QCOMPARE(fake.regs(address(9)), kFullSet);
+        QCOMPARE(fake.writes[1].data, pricePayload(500));
+        QVERIFY(!state.tarifa_esp_activa_mesa[9] && !stored(9));
+        ctx.services = nullptr;
+    }
+};
+
+QTEST_MAIN(TestTileProgramaTarifas)
+#include "test_tile_programa_tarifas.moc"

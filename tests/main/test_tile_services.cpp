@@ -1,0 +1,81 @@
+#include "main/form_aviso.h"
+#include "main/form_contadores.h"
+#include "tariffs/form_programa_tarifas.h"
+#include "tile_fixture.h"
+
+using namespace zozi;
+using namespace zozi::testing;
+
+// The main screen's side of what the tiles ask of it.
+class TestTileServices : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DataFolder> folder;
+    SharedState state;
+    MainContext ctx{state};
+    std::unique_ptr<Link> link;
+    std::unique_ptr<Form_contadores> screen;
+
+    Form_aviso* aviso() { return screen->findChild<Form_aviso*>(); }
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<DataFolder>();
+        state = SharedState{};
+        link = std::make_unique<Link>(state);
+        screen = std::make_unique<Form_contadores>(ctx, *link);
+    }
+    void cleanup()
+    {
+        screen.reset();
+        link.reset();
+        folder.reset();
+    }
+
+    void lightButtons() { QCOMPARE(screen->lightButton(47), screen->Command_mesa(47)); }
+
+    void oneNoticeWindow()
+    {
+        screen->showAviso("A Mesa 2 tem 1,00€ por pagar!");
+        screen->showAviso("A Mesa 5 tem 3,00€ por pagar!");
+        QCOMPARE(screen->findChildren<Form_aviso*>().size(), 1);
+        QVERIFY(aviso()->isVisible());
+        QCOMPARE(aviso()->windowTitle(), QStringLiteral("Quorvila Zozi"));
+        QCOMPARE(aviso()->Label_aviso->text(), QString::fromUtf8("A Mesa 5 tem 3,00€ por pagar!"));
+        QCOMPARE(aviso()->Label1->text(), QString::fromUtf8("O mesmo será contabilizado como recebido!"));
+        screen->showAviso(QString());
+        QCOMPARE(aviso()->Label_aviso->text(), QString::fromUtf8("A Mesa 5 tem 3,00€ por pagar!"));
+
+        // OK unloads it: the next notice without a text shows the design text.
+        aviso()->Command_ok->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!aviso());
+        screen->showAviso(QString());
+        QCOMPARE(aviso()->Label_aviso->text(), QStringLiteral("Aviso"));
+    }
+
+    void oneReceiptPrinter() { QCOMPARE(&screen->receiptPrinter(), &screen->receiptPrinter()); }
+
+    // The real line: the polling is held only while the screen writes, and a timer that does
+    // not answer (here: the port is closed) leaves its request pending.
+    void tariffScreenOnTheLink()
+    {
+        state.mesas[3].numero = "4";
+        state.mesas[3].endereco = "A8322C0";
+        state.programar_tarifa_especial[4] = true;
+        screen->openProgramaTarifas();
+        auto* tarifas = screen->findChild<Form_programa_tarifas*>();
+        QVERIFY(tarifas);
+        tarifas->Timer_tarifa_especial_Timer();
+        QVERIFY(!screen->poller().held());
+        QVERIFY(state.programar_tarifa_especial[4]);
+        QCOMPARE(screen->shownMessages.count("Error while programming"), 1);
+
+        // A second request reuses the open screen.
+        screen->openProgramaTarifas();
+        QCOMPARE(screen->findChildren<Form_programa_tarifas*>().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestTileServices)
+#include "test_tile_services.moc"

@@ -1,0 +1,65 @@
+#pragma once
+// The real program, started in-process on a fresh data folder against a simulated hall.
+#include "hall_fixture.h"
+#include "main/form_contadores.h"
+#include "main/program.h"
+
+#include <QSignalSpy>
+#include <functional>
+#include <memory>
+
+namespace zozi::testing {
+
+struct ProgramRun {
+    SimHall hall;
+    QTemporaryDir data;
+    std::unique_ptr<Program> program;
+
+    ProgramRun(const QList<int>& tables, const QList<int>& machines) : hall(tables, machines) {}
+
+    // beforeShown runs when the main screen has loaded, before its first polling tick.
+    bool start(int demoTables, int demoMachines, std::function<void(Program&)> beforeShown = {},
+               const QString& portPath = {})
+    {
+        ProgramOptions o;
+        o.dataFolder = data.path();
+        o.splashMs = 0;
+        o.devicePaths = {{1, portPath.isEmpty() ? hall.link : portPath}};
+        o.demoTables = demoTables;
+        o.demoMachines = demoMachines;
+        program = std::make_unique<Program>(o);
+        if (beforeShown)
+            QObject::connect(program.get(), &Program::mainScreenShown, program.get(),
+                             [this, beforeShown] { beforeShown(*program); });
+        QString error;
+        if (!program->start(&error)) return false;
+        return QTest::qWaitFor([this] { return program->mainScreen() != nullptr; }, 5000);
+    }
+
+    Form_contadores& main() { return *program->mainScreen(); }
+    SharedState& state() { return program->state(); }
+
+    // Waits for n whole polling ticks.
+    bool ticks(int n, int timeoutMs = 20000)
+    {
+        QSignalSpy spy(&main().poller(), &Poller::tickFinished);
+        return QTest::qWaitFor([&] { return spy.count() >= n; }, timeoutMs);
+    }
+
+    // Requests received by the devices, decoded: "A:1/35" (letter, command, register).
+    QStringList traffic() const
+    {
+        QStringList out;
+        for (const QString& f : hall.requests()) {
+            const auto r = frame::parseRequest(f.toStdString());
+            if (!r) continue;
+            const QString head = QStringLiteral("%1:%2").arg(QChar(QLatin1Char(r->address[0]))).arg(r->command);
+            // Clock, acknowledge and lamp commands carry no register.
+            const bool registerless = r->command == 5 || r->command == 6 || r->command == 11 || r->command == 12;
+            out << (registerless ? head : head + QStringLiteral("/%1").arg(r->p2));
+        }
+        return out;
+    }
+};
+
+} // namespace zozi::testing
