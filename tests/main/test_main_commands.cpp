@@ -1,0 +1,283 @@
+// The operator's commands on the main screen and the advertising ticker.
+#include "common/db.h"
+#include "common/vbcolor.h"
+#include "main/letreiro.h"
+#include "main/startup.h"
+#include "support/program_fixture.h"
+
+#include <QLineEdit>
+
+using namespace zozi;
+using namespace zozi::testing;
+
+class TestMainCommands : public QObject {
+    Q_OBJECT
+
+    static bool headerEnabled(Form_contadores& m)
+    {
+        return m.Command_consulta->isEnabled() && m.Command1->isEnabled() && m.Command_menu->isEnabled();
+    }
+    static bool headerDisabled(Form_contadores& m)
+    {
+        return !m.Command_consulta->isEnabled() && !m.Command1->isEnabled() && !m.Command_menu->isEnabled();
+    }
+
+private slots:
+    void headerButtonsOpenTheirWindows_data()
+    {
+        QTest::addColumn<int>("idioma");
+        QTest::addColumn<QString>("queries");
+        QTest::newRow("pt") << 0 << "Consulta";
+        QTest::newRow("en") << 1 << "Queries";
+        QTest::newRow("es") << 2 << "Consultar";
+        QTest::newRow("fr") << 3 << "Recherche";
+    }
+    void headerButtonsOpenTheirWindows()
+    {
+        QFETCH(int, idioma);
+        QFETCH(QString, queries);
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0));
+        Form_contadores& m = run.main();
+        m.context().idioma = idioma;
+        QWidget* login = nullptr;
+        run.program->screens().add(QStringLiteral("form_login"), [&] { return login = new QWidget; });
+
+        m.Command_consulta->click();
+        QVERIFY(login && login->isVisible());
+        QCOMPARE(login->windowTitle(), queries);
+        QVERIFY(run.program->context().destino_consultas);
+        QVERIFY(headerDisabled(m));
+
+        m.setHeaderButtonsEnabled(true);
+        login->hide();
+        m.Command_menu->click();
+        QCOMPARE(login->windowTitle(), QStringLiteral("Menu"));
+        QVERIFY(!run.program->context().destino_consultas);
+        QVERIFY(run.program->context().destino_menu);
+        QVERIFY(headerDisabled(m));
+    }
+
+    void cashUpConfirmation()
+    {
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0));
+        Form_contadores& m = run.main();
+        m.Command1->click();
+        QWidget* fecho = run.program->screens().find(QStringLiteral("Form_fecho"));
+        QVERIFY(fecho && fecho->isVisible());
+        QVERIFY(headerDisabled(m));
+        fecho->findChild<QPushButton*>(QStringLiteral("Command1"))->click(); // cancel
+        QVERIFY(headerEnabled(m));
+        QVERIFY(!run.state().pedido_fecho);
+        m.Command1->click();
+        fecho->findChild<QPushButton*>(QStringLiteral("Command2"))->click(); // confirm
+        QVERIFY(run.state().pedido_fecho);
+        QVERIFY(headerEnabled(m));
+    }
+
+    void subtotalsEndAfterTheirTime()
+    {
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0));
+        Form_contadores& m = run.main();
+        run.program->context().tempo_totais_ms = 300;
+        QVERIFY(run.ticks(1));
+        const QString lightCaption = m.Command2->text();
+        const QString buttonCaption = m.Command_mesa(0)->text();
+        const quint32 buttonColour = background(m.Command_mesa(0));
+        m.command_leiturax->click();
+        QVERIFY(!m.command_leiturax->isEnabled());
+        QTRY_COMPARE(m.Command2->text(), QStringLiteral("Subtotais"));
+        QVERIFY(m.Label6->text().startsWith(QStringLiteral("Total: ")));
+        QCOMPARE(background(m.Shape1), 0xC0E0FFu);
+        QTRY_VERIFY(m.command_leiturax->isEnabled());
+        QCOMPARE(m.Command2->text(), lightCaption);
+        QCOMPARE(m.Command_mesa(0)->text(), buttonCaption);
+        QCOMPARE(background(m.Command_mesa(0)), buttonColour);
+        QCOMPARE(m.Label6->text(), QStringLiteral("- - -"));
+        QCOMPARE(background(m.Shape1), 0xFFC0C0u);
+    }
+
+    void lightButtonsLeaveOneCommandForThePolling()
+    {
+        ProgramRun run({1, 2}, {});
+        QVERIFY(run.start(2, 0));
+        Form_contadores& m = run.main();
+        QVERIFY(run.ticks(1)); // the lamps were read: the buttons are enabled and green
+        QTRY_VERIFY(m.Command_mesa(0)->isEnabled());
+        QCOMPARE(background(m.Command_mesa(0)), kBgrGreen);
+        QVERIFY(run.ticks(1));
+        run.main().poller().setEnabled(false);
+        m.Command_mesa(0)->click();
+        m.Command_mesa(1)->click(); // one light command waits at a time
+        QCOMPARE(int(run.state().pedido_luz), 1);
+        QCOMPARE(int(run.state().comandos_luz[1].estado), 1);
+        QVERIFY(!m.Command_mesa(0)->isEnabled());
+        QCOMPARE(background(m.Command_mesa(0)), kBgrRed);
+        QVERIFY(m.Command_mesa(1)->isEnabled());
+        QCOMPARE(background(m.Command_mesa(1)), kBgrGreen);
+        run.main().poller().setEnabled(true);
+        QTRY_COMPARE(int(run.state().pedido_luz), 0);
+        QTRY_VERIFY(m.Command_mesa(0)->isEnabled());
+        const auto lamp = run.hall.sim.readMemory(sim::Simulator::tableLightSerial(1), sim::MemorySpace::Registers, 0, 1);
+        QCOMPARE(lamp.value_or(std::vector<std::uint8_t>{}), std::vector<std::uint8_t>{1});
+    }
+
+    void lightingOffIsStoredAndSurvivesARestart()
+    {
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0));
+        QVERIFY(run.program->context().luzes);
+        run.main().Command2->click();
+        QVERIFY(!run.program->context().luzes);
+        QCOMPARE(run.main().Command2->text(), QStringLiteral("Iluminação Desactivada"));
+        QCOMPARE(background(run.main().Command2), kBgrRed);
+        QVERIFY(!run.main().Command_mesa(0)->isEnabled());
+        run.main().Command_mesa(0)->click(); // lighting off: nothing waits
+        QCOMPARE(int(run.state().pedido_luz), 0);
+        run.program.reset();
+        QVERIFY(run.start(0, 0));
+        QVERIFY(!run.program->context().luzes);
+        QCOMPARE(run.main().Command2->text(), QStringLiteral("Iluminação Desactivada"));
+        run.main().Command2->click();
+        QCOMPARE(run.main().Command2->text(), QStringLiteral("Iluminação Activada"));
+        QCOMPARE(background(run.main().Command2), 0xC0FFFFu);
+        db::Db d(QString::fromLatin1(db::kComunicacao));
+        QCOMPARE(d.scalar(QStringLiteral("SELECT luzes FROM Parametros")).toInt(), 1);
+    }
+
+    void turningOff_data()
+    {
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("poweredOff");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("shift ends the program only") << true << true << false << true;
+        QTest::newRow("yes turns the computer off") << false << true << true << false;
+        QTest::newRow("no does nothing") << false << false << false << false;
+    }
+    void turningOff()
+    {
+        QFETCH(bool, shift);
+        QFETCH(bool, answer);
+        QFETCH(bool, poweredOff);
+        QFETCH(bool, ended);
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0));
+        Form_contadores& m = run.main();
+        const QString marker = run.data.filePath(QStringLiteral("powered-off"));
+        m.powerOffProgram = QStringLiteral("touch");
+        m.powerOffArguments = {marker};
+        m.modifiers = [shift] { return shift ? Qt::ShiftModifier : Qt::NoModifier; };
+        QString asked;
+        m.askYesNo = [&](const QString& q) {
+            asked = q;
+            return answer;
+        };
+        m.Command_sair->click();
+        QCOMPARE(asked.isEmpty(), shift);
+        if (!shift) QCOMPARE(asked, QStringLiteral("Deseja mesmo desligar o computador?"));
+        QTRY_COMPARE(QFile::exists(marker), poweredOff);
+        QTest::qWait(100);
+        QCOMPARE(QFile::exists(marker), poweredOff);
+        QTRY_COMPARE(!m.isVisible() && !run.program->link().isOpen(), ended);
+    }
+
+    void endingWaitsForAPaymentBooking()
+    {
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0));
+        Form_contadores& m = run.main();
+        m.paymentsInProgress = 1;
+        m.Label4_Click();
+        QTest::qWait(200);
+        QVERIFY(m.isVisible());
+        QVERIFY(!m.poller().isEnabled()); // no new tick starts meanwhile
+        m.paymentsInProgress = 0;
+        QTRY_VERIFY(!m.isVisible());
+        QVERIFY(!run.program->link().isOpen());
+    }
+
+    void endingIsRefusedDuringACashUp()
+    {
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0));
+        run.state().fecho_em_curso = true;
+        run.main().close();
+        QTest::qWait(100);
+        QVERIFY(run.main().isVisible());
+        QVERIFY(run.main().shownMessages.last().contains(QStringLiteral("fecho de caixa")));
+        run.state().fecho_em_curso = false;
+    }
+
+    void tickerWindows()
+    {
+        Letreiro l;
+        QVERIFY(l.show().isNull()); // nothing before the first advance
+        l.advance(QStringLiteral("ABC"), 4);
+        QCOMPARE(l.show(), QStringLiteral("    "));
+        l.advance(QStringLiteral("ABC"), 4);
+        QCOMPARE(l.show(), QStringLiteral("   A"));
+        for (int i = 0; i < 3; ++i) l.advance(QStringLiteral("ABC"), 4);
+        QCOMPARE(l.show(), QStringLiteral("ABC "));
+        l.advance(QStringLiteral("ABC"), 4);
+        QCOMPARE(l.show(), QStringLiteral("BC  "));
+        l.advance(QStringLiteral("ABC"), 4); // m + L: start over
+        QCOMPARE(l.posicao(), 1);
+        QCOMPARE(l.show(), QStringLiteral("    "));
+    }
+
+    void tickerCycleLength_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("shows");
+        QTest::newRow("20 characters on a 1024 screen") << 20 << 102 << 121;
+        QTest::newRow("empty message") << 0 << 102 << 101;
+    }
+    void tickerCycleLength()
+    {
+        QFETCH(int, length);
+        QFETCH(int, width);
+        QFETCH(int, shows);
+        const QString msg(length, QLatin1Char('x'));
+        Letreiro l;
+        l.advance(msg, width);
+        int n = 1;
+        while (true) {
+            l.advance(msg, width);
+            if (l.posicao() == 1) break;
+            ++n;
+        }
+        QCOMPARE(n, shows);
+    }
+
+    void tickerStartsOverAfterAShorterMessage()
+    {
+        Letreiro l;
+        const QString longer(50, QLatin1Char('L'));
+        l.advance(longer, 10);
+        for (int i = 0; i < 40; ++i) l.advance(longer, 10);
+        QCOMPARE(l.posicao(), 41);
+        l.advance(QStringLiteral("short"), 10); // 42 is past 5 + 10: rebuild
+        QCOMPARE(l.posicao(), 1);
+        QCOMPARE(l.texto(), QString(10, QLatin1Char(' ')) + QStringLiteral("short") + QString(10, QLatin1Char(' ')));
+        for (int i = 0; i < 1000; ++i) l.advance(QString(), 10);
+        QVERIFY(l.posicao() <= 10);
+    }
+
+    void tickerOnTheScreen()
+    {
+        ProgramRun run({1}, {});
+        QDir::setCurrent(run.data.path());
+        QVERIFY(prepareDatabases().isEmpty());
+        db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("UPDATE Parametros SET mensagem='Torneio hoje'"));
+        QVERIFY(run.start(1, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(run.main().Text1->text().contains(QStringLiteral("Torneio")), 60000);
+        QVERIFY(run.main().Text1->text().size() <= run.program->context().largura_letreiro);
+    }
+};
+
+QTEST_MAIN(TestMainCommands)
+#include "test_main_commands.moc"
