@@ -49,6 +49,7 @@ Db::Db(const QString& fileName) : file_(fileName)
         QSqlDatabase::removeDatabase(connection_);
         throw DbError(file_, QStringLiteral("is not a usable database (%1)").arg(err));
     }
+    probe.finish(); // the journal mode cannot change under an open statement
     if (holdsMoney(file_)) {
         QSqlQuery q(d);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));

@@ -350,9 +350,8 @@ Form_contadores::LoadReport Form_contadores::Form_Load()
         } catch (const db::DbError& e) {
             report.problems << e.message();
         }
-    } else {
-        report.problems << portError;
     }
+    // Without the link settings the port stays closed; the database message already says why.
     for (const QString& p : report.problems) showMessage(portTitle, p);
     letreiro_.restart();
     Timer_aux.start();

@@ -265,6 +265,22 @@ private slots:
         QCOMPARE(d.scalar(QStringLiteral("SELECT count(*) FROM PagamentosPendentes")).toInt(), 0);
     }
 
+    void statisticsOnBothStatusBars()
+    {
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0));
+        QVERIFY(run.ticks(1));
+        QTest::qWait(150);
+        QCOMPARE(run.main().StatusBar1[1]->text(), QString());
+        run.state().mostra_estatistica = true;
+        QTRY_VERIFY(run.main().StatusBar1[1]->text().startsWith(QStringLiteral("N.º Tramas: ")));
+        const QString text = run.main().StatusBar1[1]->text();
+        QVERIFY(text.contains(QStringLiteral(" TOut: 0 BF: 0") + QString(14, QLatin1Char(' ')) + QLatin1Char('!')));
+        QTRY_COMPARE(run.main().machinesScreen()->panel(2).left(12), QStringLiteral("N.º Tramas: "));
+        QVERIFY(!run.main().machinesScreen()->panel(3).isEmpty()); // date
+        QVERIFY(!run.main().machinesScreen()->panel(4).isEmpty()); // time
+    }
+
     void subtotalsShowFailuresApart()
     {
         ProgramRun run({1, 2}, {});

@@ -1,0 +1,126 @@
+// The data folder's databases: created on first start with their rows, and a broken file
+// reported by name instead of crashing the program or blaming the serial port.
+#include "common/db.h"
+#include "install/linksettings.h"
+#include "main/startup.h"
+#include "support/program_fixture.h"
+
+#include <QFile>
+
+using namespace zozi;
+
+namespace {
+int count(const char* file, const QString& sql)
+{
+    return db::Db(QString::fromLatin1(file)).scalar(sql).toInt();
+}
+} // namespace
+
+class TestDb : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void init()
+    {
+        dir.~QTemporaryDir();
+        new (&dir) QTemporaryDir;
+        QVERIFY(QDir::setCurrent(dir.path()));
+    }
+
+    void firstStartCreatesEveryDatabaseOnce()
+    {
+        QCOMPARE(prepareDatabases(), QString());
+        QCOMPARE(prepareDatabases(), QString()); // a second start adds nothing
+        for (const char* f : {db::kConfig, db::kComunicacao, db::kTarifas, db::kTaloes})
+            QVERIFY2(QFile::exists(QString::fromLatin1(f)), f);
+        QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM Parametros")), 1);
+        QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM Tbrecebido WHERE valor=0")), 1);
+        QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM PortasSerie")), 4);
+        QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM TbContadores")), 0);
+        QCOMPARE(count(db::kConfig, QStringLiteral("SELECT count(*) FROM user1 WHERE idioma='PT'")), 1);
+        QCOMPARE(count(db::kTarifas, QStringLiteral("SELECT count(*) FROM lista_contadores")), 48);
+        QCOMPARE(count(db::kTarifas, QStringLiteral("SELECT max(CONTADOR) FROM lista_contadores")), 48);
+        // Files that hold money are journalled ahead and synced in full.
+        for (const char* f : {db::kComunicacao, db::kTaloes}) {
+            db::Db d(QString::fromLatin1(f));
+            QCOMPARE(d.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+            QCOMPARE(d.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+        }
+    }
+
+    void brokenFilesAreNamed_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("createSql");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("not a database") << "comunicacao.db" << QByteArray(4096, 'x') << QString() << "comunicacao.db";
+        QTest::newRow("table without its field") << "config.db" << QByteArray() << "CREATE TABLE user1 (id INTEGER PRIMARY KEY, idioma TEXT)"
+                                                 << "user1";
+    }
+    void brokenFilesAreNamed()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, createSql);
+        QFETCH(QString, mentions);
+        if (!content.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        } else {
+            db::Db(file).exec(createSql);
+        }
+        const QString message = prepareDatabases();
+        QVERIFY2(message.contains(file), qPrintable(message));
+        QVERIFY2(message.contains(mentions), qPrintable(message));
+    }
+
+    void programStartsWithABrokenDatabase()
+    {
+        testing::ProgramRun run({1}, {});
+        QFile f(run.data.filePath(QStringLiteral("comunicacao.db")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        QVERIFY(run.start(0, 0));
+        const QString shown = run.main().shownMessages.join('\n');
+        QVERIFY2(shown.contains(QStringLiteral("comunicacao.db")), qPrintable(shown));
+        QVERIFY(!shown.contains(QStringLiteral("Porta não disponivel!")));
+        QVERIFY(!run.program->loadReport().databasesOk);
+        QCOMPARE(QFile(run.data.filePath(QStringLiteral("comunicacao.db"))).size(), 4096); // left as it was
+    }
+
+    void storedPositionsOutsideTheirLists()
+    {
+        QCOMPARE(prepareDatabases(), QString());
+        db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("UPDATE Parametros SET Porta=7, baudrate=-1, Vel=11"));
+        QString problem;
+        const LinkSettings s = readLinkSettings(&problem);
+        QCOMPARE(problem, QStringLiteral("Porta, baudrate, Vel"));
+        QCOMPARE(s.porta, 0);
+        QCOMPARE(s.baudrate, 1);
+        QCOMPARE(s.vel, 10);
+    }
+
+    void yesNoFields_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("1") << QVariant(1) << true;
+        QTest::newRow("-1 as stored by older tools") << QVariant(-1) << true;
+        QTest::newRow("0") << QVariant(0) << false;
+        QTest::newRow("null") << QVariant() << false;
+        QTest::newRow("text true") << QVariant(QStringLiteral("True")) << true;
+    }
+    void yesNoFields()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, yes);
+        QCOMPARE(db::yes(value), yes);
+    }
+};
+
+QTEST_MAIN(TestDb)
+#include "test_db.moc"
