@@ -9,11 +9,13 @@ void setBackground(QWidget* w, quint32 bgr)
 {
     w->setProperty("bgr", bgr);
     const QColor c = fromBgr(bgr);
-    // Style sheets win over palettes on push buttons, so the colour goes through both.
+    // Style sheets win over palettes on push buttons, so the colour goes through a sheet; the
+    // selector keeps it on this widget instead of cascading into every child.
+    if (w->objectName().isEmpty()) w->setObjectName(QStringLiteral("bg%1").arg(quintptr(w), 0, 16));
     QString sheet = w->styleSheet();
-    static const QRegularExpression old(QStringLiteral("background-color:[^;]*;"));
+    static const QRegularExpression old(QStringLiteral("#[A-Za-z0-9_]+\\s*\\{\\s*background-color:[^}]*\\}"));
     sheet.remove(old);
-    w->setStyleSheet(sheet + QStringLiteral("background-color:%1;").arg(c.name()));
+    w->setStyleSheet(sheet + QStringLiteral("#%1 { background-color: %2; }").arg(w->objectName(), c.name()));
 }
 
 quint32 background(const QWidget* w)
