@@ -47,6 +47,8 @@ int main(int argc, char** argv)
         longestStall = std::max(longestStall, sinceLast.restart());
     });
     const double sent0 = program.link().contador_tramas();
+    const int timeouts0 = program.link().contador_tout();
+    const qint64 rejected0 = program.link().contador_bf();
     const double cpu0 = bench::cpuSeconds();
     QElapsedTimer t;
     t.start();
@@ -60,6 +62,8 @@ int main(int argc, char** argv)
     const double floor = exchanges * (bench::wireSeconds(baud) + bench::kFixedPause);
     std::printf("polling cycle, 48 tables + 102 machines at %d bit/s\n", baud);
     std::printf("  exchanges        %.0f\n", exchanges);
+    std::printf("  timeouts         %d, rejected replies %lld\n", program.link().contador_tout() - timeouts0,
+                static_cast<long long>(program.link().contador_bf() - rejected0));
     std::printf("  measured         %.3f s\n", secs);
     std::printf("  floor            %.3f s (wire time + fixed pauses)\n", floor);
     std::printf("  ratio            %.3f\n", secs / floor);

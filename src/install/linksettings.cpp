@@ -84,4 +84,22 @@ void setDevicePath(int portNumber, const QString& path)
            {portNumber, path});
 }
 
+void storeLinkSettings(const LinkSettings& s, const QMap<int, QString>& paths)
+{
+    db::Db d(QString::fromLatin1(db::kComunicacao));
+    d.begin();
+    try {
+        d.exec(QStringLiteral("UPDATE Parametros SET Porta=?, baudrate=?, Vel=? WHERE id=(SELECT min(id) FROM Parametros)"),
+               {s.porta, s.baudrate, s.vel});
+        for (auto it = paths.cbegin(); it != paths.cend(); ++it)
+            d.exec(QStringLiteral("INSERT INTO PortasSerie (Porta, caminho) VALUES (?, ?) "
+                                  "ON CONFLICT(Porta) DO UPDATE SET caminho=excluded.caminho"),
+                   {it.key(), it.value()});
+        d.commit();
+    } catch (...) {
+        d.rollback();
+        throw;
+    }
+}
+
 } // namespace zozi

@@ -1,6 +1,7 @@
 #pragma once
 // The stored link settings: port and rate as positions in their lists (the lists' items are
 // the stored format), the receive speed, and the device path each port number maps to.
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -35,5 +36,9 @@ void writeLinkSettings(const LinkSettings& s);
 // The device path of serial port number 1..4, as stored in the data folder.
 QString devicePath(int portNumber);
 void setDevicePath(int portNumber, const QString& path);
+
+// Porta, baudrate and Vel, and the device paths of the ports given, in one transaction:
+// all of it is stored or none. Throws db::DbError.
+void storeLinkSettings(const LinkSettings& s, const QMap<int, QString>& paths);
 
 } // namespace zozi

@@ -8,13 +8,15 @@ std::vector<db::TableDef> installTables()
 {
     const QString file = QString::fromLatin1(db::kComunicacao);
     std::vector<db::TableDef> t;
+    // No password ships: pwd_por_definir makes the first login ask the owner to choose one.
     t.push_back({file, QStringLiteral("Parametros"),
-                 QStringLiteral("Porta INTEGER, baudrate INTEGER, Vel INTEGER, pwd TEXT, mensagem TEXT, luzes INTEGER"),
+                 QStringLiteral("Porta INTEGER, baudrate INTEGER, Vel INTEGER, pwd TEXT, mensagem TEXT, luzes INTEGER, "
+                                "pwd_por_definir INTEGER DEFAULT 0"),
                  {QStringLiteral("Porta"), QStringLiteral("baudrate"), QStringLiteral("Vel"), QStringLiteral("pwd"),
                   QStringLiteral("mensagem"), QStringLiteral("luzes")},
                  {QStringLiteral("Porta"), QStringLiteral("baudrate"), QStringLiteral("Vel"), QStringLiteral("pwd"),
-                  QStringLiteral("mensagem"), QStringLiteral("luzes")},
-                 {{0, 1, 10, QString(), QStringLiteral("Bem-vindo"), 1}}});
+                  QStringLiteral("mensagem"), QStringLiteral("luzes"), QStringLiteral("pwd_por_definir")},
+                 {{0, 1, 10, QVariant(), QStringLiteral("Bem-vindo"), 1, 1}}});
     t.push_back({file, QStringLiteral("TbContadores"),
                  QStringLiteral("sn TEXT, NMESA TEXT, descricao TEXT, activo INTEGER DEFAULT 0, sn_disp TEXT, "
                                 "activo_disp INTEGER DEFAULT 0, sn_Luz TEXT, activo_Luz INTEGER DEFAULT 0, "

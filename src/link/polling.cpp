@@ -22,13 +22,13 @@ constexpr std::uint8_t estado_livre = 6;
 constexpr std::uint8_t estado_chamada = 5;
 const QString kGrey = QStringLiteral("12632256");
 
-// The tick goes on past a failing step, as the counter expects of it.
+// The tick goes on past a failing step, whatever it threw: the polling must never be lost.
 template <typename F>
 void guarded(F&& f)
 {
     try {
         f();
-    } catch (const std::exception&) {
+    } catch (...) {
     }
 }
 } // namespace
@@ -305,11 +305,15 @@ void Poller::requests()
         guarded([&] { host_.runCashUp(); });
         s_.pedido_fecho = false;
     }
+    // A message request is taken when it is served: one that fails is not run again at
+    // every tick, and one made while it runs waits for the next tick.
     if (s_.pedido_envio_mensagens) {
+        s_.pedido_envio_mensagens = false;
         guarded([&] { host_.runMessageSend(); });
         setEnabled(true);
     }
     if (s_.pedido_leitura_mensagens) {
+        s_.pedido_leitura_mensagens = false;
         guarded([&] { host_.runMessageRead(); });
         setEnabled(true);
     }

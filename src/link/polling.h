@@ -55,6 +55,8 @@ public:
     void release(const QString& who);
     bool held() const { return !holds_.isEmpty(); }
     bool inTick() const { return inTick_; }
+    // No tick in progress and no exchange on the line: the port may be closed or reopened.
+    bool lineIdle() const { return !inTick_ && !link_.busy(); }
 
     void tick();
     void retoma_leitura();

@@ -6,8 +6,11 @@
 #include "common/media.h"
 #include "common/vbcolor.h"
 #include "install/linksettings.h"
+#include "install/requests.h"
 #include "link/frame.h"
 #include "machines/form_maquinas.h"
+#include "operator/form_menu.h"
+#include "operator/settings.h"
 #include "usercontrol1.h"
 
 #include <QDateTime>
@@ -57,6 +60,9 @@ Form_contadores::Form_contadores(MainContext& ctx, Link& link, QWidget* parent)
     poller_ = new Poller(ctx_.state, link_, *this, this);
     ctx_.main = this;
     ctx_.services = this;
+    onConfigScreen = [this](int code) { showConfigScreen(ctx_, code); };
+    onMessageSend = [this] { serveMessageRequest(ctx_, MessageRun::Send); };
+    onMessageRead = [this] { serveMessageRequest(ctx_, MessageRun::Read); };
 
     connect(&link_, &Link::ledChanged, this, [this](bool green) {
         setBackground(Shape_led, green ? 0x008000u : kBgrRed);
@@ -142,6 +148,7 @@ void Form_contadores::buildControls()
     Label_horas->setFont(big);
     place(Label_horas, 900, 10, 96, 38);
     command_leiturax = button(this, "command_leiturax", QStringLiteral("Total Facturado"));
+    command_leiturax->setEnabled(false); // the configuration menu's sub-totals switch offers it
     place(command_leiturax, 510, 54, 124, 38);
     Command2 = button(this, "Command2", QStringLiteral("Lighting"));
     place(Command2, 640, 54, 254, 38);
@@ -284,12 +291,21 @@ Form_contadores::LoadReport Form_contadores::Form_Load()
         linkRead = true;
         if (!problem.isEmpty())
             report.problems << QStringLiteral("Parametros: %1 fora do intervalo; usado o valor por omissão").arg(problem);
+        QStringList problems;
+        const OperatorSettings os = readOperatorSettings(&problems);
+        report.problems << problems;
+        s.mensagem_publicitaria = os.mensagem;
+        ctx_.luzes = os.luzes;
+        Text_logo = os.logo;
+        ctx_.epson_tm220 = os.epsontm220 ? 1 : 0;
+        ctx_.numtal = os.num_talao;
+        ctx_.numtalValid = os.num_talaoValid;
+        if (!ctx_.numtalValid)
+            report.problems << QStringLiteral("config.db: o número do último talão não se pode ler; "
+                                              "os talões ficam suspensos até ser corrigido");
+        ctx_.tempo_totais_ms = os.tmp_totais * 1000;
+        ctx_.usa_dupla_tarifa = os.dupla_tarifa;
         db::Db d(QString::fromLatin1(db::kComunicacao));
-        QSqlQuery q = d.exec(QStringLiteral("SELECT mensagem, luzes FROM Parametros ORDER BY id LIMIT 1"));
-        if (q.next()) {
-            s.mensagem_publicitaria = q.value(0).toString();
-            ctx_.luzes = db::yes(q.value(1));
-        }
         s.velocidade_com = std::uint8_t(link.vel);
         ctx_.n_contadores_existentes = d.scalar(QStringLiteral("SELECT count(*) FROM TbContadores")).toInt();
     } catch (const db::DbError& e) {
@@ -297,6 +313,7 @@ Form_contadores::LoadReport Form_contadores::Form_Load()
         report.problems << e.message();
     }
     setLightingCaptions();
+    showLightingOnSecondMenu(ctx_, ctx_.luzes && ctx_.idioma == 0 ? QStringLiteral("Luzes") : Command2->text());
 
     for (int i = 0; i < 100; ++i) {
         s.programar_tarifa_especial[i] = false;
@@ -307,33 +324,6 @@ Form_contadores::LoadReport Form_contadores::Form_Load()
     for (int i = 0; i < kMaxTables; ++i) Command_mesa(i)->setEnabled(false);
     Timer_actualiza_tarifas.start();
 
-    try {
-        db::Db d(QString::fromLatin1(db::kConfig));
-        QSqlQuery q = d.exec(QStringLiteral(
-            "SELECT logo, epsontm220, num_talao, tmp_totais, dupla_tarifa FROM user1 ORDER BY id LIMIT 1"));
-        if (!q.next()) throw db::DbError(d.fileName(), QStringLiteral("table user1 has no row"));
-        Text_logo = q.value(0).toString();
-        ctx_.epson_tm220 = db::yes(q.value(1)) ? 1 : 0;
-        bool ok = false;
-        ctx_.numtal = q.value(2).toInt(&ok);
-        ctx_.numtalValid = ok && ctx_.numtal >= 0;
-        if (!ctx_.numtalValid)
-            report.problems << QStringLiteral("config.db: o número do último talão não se pode ler; "
-                                              "os talões ficam suspensos até ser corrigido");
-        const int secs = q.value(3).toInt(&ok);
-        if (ok && secs >= 1 && secs <= 65) {
-            ctx_.tempo_totais_ms = secs * 1000;
-        } else {
-            ctx_.tempo_totais_ms = 5000;
-            report.problems << QStringLiteral("config.db: tmp_totais \"%1\" fora de 1..65 s; usados 5 s")
-                                   .arg(q.value(3).toString());
-        }
-        ctx_.usa_dupla_tarifa = db::yes(q.value(4));
-    } catch (const db::DbError& e) {
-        report.databasesOk = false;
-        ctx_.numtalValid = false;
-        report.problems << e.message();
-    }
     if (!Text_logo.isEmpty()) {
         const QPixmap logo(Text_logo);
         if (logo.isNull()) report.problems << QStringLiteral("Logótipo não encontrado: %1").arg(Text_logo);
@@ -358,6 +348,8 @@ Form_contadores::LoadReport Form_contadores::Form_Load()
     Timer_mensagem.start();
     return report;
 }
+
+QWidget* Form_contadores::machinesWindow() { return machinesScreen(); }
 
 Form_maquinas* Form_contadores::machinesScreen()
 {

@@ -9,6 +9,7 @@
 #include "tileservices.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -109,6 +110,7 @@ public:
     QString textLogo() const override { return Text_logo; }
     void setTextLogo(const QString& path) override;
     void applyLanguage() override;
+    QWidget* machinesWindow() override;
 
     // Hooks the later screens fill in; each does the least until then.
     std::function<void()> onCashUp;
@@ -165,7 +167,7 @@ private:
     MainContext& ctx_;
     Link& link_;
     Poller* poller_ = nullptr;
-    Form_maquinas* maquinas_ = nullptr;
+    QPointer<Form_maquinas> maquinas_;
     std::array<UserControl1*, kMaxTables> tiles_{};
     std::array<QPushButton*, kMaxTables> lightButtons_{};
     QTimer Timer_estatistica;

@@ -3,6 +3,7 @@
 #include "common/language.h"
 #include "common/vbcolor.h"
 #include "form_contadores.h"
+#include "operator/form_menu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -58,6 +59,7 @@ void Form_contadores::Command2_Click()
         return;
     }
     applyLighting(on);
+    showLightingOnSecondMenu(ctx_, Command2->text());
 }
 
 void Form_contadores::Timer3_Timer()

@@ -6,6 +6,8 @@
 #include "form_inicio.h"
 #include "install/linksettings.h"
 #include "livetv/form_livetv.h"
+#include "operator/form_aguarde.h"
+#include "operator/settings.h"
 #include "startup.h"
 #include "usercontrol1.h"
 
@@ -80,6 +82,8 @@ Program::Program(ProgramOptions options, QObject* parent)
 
 Program::~Program()
 {
+    // Screens opened by name go first: they may still speak to the main screen.
+    screens_.unloadAll();
     delete live_;
     delete main_;
     delete splash_;
@@ -92,6 +96,11 @@ bool Program::start(QString* fatal)
     media::ensureAssets(folder_);
     if (const QString problem = prepareDatabases(); !problem.isEmpty()) problems_ << problem;
     try {
+        convertOlderPassword();
+    } catch (const db::DbError& e) {
+        problems_ << e.message();
+    }
+    try {
         for (auto it = options_.devicePaths.cbegin(); it != options_.devicePaths.cend(); ++it)
             setDevicePath(it.key(), it.value());
         if (options_.demoTables > 0 || options_.demoMachines > 0)
@@ -103,6 +112,7 @@ bool Program::start(QString* fatal)
     splash_ = new Form_inicio;
     if (const QString problem = splash_->Form_Load(); !problem.isEmpty()) problems_ << problem;
     ctx_.idioma = splash_->idioma();
+    state_.usa_monitor2 = splash_->monitor2();
     connect(splash_, &Form_inicio::Timer1_Timer, this, &Program::showMainScreen);
     splash_->show();
     splash_->start(options_.splashMs);
@@ -112,6 +122,7 @@ bool Program::start(QString* fatal)
 void Program::showMainScreen()
 {
     main_ = new Form_contadores(ctx_, *link_);
+    main_->onCloseAguarde = [this] { closeAguarde(screens_); };
     for (const QString& p : problems_) main_->showMessage(QStringLiteral("Erro"), p);
     report_ = main_->Form_Load();
     if (splash_ && splash_->monitor2()) main_->move(main_->x() + main_->width(), main_->y());

@@ -3,10 +3,12 @@
 namespace zozi {
 
 void registerMainStandIns(MainContext& ctx, Screens& screens);
+void registerOperatorScreens(MainContext& ctx, Screens& screens);
+void registerInstallScreens(MainContext& ctx, Screens& screens);
 
 std::vector<ScreenRegistration> screenRegistrations()
 {
-    return {registerMainStandIns};
+    return {registerMainStandIns, registerOperatorScreens, registerInstallScreens};
 }
 
 } // namespace zozi

@@ -32,6 +32,8 @@ public:
     virtual void applyLanguage() = 0;
     // Shown without blocking the polling; offscreen only recorded.
     virtual void showMessage(const QString& title, const QString& text) = 0;
+    // The machines screen, which the main screen keeps for the polling.
+    virtual QWidget* machinesWindow() = 0;
 };
 
 // Screens by the names the operator's navigation uses ("form_login", "Form_menu1",
@@ -58,6 +60,11 @@ public:
     {
         if (QWidget* w = open_.value(name)) w->deleteLater();
         open_.remove(name);
+    }
+    void unloadAll()
+    {
+        for (auto it = open_.begin(); it != open_.end(); ++it) delete it.value().data();
+        open_.clear();
     }
     // Shows the screen; when onSecondMonitor, its left edge first goes to its own width.
     QWidget* show(const QString& name, bool onSecondMonitor = false)

@@ -64,6 +64,7 @@ QWidget* placeholder(const char* name, const QString& title)
 void registerMainStandIns(MainContext& ctx, Screens& screens)
 {
     screens.add(QStringLiteral("Form_fecho"), [&ctx] { return new Form_fecho(ctx); });
+    screens.add(QStringLiteral("Form_maquinas"), [&ctx]() -> QWidget* { return ctx.main ? ctx.main->machinesWindow() : nullptr; });
     screens.add(QStringLiteral("Form_menu_torneio"), [] { return placeholder("Form_menu_torneio", QStringLiteral("Torneio")); });
 }
 

@@ -86,6 +86,7 @@ private slots:
         const QString lightCaption = m.Command2->text();
         const QString buttonCaption = m.Command_mesa(0)->text();
         const quint32 buttonColour = background(m.Command_mesa(0));
+        m.command_leiturax->setEnabled(true); // offered by the configuration menu
         m.command_leiturax->click();
         QVERIFY(!m.command_leiturax->isEnabled());
         QTRY_COMPARE(m.Command2->text(), QStringLiteral("Subtotais"));

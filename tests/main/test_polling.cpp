@@ -290,6 +290,7 @@ private slots:
         run.main().poller().setSubtotalPauseMs(0);
         setRegisters(run.hall, sim::Simulator::tableTimerSerial(1), 40, {0xD2, 0x04, 0});
         run.hall.sim.setFault(sim::Simulator::tableTimerSerial(2), {sim::FaultKind::Silent});
+        run.main().command_leiturax->setEnabled(true); // offered by the configuration menu
         run.main().command_leiturax->click();
         QTRY_VERIFY(run.main().Command_mesa(0)->text().startsWith(QStringLiteral("M1: ")));
         QCOMPARE(run.main().Command_mesa(0)->text(), QStringLiteral("M1: 12,34 €"));

@@ -271,6 +271,20 @@ private slots:
         QCOMPARE(*data, (std::array<std::uint8_t, 6>{0, 0, 0x5A, 0, 0, 0}));
     }
 
+    void fullHallHasEveryDevice()
+    {
+        // Some serials read like other devices' addresses (D200041 is D200002's address).
+        Simulator h;
+        QList<int> tables, machines;
+        for (int n = 1; n <= 48; ++n) tables << n;
+        for (int n = 1; n <= 102; ++n) machines << n;
+        QVERIFY(h.loadHall(tables, machines));
+        QCOMPARE(int(h.devices().size()), 48 * 3 + 102);
+        QCOMPARE(QString::fromStdString(h.device(Simulator::tableDisplaySerial(41))->serial()),
+                 Simulator::tableDisplaySerial(41));
+        QCOMPARE(QString::fromStdString(h.device(Simulator::machineSerial(82))->serial()), Simulator::machineSerial(82));
+    }
+
     void demoIsRepeatable()
     {
         // Two halls on the same seed play the same games.

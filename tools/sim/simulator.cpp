@@ -143,9 +143,12 @@ Outcome Simulator::decide(std::string_view f)
 
 std::vector<std::unique_ptr<Device>>::const_iterator Simulator::find(const QString& key) const
 {
+    // A serial can read like another device's address ("D200041" is the address of D200002):
+    // serials are looked up first.
     const std::string k = key.toStdString();
-    return std::find_if(devices_.begin(), devices_.end(),
-                        [&](const auto& d) { return d->serial() == k || d->address() == k; });
+    const auto bySerial = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d->serial() == k; });
+    if (bySerial != devices_.end()) return bySerial;
+    return std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d->address() == k; });
 }
 
 Device* Simulator::addDevice(const QString& serial, QString* error)
@@ -214,7 +217,9 @@ bool Simulator::loadHall(const QList<int>& tables, const QList<int>& machines, b
         return false;
     }
     const auto ensure = [this](const QString& serial) {
-        if (!device(serial)) addDevice(serial);
+        const std::string k = serial.toStdString();
+        if (std::none_of(devices_.begin(), devices_.end(), [&](const auto& d) { return d->serial() == k; }))
+            addDevice(serial);
         return serial;
     };
     for (int n : tables) {

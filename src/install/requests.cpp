@@ -1,0 +1,53 @@
+#include "requests.h"
+
+#include "form_comunicacao.h"
+#include "form_contador.h"
+#include "form_maquina.h"
+#include "link/state.h"
+#include "main/context.h"
+#include "main/services.h"
+
+#include <QPointer>
+
+namespace zozi {
+
+void showConfigScreen(MainContext& ctx, int code)
+{
+    if (!ctx.screens) return;
+    switch (code) {
+    case janela_comunicacao: ctx.screens->show(QString::fromLatin1(Form_comunicacao::kName)); break;
+    case janela_contador: ctx.screens->show(QString::fromLatin1(Form_contador::kName)); break;
+    case janela_maquina: ctx.screens->show(QString::fromLatin1(Form_maquina::kName)); break;
+    default: break;
+    }
+}
+
+WorkOutcome serveMessageRequest(MainContext& ctx, MessageRun run)
+{
+    const QString name = QStringLiteral("Form_mensagens");
+    QWidget* screen = ctx.screens ? ctx.screens->get(name) : nullptr;
+    auto* runs = dynamic_cast<DisplayMessageRuns*>(screen);
+    if (!runs) return WorkOutcome::Done;
+    QPointer<QWidget> guard(screen);
+    const WorkOutcome outcome = waitForWork(
+        [runs, run](WorkDone done) {
+            if (run == MessageRun::Send) runs->startSend(std::move(done));
+            else runs->startRead(std::move(done));
+        },
+        runs->runBoundMs(), screen);
+    if (outcome != WorkOutcome::Done) {
+        const QString aguarde = QStringLiteral("Form_Aguarde");
+        if (QWidget* w = ctx.screens ? ctx.screens->find(aguarde) : nullptr) {
+            w->close();
+            ctx.screens->unload(aguarde);
+        }
+        ctx.aguardeVisible = false;
+        if (outcome == WorkOutcome::TimedOut && ctx.main)
+            ctx.main->showMessage(QStringLiteral("Atenção"), run == MessageRun::Send
+                                                                 ? QStringLiteral("O envio das mensagens não terminou!")
+                                                                 : QStringLiteral("A leitura das mensagens não terminou!"));
+    }
+    return outcome;
+}
+
+} // namespace zozi
