@@ -17,6 +17,11 @@ inline constexpr quint32 kBgrRed = 0x0000FF;
 inline constexpr quint32 kBgrGreen = 0x00FF00;
 inline constexpr quint32 kBgrWhite = 0xFFFFFF;
 inline constexpr quint32 kBgrGrey = 0xC0C0C0;
+// The screens' pale backgrounds.
+inline constexpr quint32 kBgrLightBlue = 0xFFC0C0;   // red 192, green 192, blue 255
+inline constexpr quint32 kBgrLightGreen = 0x80FF80;  // red 128, green 255, blue 128
+inline constexpr quint32 kBgrLightYellow = 0xC0FFFF; // red 255, green 255, blue 192
+inline constexpr quint32 kBgrLightOrange = 0x80C0FF; // red 255, green 192, blue 128
 
 // Background of a widget from a BGR number.
 void setBackground(QWidget* w, quint32 bgr);

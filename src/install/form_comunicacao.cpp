@@ -21,7 +21,7 @@
 
 namespace zozi {
 
-using install::place;
+using screenframe::place;
 
 namespace {
 const Captions kConsulta{"Consultas", "Queries", "Histórico de Cajas", "Recherche"};
@@ -64,11 +64,7 @@ Form_comunicacao::Form_comunicacao(MainContext& ctx, QWidget* parent)
 {
     setObjectName(QString::fromLatin1(kName));
     setWindowTitle(QStringLiteral("Quorvila Zozi"));
-    setAutoFillBackground(true);
-    setBackground(this, 0xFFC0C0);
-    resize(1024, 768);
-
-    frame = new install::MenuFrame(this, {900, 10, 96, 38});
+    frame = std::make_unique<install::ConfigFrame>(this, screenframe::mainPlace::Label_horas);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(serialPicture());
@@ -155,15 +151,14 @@ Form_comunicacao::~Form_comunicacao()
 void Form_comunicacao::Form_Load()
 {
     const int i = ctx_.idioma;
-    frame->copyMain(ctx_);
     frame->setCaptions(i, kConsulta);
     Label1->setText(tr4({"Lenta", "Slow", "Lento", "Lente"}, i));
     Label2->setText(tr4({"Rápida", "Fast", "Rápido", "Rapide"}, i));
     Check_est->setText(tr4({"Mostrar Estatística", "Show Statistics", "Mostrar Estadísticas", "Afficher Statistiques"}, i));
     Command_cancelar->setText(tr4({"Cancelar", "Cancel", "Cancelar", "Annuler"}, i));
     Command_ok->setText(QStringLiteral("OK"));
-    install::fitToScreen(this);
-    frame->copyMain(ctx_);
+    screenframe::fitToScreen(this);
+    frame->follow(ctx_.main);
 
     try {
         const LinkSettings stored = readLinkSettings();

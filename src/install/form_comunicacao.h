@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QWidget>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -46,7 +47,7 @@ public:
     QLabel* Image1;
     QCheckBox* Check_est;
     QCheckBox* Check_led;
-    install::MenuFrame* frame;
+    std::unique_ptr<install::ConfigFrame> frame;
     install::Notices notices;
 
 protected:

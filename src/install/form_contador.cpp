@@ -13,19 +13,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cmath>
 
 namespace zozi {
 
 using install::Notice;
-using install::place;
-using install::twips;
+using screenframe::place;
+using screenframe::twips;
 
 namespace {
-constexpr quint32 kAmarelo = 0xC0FFFF;
 constexpr quint32 kCinzento = 0xE0E0E0;
-constexpr quint32 kLaranja = 0x80C0FF;
-constexpr quint32 kVerde = 0x80FF80;
 constexpr quint32 kVermelhoClaro = 0x8080FF;
 
 const Captions kPrefixo{"Mesa ", "Billiard ", "Billar ", "Billard "};
@@ -103,31 +99,28 @@ Form_contador::Form_contador(MainContext& ctx, const TablePreviewFactory& makePr
 {
     setObjectName(QString::fromLatin1(kName));
     setWindowTitle(QStringLiteral("Quorvila Zozi - Configuração de contadores"));
-    setAutoFillBackground(true);
-    setBackground(this, 0xFFC0C0);
-    resize(1024, 768);
-    frame = new install::MenuFrame(this, twips(3600, 9360, 1965, 345));
+    frame = std::make_unique<install::ConfigFrame>(this, twips(3600, 9360, 1965, 345));
 
-    Label_nserie = caixa(this, "Label_nserie", twips(1500, 3000, 1995, 360), kAmarelo);
+    Label_nserie = caixa(this, "Label_nserie", twips(1500, 3000, 1995, 360), kBgrLightYellow);
     Combo_nserie = named(new QComboBox(this), "Combo_nserie");
     place(Combo_nserie, twips(3600, 3000, 2145, 405));
     Text_nserie = named(new QLineEdit(this), "Text_nserie");
     Text_nserie->setMaxLength(7);
     place(Text_nserie, twips(3600, 3000, 2145, 450));
-    Label_descricao = caixa(this, "Label_descrição", twips(1500, 3840, 1995, 360), kAmarelo);
+    Label_descricao = caixa(this, "Label_descrição", twips(1500, 3840, 1995, 360), kBgrLightYellow);
     Text_descricao = named(new QLineEdit(this), "Text_descricao");
     place(Text_descricao, twips(3600, 3840, 2145, 450));
-    Label_nmesa = caixa(this, "Label_nmesa", twips(1500, 4680, 1995, 360), kAmarelo);
+    Label_nmesa = caixa(this, "Label_nmesa", twips(1500, 4680, 1995, 360), kBgrLightYellow);
     Text_nmesa = named(new QLineEdit(this), "Text_nmesa");
     place(Text_nmesa, twips(3600, 4680, 585, 450));
     Check_activo = named(new QCheckBox(this), "Check_activo");
     Check_activo->setAutoFillBackground(true);
-    setBackground(Check_activo, kAmarelo);
+    setBackground(Check_activo, kBgrLightYellow);
     place(Check_activo, twips(1500, 5400, 1755, 525));
 
     Label_display = named(new QLabel(this), "Label_display");
     place(Label_display, twips(6840, 3000, 1785, 330));
-    Label_sn_disp = caixa(this, "Label_sn_disp", twips(6930, 3600, 510, 360), kAmarelo);
+    Label_sn_disp = caixa(this, "Label_sn_disp", twips(6930, 3600, 510, 360), kBgrLightYellow);
     Text_sn_disp = named(new QLineEdit(this), "Text_sn_disp");
     Text_sn_disp->setMaxLength(7);
     place(Text_sn_disp, twips(7800, 3600, 2145, 315));
@@ -137,7 +130,7 @@ Form_contador::Form_contador(MainContext& ctx, const TablePreviewFactory& makePr
     place(Check_activo_disp, twips(7800, 4080, 1515, 525));
     Label2 = named(new QLabel(this), "Label2");
     place(Label2, twips(6840, 5640, 1845, 330));
-    Label1 = caixa(this, "Label1", twips(6930, 6240, 510, 360), kAmarelo);
+    Label1 = caixa(this, "Label1", twips(6930, 6240, 510, 360), kBgrLightYellow);
     Text_sn_luz = named(new QLineEdit(this), "Text_sn_luz");
     Text_sn_luz->setMaxLength(7);
     place(Text_sn_luz, twips(7800, 6240, 2145, 315));
@@ -146,18 +139,19 @@ Form_contador::Form_contador(MainContext& ctx, const TablePreviewFactory& makePr
     setBackground(Check_activo_luz, kCinzento);
     place(Check_activo_luz, twips(7800, 6720, 1635, 525));
 
-    Command_adicionar = botao(this, "Command_adicionar", twips(1560, 6360, 4455, 1245), kLaranja);
-    Command_ok = botao(this, "Command_ok", twips(1560, 6360, 1335, 1245), kVerde);
+    Command_adicionar = botao(this, "Command_adicionar", twips(1560, 6360, 4455, 1245), kBgrLightOrange);
+    Command_ok = botao(this, "Command_ok", twips(1560, 6360, 1335, 1245), kBgrLightGreen);
     Command4 = botao(this, "Command4", twips(3120, 6360, 1215, 1245), 0xE0E0E0);
-    Command_remover = botao(this, "Command_remover", twips(4680, 6360, 1335, 1245), kLaranja);
+    Command_remover = botao(this, "Command_remover", twips(4680, 6360, 1335, 1245), kBgrLightOrange);
     // Kept at its design place, below the design area, whatever the screen.
     Command_cancelar = named(new QPushButton(this), "Command_cancelar");
     Command_cancelar->setGeometry(twips(8280, 13200, 1455, 285));
     setBackground(Command_cancelar, kVermelhoClaro);
-    Command2 = botao(this, "Command2", twips(11400, 6720, 2895, 1215), kVerde);
+    Command2 = botao(this, "Command2", twips(11400, 6720, 2895, 1215), kBgrLightGreen);
 
     UserControl11 = makePreview ? makePreview(this) : new QWidget(this);
     UserControl11->setObjectName(QStringLiteral("UserControl11"));
+    screenframe::placeAt(UserControl11, twips(11760, 2760, 2265, 3225).topLeft());
     // A preview only: its buttons must not take payments or switch prices.
     UserControl11->setAttribute(Qt::WA_TransparentForMouseEvents);
     UserControl11->setFocusPolicy(Qt::NoFocus);
@@ -187,7 +181,6 @@ void Form_contador::Form_Load()
 {
     const int i = ctx_.idioma;
     quiet_ = true;
-    frame->copyMain(ctx_);
     frame->setCaptions(i, kConsulta);
     Label_nserie->setText(tr4({"Número de Série", "Serial Number:", "Numero de Serie:", "Nombre de série"}, i));
     Combo_nserie->setPlaceholderText(tr4(kSerie, i));
@@ -208,11 +201,9 @@ void Form_contador::Form_Load()
     Command_cancelar->setText(QStringLiteral("Cancelar"));
     UserControl11->setProperty("Mesa", tr4(kInactivo, i));
 
-    install::fitToScreen(this);
-    Combo_nserie->resize(Combo_nserie->width(), Combo_nserie->property("designRect").toRect().height());
-    const QRect tile = twips(11760, 2760, 2265, 3225);
-    UserControl11->move(int(std::lround(tile.x() * width() / 1024.0)), int(std::lround(tile.y() * height() / 768.0)));
-    frame->copyMain(ctx_);
+    screenframe::fitToScreen(this);
+    Combo_nserie->resize(Combo_nserie->width(), screenframe::designRect(Combo_nserie).height());
+    frame->follow(ctx_.main);
 
     // What a freshly loaded screen shows.
     Combo_nserie->clear();

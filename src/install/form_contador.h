@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -70,7 +71,7 @@ public:
     QLabel* Label_sn_disp;
     QLabel* Label1;
     QLabel* Label2;
-    install::MenuFrame* frame;
+    std::unique_ptr<install::ConfigFrame> frame;
     install::Notices notices;
 
 protected:

@@ -1,8 +1,8 @@
 #pragma once
-// What the configuration screens share: design places scaled to the screen, the copy of the
-// main screen's frame with its clock, message boxes, and the hold that stops the polling
-// while a screen is up.
+// What the configuration screens share: their copy of the main screen's frame with its clock,
+// message boxes, and the hold that stops the polling while a screen is up.
 #include "common/language.h"
+#include "common/screenframe.h"
 #include "link/polling.h"
 
 #include <QList>
@@ -14,8 +14,6 @@
 #include <functional>
 
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QWidget;
 
 namespace zozi {
@@ -23,13 +21,6 @@ struct MainContext;
 }
 
 namespace zozi::install {
-
-// A control's place on the 1024 x 768 design, in pixels; fitToScreen scales it.
-void place(QWidget* w, const QRect& design);
-// The same from twips (15 to a design pixel).
-QRect twips(int left, int top, int width, int height);
-// Scales the window to the screen and every placed child by screen / design.
-void fitToScreen(QWidget* screen);
 
 struct Notice {
     QString title;
@@ -71,30 +62,18 @@ private:
 
 Poller* pollerOf(MainContext& ctx);
 
-// The parts a configuration screen copies from the main screen: the logo and header picture,
-// the link lamp, the bottom button row (disabled, for the look only), the footer and a clock.
-struct MenuFrame {
-    MenuFrame(QWidget* screen, const QRect& clockDesign);
+// A configuration screen's frame: its pale blue background on the design size, and the copy of
+// the main screen's frame with the total, a running clock and these screens' own captions.
+// Without a main screen the copy stands at the design places; follow(ctx.main) puts its
+// pictures and lamp where the main screen has them.
+struct ConfigFrame : screenframe::MainFrameCopy {
+    ConfigFrame(QWidget* screen, const QRect& clockDesign);
 
-    QLabel* Image3;
-    QLabel* Image4;
-    QLabel* Shape_led;
-    QPushButton* command_leiturax;
-    QPushButton* Command1;
-    QPushButton* Command_consulta;
-    QPushButton* Command_menu;
-    QPushButton* Command_anterior;
-    QPushButton* Command_seguinte;
-    QPushButton* Command_sair;
     QLabel* Label6;
     QLabel* Label_horas;
-    QLineEdit* Text1;
-    QTimer* Timer1;
 
     // Captions by idioma; the spelling of the queries button differs between the screens.
     void setCaptions(int idioma, const Captions& consulta);
-    // The logo from the main screen's path, and the header places the main screen has now.
-    void copyMain(MainContext& ctx);
 };
 
 } // namespace zozi::install

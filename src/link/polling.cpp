@@ -128,7 +128,8 @@ void Poller::rowWork(int r)
             m.acertar_relogio = true;
         if (!m.acertar_relogio) {
             if (link_.ENVIATRAMA(addr, frame::cmd_ler, reg_pago, 1)) {
-                if (numbered) s_.mesas[k].jogo_pago = link_.replyData()[0] != 0;
+                // A payment still waiting for its hand-over is paid, whatever the timer says yet.
+                if (numbered) s_.mesas[k].jogo_pago = link_.replyData()[0] != 0 || !s_.pagamento_enviado[k];
             } else {
                 m.acertar_relogio = true;
             }
@@ -155,6 +156,7 @@ void Poller::rowWork(int r)
                 host_.databaseProblem(e.message());
             }
             if (booked) {
+                s_.mesas[k].jogo_pago = true;
                 s_.valor_pago[k] -= handed;
                 s_.pagamento_enviado[k] = s_.valor_pago[k] == 0;
                 writeBytes(addr, reg_valor_jogo, {0, 0, 0});

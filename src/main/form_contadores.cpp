@@ -4,6 +4,7 @@
 #include "common/db.h"
 #include "common/language.h"
 #include "common/media.h"
+#include "common/screenframe.h"
 #include "common/vbcolor.h"
 #include "install/linksettings.h"
 #include "install/requests.h"
@@ -18,10 +19,12 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
-#include <QScreen>
 #include <cmath>
 
 namespace zozi {
+
+using screenframe::place;
+namespace mainPlace = screenframe::mainPlace;
 
 namespace {
 const Captions kPrefix{"Mesa ", "Billiard ", "Billar ", "Billard "};
@@ -29,18 +32,8 @@ const Captions kInactivo{"Inactivo", "Disabled", "Apagado", "Inactif"};
 const Captions kInactiva{"Inactiva", "Disabled", "Apagado", "Inactif"};
 const Captions kFalha{"falhou", "failed", "fallo", "échec"};
 
-// Design size of every screen.
-constexpr double kDesignW = 1024.0;
-constexpr double kDesignH = 768.0;
-
 // Design places of the ten tiles of a page and of the light buttons under them.
 QPoint tilePlace(int slot) { return {20 + (slot % 5) * 200, 104 + (slot / 5) * 282}; }
-
-void place(QWidget* w, int x, int y, int wdt, int hgt)
-{
-    w->setGeometry(x, y, wdt, hgt);
-    w->setProperty("designRect", QRect(x, y, wdt, hgt));
-}
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text)
 {
@@ -63,6 +56,7 @@ Form_contadores::Form_contadores(MainContext& ctx, Link& link, QWidget* parent)
     onConfigScreen = [this](int code) { showConfigScreen(ctx_, code); };
     onMessageSend = [this] { serveMessageRequest(ctx_, MessageRun::Send); };
     onMessageRead = [this] { serveMessageRequest(ctx_, MessageRun::Read); };
+    onCashUp = [this] { cashUpRequested(); };
 
     connect(&link_, &Link::ledChanged, this, [this](bool green) {
         setBackground(Shape_led, green ? 0x008000u : kBgrRed);
@@ -113,55 +107,46 @@ Form_contadores::~Form_contadores()
 
 void Form_contadores::buildControls()
 {
-    resize(int(kDesignW), int(kDesignH));
+    resize(screenframe::kDesignSize);
     setAutoFillBackground(true);
     setBackground(this, 0xFFF0E8);
 
     Image4 = new QLabel(this);
     Image4->setObjectName(QStringLiteral("Image4"));
     Image4->setScaledContents(true);
-    place(Image4, 12, 8, 170, 84);
+    place(Image4, mainPlace::Image4);
     Image3 = new QLabel(this);
     Image3->setObjectName(QStringLiteral("Image3"));
     Image3->setPixmap(media::builtin(media::Builtin::Tournament));
     Image3->setScaledContents(true);
     Image3->setCursor(Qt::PointingHandCursor);
-    place(Image3, 192, 8, 300, 84);
+    place(Image3, mainPlace::Image3);
     Shape_led = new QLabel(this);
     Shape_led->setObjectName(QStringLiteral("Shape_led"));
     Shape_led->setAutoFillBackground(true);
-    place(Shape_led, 192 + 272, 8 + 62, 14, 14);
+    place(Shape_led, mainPlace::Shape_led);
     setBackground(Shape_led, kBgrRed);
 
     Command_consulta = button(this, "Command_consulta", QStringLiteral("Consultas"));
-    place(Command_consulta, 510, 10, 124, 38);
+    place(Command_consulta, mainPlace::Command_consulta);
     Command_menu = button(this, "Command_menu", QStringLiteral("Menu"));
-    place(Command_menu, 640, 10, 124, 38);
+    place(Command_menu, mainPlace::Command_menu);
     Command1 = button(this, "Command1", QStringLiteral("Fecho de Caixa"));
-    place(Command1, 770, 10, 124, 38);
-    Label_horas = new QLabel(QStringLiteral("Horas"), this);
-    Label_horas->setObjectName(QStringLiteral("Label_horas"));
-    Label_horas->setAlignment(Qt::AlignCenter);
-    QFont big = Label_horas->font();
-    big.setPointSizeF(14);
-    big.setBold(true);
-    Label_horas->setFont(big);
-    place(Label_horas, 900, 10, 96, 38);
+    place(Command1, mainPlace::Command1);
+    Label_horas = screenframe::clockLabel(this, QStringLiteral("Label_horas"), mainPlace::Label_horas,
+                                          screenframe::Lettering::Large);
+    Label_horas->setText(QStringLiteral("Horas"));
     command_leiturax = button(this, "command_leiturax", QStringLiteral("Total Facturado"));
     command_leiturax->setEnabled(false); // the configuration menu's sub-totals switch offers it
-    place(command_leiturax, 510, 54, 124, 38);
+    place(command_leiturax, mainPlace::command_leiturax);
     Command2 = button(this, "Command2", QStringLiteral("Lighting"));
     place(Command2, 640, 54, 254, 38);
     Shape1 = new QLabel(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setAutoFillBackground(true);
-    place(Shape1, 900, 54, 116, 38);
+    place(Shape1, mainPlace::Label6);
     setBackground(Shape1, 0xFFC0C0);
-    Label6 = new QLabel(QStringLiteral("- - -"), this);
-    Label6->setObjectName(QStringLiteral("Label6"));
-    Label6->setAlignment(Qt::AlignCenter);
-    Label6->setFont(big);
-    place(Label6, 900, 54, 116, 38);
+    Label6 = screenframe::totalLabel(this, QStringLiteral("Label6"), mainPlace::Label6, screenframe::Lettering::Large);
     Label5 = new QLabel(QStringLiteral("_"), this);
     Label5->setObjectName(QStringLiteral("Label5"));
     place(Label5, 998, 0, 10, 12);
@@ -173,8 +158,7 @@ void Form_contadores::buildControls()
         const QPoint p = tilePlace(i % kTablesPerPage);
         auto* t = new UserControl1(ctx_, this);
         t->setObjectName(QStringLiteral("Mesa%1").arg(i));
-        t->move(p);
-        t->setProperty("designPos", p);
+        screenframe::placeAt(t, p);
         t->setVisible(i < kTablesPerPage);
         tiles_[std::size_t(i)] = t;
         auto* b = button(this, "", QString::number(i + 1));
@@ -188,16 +172,16 @@ void Form_contadores::buildControls()
     }
 
     Command_anterior = button(this, "Command_anterior", QStringLiteral("<<"));
-    place(Command_anterior, 20, 676, 60, 34);
+    place(Command_anterior, mainPlace::Command_anterior);
     Command_seguinte = button(this, "Command_seguinte", QStringLiteral(">>"));
-    place(Command_seguinte, 86, 676, 60, 34);
+    place(Command_seguinte, mainPlace::Command_seguinte);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setReadOnly(true);
     Text1->setFocusPolicy(Qt::NoFocus);
-    place(Text1, 156, 680, 700, 28);
+    place(Text1, mainPlace::Text1);
     Command_sair = button(this, "Command_sair", QStringLiteral("Desligar Computador"));
-    place(Command_sair, 866, 674, 150, 38);
+    place(Command_sair, mainPlace::Command_sair);
     for (int i = 0; i < 4; ++i) {
         auto* l = new QLabel(this);
         l->setObjectName(QStringLiteral("StatusBar1_panel%1").arg(i + 1));
@@ -228,24 +212,6 @@ void Form_contadores::setCaptions()
     Command2->setText(tr4({"Iluminação", "Lighting", "Iluminar", "Eclairage"}, i));
 }
 
-void Form_contadores::applyScale(double fx, double fy)
-{
-    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        const QVariant r = w->property("designRect");
-        if (r.isValid()) {
-            const QRect d = r.toRect();
-            w->setGeometry(int(std::lround(d.x() * fx)), int(std::lround(d.y() * fy)),
-                           int(std::lround(d.width() * fx)), int(std::lround(d.height() * fy)));
-            continue;
-        }
-        // Tiles keep their size; only their places follow the screen.
-        const QVariant p = w->property("designPos");
-        if (p.isValid()) w->move(int(std::lround(p.toPoint().x() * fx)), int(std::lround(p.toPoint().y() * fy)));
-    }
-    // The lamp sits on the header picture, unscaled.
-    Shape_led->move(Image3->x() + 272, Image3->y() + 62);
-}
-
 void Form_contadores::showMessage(const QString& title, const QString& text)
 {
     shownMessages << text;
@@ -265,10 +231,9 @@ Form_contadores::LoadReport Form_contadores::Form_Load()
     s.acertar_relogio_maquinas = true;
     s.ler_luzes = true;
 
-    const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QSize px = scr ? scr->geometry().size() : QSize(1024, 768);
-    resize(px);
-    applyScale(px.width() / kDesignW, px.height() / kDesignH);
+    const QSize px = screenframe::fitToScreen(this);
+    // The lamp sits on the header picture, unscaled.
+    Shape_led->move(Image3->pos() + mainPlace::Shape_ledOnImage3);
     Text1->setMaxLength(std::clamp(int(std::lround(px.width() / 10.0)), 1, 255));
     ctx_.largura_letreiro = Text1->maxLength();
     for (int i = 0; i < kMaxTables; ++i) {
@@ -394,6 +359,7 @@ void Form_contadores::Command_ler_Click()
         if (!b->isEnabled()) setBackground(b, kBgrWhite);
     }
     for (const QString& n : load.duplicateActive) Mesa(n.toInt() - 1)->BilharActivo(false);
+    ctx_.n_contadores_existentes = load.tableRowCount; // stays right after the editors change rows
     for (const MachineRow& r : load.machines) {
         UserControl2* t = mq->Maq(r.numero - 1);
         t->setTip(QStringLiteral("SN: ") + r.sn);
@@ -588,6 +554,30 @@ void Form_contadores::tileCor(int k, const QString& cor) { Mesa(k)->setCor(cor);
 void Form_contadores::lightButtonEnabled(int i, bool enabled) { Command_mesa(i)->setEnabled(enabled); }
 void Form_contadores::lightButtonLamp(int i, bool on) { setBackground(Command_mesa(i), on ? kBgrRed : kBgrGreen); }
 void Form_contadores::machineActualizar(int position, qint32 cents) { machinesScreen()->Maq(position)->Actualizar(cents); }
+
+void Form_contadores::cashUpRequested()
+{
+    // A game in play or an unpaid last game keeps the cash-up from starting.
+    for (int i = 0; i < kMaxTables; ++i) {
+        const registo_mesa& m = ctx_.state.mesas[i];
+        if (m.activo && (m.estado_jogo == 1 || !m.jogo_pago)) {
+            showMessage(QStringLiteral("Atenção"),
+                        tr4({"Há mesas em jogo ou por pagar: o fecho de caixa não pode ser feito.",
+                             "Some tables are playing or unpaid: the cash-up cannot be done.",
+                             "Hay mesas en juego o por pagar: el cierre de caja no se puede hacer.",
+                             "Des tables jouent ou sont impayées : la clôture de caisse est impossible."},
+                            ctx_.idioma));
+            return;
+        }
+    }
+    // The reading and booking of the day's counters is not part of this version yet.
+    showMessage(QStringLiteral("Atenção"),
+                tr4({"O fecho de caixa ainda não está disponível nesta versão.",
+                     "The cash-up is not available in this version yet.",
+                     "El cierre de caja aún no está disponible en esta versión.",
+                     "La clôture de caisse n'est pas encore disponible dans cette version."},
+                    ctx_.idioma));
+}
 
 void Form_contadores::runCashUp()
 {

@@ -155,8 +155,8 @@ protected:
 private:
     void buildControls();
     void finishEnd();
+    void cashUpRequested();
     bool busyForEnd() const;
-    void applyScale(double fx, double fy);
     void setCaptions();
     void Timer_estatistica_Timer();
     void Timer_actualiza_tarifas_Timer();

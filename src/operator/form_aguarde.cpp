@@ -4,7 +4,6 @@
 #include "common/vbcolor.h"
 #include "main/context.h"
 #include "main/services.h"
-#include "menuframe.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -21,7 +20,7 @@ Form_Aguarde::Form_Aguarde(MainContext& ctx, QWidget* parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(260, 54);
     setAutoFillBackground(true);
-    setBackground(this, menuframe::kLightBlue);
+    setBackground(this, kBgrLightBlue);
     auto* shape = new QFrame(this);
     shape->setObjectName(QStringLiteral("Shape1"));
     shape->setFrameShape(QFrame::Box);

@@ -1,10 +1,10 @@
 #include "form_login.h"
 
 #include "common/language.h"
+#include "common/screenframe.h"
 #include "common/vbcolor.h"
 #include "main/context.h"
 #include "main/services.h"
-#include "menuframe.h"
 #include "message.h"
 #include "settings.h"
 
@@ -17,7 +17,7 @@
 
 namespace zozi {
 
-using namespace menuframe;
+using screenframe::place;
 
 namespace {
 
@@ -36,7 +36,7 @@ QLabel* fieldLabel(QWidget* parent, const char* name, int y, int w)
     l->setObjectName(QLatin1String(name));
     l->setFont(arial12Bold());
     l->setAutoFillBackground(true);
-    setBackground(l, kLightYellow);
+    setBackground(l, kBgrLightYellow);
     place(l, 320, y, w, 25);
     return l;
 }
@@ -69,18 +69,14 @@ form_login::form_login(MainContext& ctx, QWidget* parent) : QDialog(parent), ctx
     setObjectName(QStringLiteral("form_login"));
     setModal(false);
     setAutoFillBackground(true);
-    setBackground(this, kLightBlue);
+    setBackground(this, kBgrLightBlue);
     const int i = ctx_.idioma;
 
-    addFrame(this, ctx_);
-    if (i == 2)
-        if (auto* b = findChild<QPushButton*>(QStringLiteral("Command1"), Qt::FindDirectChildrenOnly))
-            b->setText(QStringLiteral("Cobrar/Cobrado"));
-    Label_horas = new QLabel(timeText(), this);
-    Label_horas->setObjectName(QStringLiteral("Label_horas"));
-    Label_horas->setAlignment(Qt::AlignCenter);
-    const QRect clock = mainDesignRect(ctx_, "Label_horas", QRect(900, 10, 96, 38));
-    place(Label_horas, clock.x(), clock.y(), clock.width(), clock.height());
+    if (const auto copy = screenframe::MainFrameCopy::mirror(this, ctx_.main); copy && i == 2)
+        copy->Command1->setText(QStringLiteral("Cobrar/Cobrado"));
+    Label_horas = screenframe::clockLabel(this, QStringLiteral("Label_horas"), screenframe::mainPlace::Label_horas,
+                                          screenframe::Lettering::Plain);
+    Label_horas->setText(screenframe::timeText());
 
     try {
         choosing_ = operatorPasswordState() == PasswordState::ToChoose;
@@ -109,15 +105,15 @@ form_login::form_login(MainContext& ctx, QWidget* parent) : QDialog(parent), ctx
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
-    setBackground(cmdOK, kLightGreen);
+    setBackground(cmdOK, kBgrLightGreen);
     place(cmdOK, 344, 384, 116, 65);
     cmdCancel = new QPushButton(tr4({"Cancelar", "Cancel", "Cancel", "Annuler"}, i), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setAutoDefault(false);
-    setBackground(cmdCancel, kLightOrange);
+    setBackground(cmdCancel, kBgrLightOrange);
     place(cmdCancel, 480, 384, 116, 65);
 
-    scale(this);
+    screenframe::fitToScreen(this, QGuiApplication::primaryScreen());
     if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->geometry().topLeft());
     setTabOrder(txtPassword, txtPassword2 ? static_cast<QWidget*>(txtPassword2) : cmdOK);
     txtPassword->setFocus();
@@ -223,6 +219,6 @@ void form_login::leave(bool enableHeader)
     if (ctx_.screens) ctx_.screens->unload(QStringLiteral("form_login"));
 }
 
-void form_login::Timer1_Timer() { Label_horas->setText(timeText()); }
+void form_login::Timer1_Timer() { Label_horas->setText(screenframe::timeText()); }
 
 } // namespace zozi

@@ -5,7 +5,6 @@
 #include "lighting.h"
 #include "main/context.h"
 #include "main/services.h"
-#include "menuframe.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -17,8 +16,6 @@
 #include <QVBoxLayout>
 
 namespace zozi {
-
-using namespace menuframe;
 
 namespace {
 
@@ -56,21 +53,21 @@ Form_menu::Form_menu(MainContext& ctx, QWidget* parent) : QWidget(parent, Qt::Wi
     root->setMenuBar(bar);
 
     Frame1 = groupFrame(this, "Frame1", QStringLiteral("Configuração: "));
-    Command1 = menuButton(Frame1, "Command1", QStringLiteral("Comunicação"), kLightBlue, 0, 0);
-    Command2 = menuButton(Frame1, "Command2", QStringLiteral("Máquinas"), kLightBlue, 0, 1);
-    Command3 = menuButton(Frame1, "Command3", QStringLiteral("Contadores"), kLightBlue, 0, 2);
-    Command4 = menuButton(Frame1, "Command4", QStringLiteral("Mensagem"), kLightBlue, 1, 0);
-    Command5 = menuButton(Frame1, "Command5", QStringLiteral("Password"), kLightBlue, 1, 1);
-    Command6 = menuButton(Frame1, "Command6", QStringLiteral("Luzes"), kRed, 1, 2);
+    Command1 = menuButton(Frame1, "Command1", QStringLiteral("Comunicação"), kBgrLightBlue, 0, 0);
+    Command2 = menuButton(Frame1, "Command2", QStringLiteral("Máquinas"), kBgrLightBlue, 0, 1);
+    Command3 = menuButton(Frame1, "Command3", QStringLiteral("Contadores"), kBgrLightBlue, 0, 2);
+    Command4 = menuButton(Frame1, "Command4", QStringLiteral("Mensagem"), kBgrLightBlue, 1, 0);
+    Command5 = menuButton(Frame1, "Command5", QStringLiteral("Password"), kBgrLightBlue, 1, 1);
+    Command6 = menuButton(Frame1, "Command6", QStringLiteral("Luzes"), kBgrRed, 1, 2);
     Frame2 = groupFrame(this, "Frame2", QStringLiteral("Programação: "));
-    Command8 = menuButton(Frame2, "Command8", QStringLiteral("Contadores"), kLightBlue, 0, 0);
-    Command9 = menuButton(Frame2, "Command9", QStringLiteral("Máquinas"), kLightBlue, 0, 1);
+    Command8 = menuButton(Frame2, "Command8", QStringLiteral("Contadores"), kBgrLightBlue, 0, 0);
+    Command9 = menuButton(Frame2, "Command9", QStringLiteral("Máquinas"), kBgrLightBlue, 0, 1);
     Frame4 = groupFrame(this, "Frame4", QStringLiteral("Diversos: "));
-    Command10 = menuButton(Frame4, "Command10", QStringLiteral("Máquinas"), kLightBlue, 0, 0);
-    Command7 = menuButton(Frame4, "Command7", QStringLiteral("Modo"), kLightBlue, 0, 1);
-    Command11 = menuButton(Frame4, "Command11", QStringLiteral("Iluminação"), kLightBlue, 0, 2);
-    Command12 = menuButton(Frame4, "Command12", QStringLiteral("Mensagens"), kLightBlue, 1, 0);
-    Command14 = menuButton(Frame4, "Command14", QStringLiteral("A Ocultar Valores"), kRed, 1, 1);
+    Command10 = menuButton(Frame4, "Command10", QStringLiteral("Máquinas"), kBgrLightBlue, 0, 0);
+    Command7 = menuButton(Frame4, "Command7", QStringLiteral("Modo"), kBgrLightBlue, 0, 1);
+    Command11 = menuButton(Frame4, "Command11", QStringLiteral("Iluminação"), kBgrLightBlue, 0, 2);
+    Command12 = menuButton(Frame4, "Command12", QStringLiteral("Mensagens"), kBgrLightBlue, 1, 0);
+    Command14 = menuButton(Frame4, "Command14", QStringLiteral("A Ocultar Valores"), kBgrRed, 1, 1);
     Frame3 = groupFrame(this, "Frame3", QString());
     int row = 0;
     for (const char* line : {"Quorvila Zozi", "Gestão de bilhares e salas de jogos", "Versão 6.0"})
@@ -78,7 +75,7 @@ Form_menu::Form_menu(MainContext& ctx, QWidget* parent) : QWidget(parent, Qt::Wi
     Command13 = new QPushButton(QStringLiteral("Voltar"), this);
     Command13->setObjectName(QStringLiteral("Command13"));
     Command13->setMinimumHeight(56);
-    setBackground(Command13, kLightGreen);
+    setBackground(Command13, kBgrLightGreen);
     for (QWidget* w : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2), static_cast<QWidget*>(Frame4),
                        static_cast<QWidget*>(Frame3), static_cast<QWidget*>(Command13)})
         root->addWidget(w);
@@ -100,7 +97,7 @@ Form_menu::Form_menu(MainContext& ctx, QWidget* parent) : QWidget(parent, Qt::Wi
     connect(menu1, &QMenu::aboutToShow, this, [this] { mnu_luzes->setChecked(ctx_.luzes); });
 
     // Load: the switch as it is now.
-    showLighting(ctx_.luzes ? QStringLiteral("Luzes Activadas") : QStringLiteral("Luzes"), ctx_.luzes ? kLightGreen : kRed);
+    showLighting(ctx_.luzes ? QStringLiteral("Luzes Activadas") : QStringLiteral("Luzes"), ctx_.luzes ? kBgrLightGreen : kBgrRed);
 }
 
 void Form_menu::showLighting(const QString& caption, quint32 bgr)
@@ -121,11 +118,11 @@ void Form_menu::Command14_Click()
     if (ctx_.mostra_valores != 0) {
         ctx_.mostra_valores = 0;
         Command14->setText(QStringLiteral("A Ocultar Valores"));
-        setBackground(Command14, kRed);
+        setBackground(Command14, kBgrRed);
     } else {
         ctx_.mostra_valores = 1;
         Command14->setText(QStringLiteral("A Mostrar Valores"));
-        setBackground(Command14, kLightGreen);
+        setBackground(Command14, kBgrLightGreen);
     }
 }
 
@@ -191,7 +188,7 @@ void showLightingOnSecondMenu(MainContext& ctx, const QString& caption)
 {
     if (!ctx.screens) return;
     if (auto* menu = qobject_cast<Form_menu*>(ctx.screens->get(QStringLiteral("Form_menu"))))
-        menu->showLighting(caption, ctx.luzes ? kLightGreen : kRed);
+        menu->showLighting(caption, ctx.luzes ? kBgrLightGreen : kBgrRed);
 }
 
 } // namespace zozi

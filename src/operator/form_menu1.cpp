@@ -1,12 +1,12 @@
 #include "form_menu1.h"
 
 #include "common/language.h"
+#include "common/screenframe.h"
 #include "common/vbcolor.h"
 #include "lighting.h"
 #include "link/polling.h"
 #include "main/context.h"
 #include "main/services.h"
-#include "menuframe.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -16,7 +16,7 @@
 
 namespace zozi {
 
-using namespace menuframe;
+using screenframe::place;
 
 namespace {
 
@@ -50,7 +50,7 @@ QGroupBox* groupFrame(QWidget* parent, const char* name, int x, int y, int w, in
     auto* f = new QGroupBox(parent);
     f->setObjectName(QLatin1String(name));
     f->setAutoFillBackground(true);
-    setBackground(f, kLightYellow);
+    setBackground(f, kBgrLightYellow);
     place(f, x, y, w, h);
     return f;
 }
@@ -62,30 +62,24 @@ Form_menu1::Form_menu1(MainContext& ctx, QWidget* parent) : QWidget(parent, Qt::
     setObjectName(QStringLiteral("Form_menu1"));
     setWindowTitle(QStringLiteral("Quorvila Zozi - Bilhares"));
     setAutoFillBackground(true);
-    setBackground(this, kLightBlue);
+    setBackground(this, kBgrLightBlue);
 
-    addFrame(this, ctx_);
-    Label_horas_menu = new QLabel(this);
-    Label_horas_menu->setObjectName(QStringLiteral("Label_horas_menu"));
-    Label_horas_menu->setAlignment(Qt::AlignCenter);
-    const QRect clock = mainDesignRect(ctx_, "Label_horas", QRect(900, 10, 96, 38));
-    place(Label_horas_menu, clock.x(), clock.y(), clock.width(), clock.height());
-    Label1 = new QLabel(QStringLiteral("- - -"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    const QRect total = mainDesignRect(ctx_, "Label6", QRect(900, 54, 116, 38));
-    place(Label1, total.x(), total.y(), total.width(), total.height());
+    screenframe::MainFrameCopy::mirror(this, ctx_.main);
+    Label_horas_menu = screenframe::clockLabel(this, QStringLiteral("Label_horas_menu"), screenframe::mainPlace::Label_horas,
+                                               screenframe::Lettering::Plain);
+    Label1 = screenframe::totalLabel(this, QStringLiteral("Label1"), screenframe::mainPlace::Label6,
+                                     screenframe::Lettering::Plain);
 
     Frame1 = groupFrame(this, "Frame1", 64, 160, 889, 193);
-    Command17 = menuButton(Frame1, "Command17", kLightBlue, 24, 32, 233, 57);
-    Command15 = menuButton(Frame1, "Command15", kLightBlue, 320, 32, 233, 57);
-    Command6 = menuButton(Frame1, "Command6", kRed, 608, 32, 233, 57);
-    Command7 = menuButton(Frame1, "Command7", kLightBlue, 24, 112, 233, 57);
-    Command14 = menuButton(Frame1, "Command14", kRed, 608, 112, 233, 57);
-    Command2 = menuButton(this, "Command2", kLightBlue, 384, 272, 233, 57);
+    Command17 = menuButton(Frame1, "Command17", kBgrLightBlue, 24, 32, 233, 57);
+    Command15 = menuButton(Frame1, "Command15", kBgrLightBlue, 320, 32, 233, 57);
+    Command6 = menuButton(Frame1, "Command6", kBgrRed, 608, 32, 233, 57);
+    Command7 = menuButton(Frame1, "Command7", kBgrLightBlue, 24, 112, 233, 57);
+    Command14 = menuButton(Frame1, "Command14", kBgrRed, 608, 112, 233, 57);
+    Command2 = menuButton(this, "Command2", kBgrLightBlue, 384, 272, 233, 57);
     Frame2 = groupFrame(this, "Frame2", 64, 416, 281, 121);
-    Command8 = menuButton(Frame2, "Command8", kLightBlue, 24, 40, 233, 57);
-    Command13 = menuButton(this, "Command13", kLightGreen, 768, 416, 185, 132, 12);
+    Command8 = menuButton(Frame2, "Command8", kBgrLightBlue, 24, 40, 233, 57);
+    Command13 = menuButton(this, "Command13", kBgrLightGreen, 768, 416, 185, 132, 12);
     Frame3 = groupFrame(this, "Frame3", 64, 576, 600, 90);
     int y = 14;
     for (const char* line : {"Quorvila Zozi", "Gestão de bilhares e salas de jogos", "Versão 6.0"}) {
@@ -95,7 +89,7 @@ Form_menu1::Form_menu1(MainContext& ctx, QWidget* parent) : QWidget(parent, Qt::
     }
 
     setCaptions();
-    scale(this);
+    screenframe::fitToScreen(this, QGuiApplication::primaryScreen());
     // Over the main screen; the login moves it to the second monitor when that is in use.
     if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->geometry().topLeft());
 
@@ -130,9 +124,9 @@ void Form_menu1::setCaptions()
     Command15->setText(tr4({"Contadores", "Pool Timers", "Contadores de Billar", "Compteur de Billard"}, i));
     const bool shown = ctx_.mostra_valores != 0;
     Command14->setText(tr4(shown ? kSubtotaisShownLoad : kSubtotaisHiddenLoad, i));
-    setBackground(Command14, shown ? kLightGreen : kRed);
+    setBackground(Command14, shown ? kBgrLightGreen : kBgrRed);
     Command6->setText(tr4(ctx_.luzes ? kLightingOnLoad : kLightingOffLoad, i));
-    setBackground(Command6, ctx_.luzes ? kLightGreen : kRed);
+    setBackground(Command6, ctx_.luzes ? kBgrLightGreen : kBgrRed);
     Command8->setText(tr4({"Contadores", "Pool Timers", "Contadores de Billar", "Compteur de Billard"}, i));
     Command13->setText(tr4({"Voltar", "Back", "Volver", "Retourner"}, i));
     Command2->setText(tr4({"Configurar TV", "TV Configuration", "Configuración de TV", "Configuration TV"}, i));
@@ -182,7 +176,7 @@ void Form_menu1::Command14_Click()
 {
     const bool show = ctx_.mostra_valores == 0;
     ctx_.mostra_valores = show ? 1 : 0;
-    setBackground(Command14, show ? kLightGreen : kRed);
+    setBackground(Command14, show ? kBgrLightGreen : kBgrRed);
     if (QPushButton* b = mainButton("command_leiturax")) b->setEnabled(show);
     Command14->setText(tr4(show ? kSubtotaisShownPress : kSubtotaisHiddenPress, ctx_.idioma));
 }
@@ -203,6 +197,6 @@ void Form_menu1::Command13_Click()
     if (ctx_.screens) ctx_.screens->unload(QStringLiteral("Form_menu1"));
 }
 
-void Form_menu1::Timer2_Timer() { Label_horas_menu->setText(timeText()); }
+void Form_menu1::Timer2_Timer() { Label_horas_menu->setText(screenframe::timeText()); }
 
 } // namespace zozi

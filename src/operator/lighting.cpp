@@ -5,7 +5,6 @@
 #include "form_menu.h"
 #include "main/context.h"
 #include "main/services.h"
-#include "menuframe.h"
 #include "message.h"
 #include "settings.h"
 
@@ -15,18 +14,17 @@ namespace zozi {
 
 LightingLook lightingLook(LightingFrom from, bool on, int idioma)
 {
-    using namespace menuframe;
     if (from == LightingFrom::SecondMenu) {
         // The second menu speaks Portuguese only, also on the main screen's button.
         const QString text = on ? QStringLiteral("Luzes Activadas") : QStringLiteral("Luzes");
-        return {text, text, on ? kLightGreen : kRed, on ? kLightYellow : kRed};
+        return {text, text, on ? kBgrLightGreen : kBgrRed, on ? kBgrLightYellow : kBgrRed};
     }
     const QString text = on ? tr4({"Iluminação Activada", "Lightning Enabled", "Iluminación Habilitada", "Eclairage Activé"},
                                   idioma)
                             : tr4({"Iluminação Desactivada", "Lightning Disabled", "Iluminación Deshabilitada",
                                    "Eclairage Inactif"},
                                   idioma);
-    return {text, text, on ? kLightGreen : kRed, on ? kLightYellow : kRed};
+    return {text, text, on ? kBgrLightGreen : kBgrRed, on ? kBgrLightYellow : kBgrRed};
 }
 
 bool toggleLighting(MainContext& ctx, LightingFrom from)

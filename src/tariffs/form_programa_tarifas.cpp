@@ -2,6 +2,7 @@
 
 #include "common/db.h"
 #include "common/language.h"
+#include "common/screenframe.h"
 #include "common/vbcolor.h"
 #include "common/wait.h"
 #include "link/exchange.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
-#include <QTime>
 #include <cmath>
 
 namespace zozi {
@@ -90,7 +90,7 @@ Form_programa_tarifas::Form_programa_tarifas(SharedState& s, int idioma, TariffL
     connect(&Timer_tarifa_especial, &QTimer::timeout, this, &Form_programa_tarifas::Timer_tarifa_especial_Timer);
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this,
-            [this] { Label_horas->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); });
+            [this] { Label_horas->setText(screenframe::timeText()); });
 }
 
 Form_programa_tarifas::~Form_programa_tarifas()
@@ -102,7 +102,7 @@ void Form_programa_tarifas::Form_Load()
 {
     Label_aguarde->setText(tr4({"Aguarde por favor...", "Please wait...", "Por favor espere...",
                                 "S'il vous plaît attendre..."}, idioma_));
-    Label_horas->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    Label_horas->setText(screenframe::timeText());
     Timer1.start();
     Timer_tarifa_especial.start(100);
 }

@@ -74,6 +74,14 @@ private slots:
         fecho->findChild<QPushButton*>(QStringLiteral("Command2"))->click(); // confirm
         QVERIFY(run.state().pedido_fecho);
         QVERIFY(headerEnabled(m));
+        // The polling serves the request at the end of its tick; a game in play refuses it.
+        QVERIFY(run.hall.sim.writeMemory(sim::Simulator::tableTimerSerial(1), sim::MemorySpace::Registers, 36,
+                                         std::vector<std::uint8_t>{1}));
+        QTRY_COMPARE(int(run.state().mesas[0].estado_jogo), 1);
+        run.state().pedido_fecho = true;
+        QTRY_VERIFY(!run.state().pedido_fecho);
+        QVERIFY(m.shownMessages.last().contains(QStringLiteral("em jogo ou por pagar")));
+        QVERIFY(m.poller().running()); // the polling goes on
     }
 
     void subtotalsEndAfterTheirTime()
