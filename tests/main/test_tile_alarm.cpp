@@ -4,31 +4,12 @@
 using namespace zozi;
 using namespace zozi::testing;
 
-class TestTileAlarm : public QObject {
+class TestTileAlarm : public QObject, TileWorld {
     Q_OBJECT
-    std::unique_ptr<DataFolder> folder;
-    SharedState state;
-    MainContext ctx{state};
-    std::unique_ptr<FakeServices> services;
-    std::unique_ptr<Sound::Recorder> sounds;
 
 private slots:
-    void init()
-    {
-        folder = std::make_unique<DataFolder>();
-        state = SharedState{};
-        for (int i = 0; i < 48; ++i) state.mesas[i].jogo_pago = true;
-        services = std::make_unique<FakeServices>();
-        ctx.services = services.get();
-        sounds = std::make_unique<Sound::Recorder>();
-    }
-    void cleanup()
-    {
-        sounds.reset();
-        ctx.services = nullptr;
-        services.reset();
-        folder.reset();
-    }
+    void init() { resetWorld(); }
+    void cleanup() { clearWorld(); }
 
     void alarmBlinksAndBeeps_data()
     {

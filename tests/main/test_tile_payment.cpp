@@ -6,14 +6,9 @@
 using namespace zozi;
 using namespace zozi::testing;
 
-class TestTilePayment : public QObject {
+class TestTilePayment : public QObject, TileWorld {
     Q_OBJECT
-    std::unique_ptr<DataFolder> folder;
     std::unique_ptr<QTemporaryDir> pdfs;
-    SharedState state;
-    MainContext ctx{state};
-    std::unique_ptr<FakeServices> services;
-    std::unique_ptr<Sound::Recorder> sounds;
 
     int receipts() { return scalar(db::kTaloes, "SELECT count(*) FROM historico").toInt(); }
     int storedLast() { return scalar(db::kConfig, "SELECT num_talao FROM user1").toInt(); }
@@ -27,30 +22,19 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal)); }
     void init()
     {
-        folder = std::make_unique<DataFolder>();
+        resetWorld();
         pdfs = std::make_unique<QTemporaryDir>();
-        state = SharedState{};
-        for (int i = 0; i < 48; ++i) {
-            state.mesas[i].jogo_pago = true;
-            state.pagamento_enviado[i] = true;
-        }
-        services = std::make_unique<FakeServices>();
+        for (int i = 0; i < 48; ++i) state.pagamento_enviado[i] = true;
         services->printer.usePdfFolder(pdfs->path());
-        ctx.services = services.get();
-        ctx.idioma = 0;
         ctx.epson_tm220 = 1;
         ctx.numtal = 0;
         ctx.numtalValid = true;
         ctx.usa_dupla_tarifa = false;
-        sounds = std::make_unique<Sound::Recorder>();
     }
     void cleanup()
     {
-        sounds.reset();
-        ctx.services = nullptr;
-        services.reset();
         pdfs.reset();
-        folder.reset();
+        clearWorld();
     }
 
     void paymentIsHandedOverAndTheTileIdles()

@@ -4,13 +4,8 @@
 using namespace zozi;
 using namespace zozi::testing;
 
-class TestTilePrompt : public QObject {
+class TestTilePrompt : public QObject, TileWorld {
     Q_OBJECT
-    std::unique_ptr<DataFolder> folder;
-    SharedState state;
-    MainContext ctx{state};
-    std::unique_ptr<FakeServices> services;
-    std::unique_ptr<Sound::Recorder> sounds;
 
     bool storedSpecial(int n)
     {
@@ -20,23 +15,10 @@ class TestTilePrompt : public QObject {
 private slots:
     void init()
     {
-        folder = std::make_unique<DataFolder>();
-        state = SharedState{};
-        for (int i = 0; i < 48; ++i) state.mesas[i].jogo_pago = true;
-        services = std::make_unique<FakeServices>();
-        ctx.services = services.get();
-        ctx.idioma = 0;
-        ctx.aguardeVisible = false;
+        resetWorld();
         ctx.usa_dupla_tarifa = true;
-        sounds = std::make_unique<Sound::Recorder>();
     }
-    void cleanup()
-    {
-        sounds.reset();
-        ctx.services = nullptr;
-        services.reset();
-        folder.reset();
-    }
+    void cleanup() { clearWorld(); }
 
     void promptBlinks_data()
     {

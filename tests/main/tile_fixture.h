@@ -6,6 +6,7 @@
 #include "link/handover.h"
 #include "main/context.h"
 #include "main/receipt.h"
+#include "main/sound.h"
 #include "main/startup.h"
 #include "main/tileservices.h"
 #include "main/usercontrol1.h"
@@ -124,5 +125,34 @@ inline QStringList pdfLines(const QString& file)
         if (!l.trimmed().isEmpty()) out << l.trimmed();
     return out;
 }
+
+// What every tile test starts from: a fresh data folder, shared state with every last game
+// paid, a fake main screen and sounds recorded instead of played.
+struct TileWorld {
+    std::unique_ptr<DataFolder> folder;
+    SharedState state;
+    MainContext ctx{state};
+    std::unique_ptr<FakeServices> services;
+    std::unique_ptr<Sound::Recorder> sounds;
+
+    void resetWorld()
+    {
+        folder = std::make_unique<DataFolder>();
+        state = SharedState{};
+        for (int i = 0; i < 48; ++i) state.mesas[i].jogo_pago = true;
+        services = std::make_unique<FakeServices>();
+        ctx.services = services.get();
+        ctx.idioma = 0;
+        ctx.aguardeVisible = false;
+        sounds = std::make_unique<Sound::Recorder>();
+    }
+    void clearWorld()
+    {
+        sounds.reset();
+        ctx.services = nullptr;
+        services.reset();
+        folder.reset();
+    }
+};
 
 } // namespace zozi::testing
