@@ -1,5 +1,7 @@
 #include "screenframe.h"
 
+#include <QFontMetrics>
+
 #include "common/media.h"
 #include "common/vbcolor.h"
 #include "main/services.h"
@@ -100,6 +102,36 @@ QSize fitToScreen(QWidget* window, const QScreen* screen)
     window->resize(px);
     fitChildren(window, px.width() / double(kDesignSize.width()), px.height() / double(kDesignSize.height()));
     return px;
+}
+
+QFont fitFont(QFont f, const QString& text, int width)
+{
+    const bool pixels = f.pixelSize() > 0;
+    auto size = [&] { return pixels ? double(f.pixelSize()) : f.pointSizeF(); };
+    while (size() > 6 && QFontMetrics(f).horizontalAdvance(text) > width) {
+        if (pixels) f.setPixelSize(f.pixelSize() - 1);
+        else f.setPointSizeF(f.pointSizeF() - 0.5);
+    }
+    return f;
+}
+
+void fitCaption(QPushButton* button)
+{
+    QString text = button->text().simplified();
+    const int width = button->width() - 12;
+    if (QFontMetrics(button->font()).horizontalAdvance(text) > width) {
+        int best = -1;
+        for (int i = 0; i < text.size(); ++i)
+            if (text[i] == QLatin1Char(' ') && (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2)))
+                best = i;
+        if (best > 0) text = text.left(best) + QLatin1Char('\n') + text.mid(best + 1);
+        button->setText(text);
+    }
+    QString longest;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (QFontMetrics(button->font()).horizontalAdvance(line) > QFontMetrics(button->font()).horizontalAdvance(longest))
+            longest = line;
+    button->setFont(fitFont(button->font(), longest, width));
 }
 
 QString timeText() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }

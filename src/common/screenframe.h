@@ -3,6 +3,7 @@
 // with the window to the screen, the header's clock and total, and the inert copy of the main
 // screen's header and footer that the configuration screens show.
 #include <QPoint>
+#include <QFont>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -41,6 +42,13 @@ QSize fitToScreen(QWidget* window, const QScreen* screen = nullptr);
 
 // The time of day as the clocks show it.
 QString timeText();
+
+// The hall PC may lack a screen's typefaces and a substitute can run wider: the font shrinks
+// until the text fits the width on one line rather than being cut off.
+QFont fitFont(QFont f, const QString& text, int width);
+// A caption too long for its button goes on two lines, broken at the blank nearest the
+// middle, and only then shrinks.
+void fitCaption(class QPushButton* button);
 
 // The main screen's header clock and total are large; the copies on other screens may not be.
 enum class Lettering { Large, Plain };

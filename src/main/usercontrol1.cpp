@@ -2,6 +2,7 @@
 
 #include "common/language.h"
 #include "common/media.h"
+#include "common/screenframe.h"
 #include "common/vbcolor.h"
 
 #include <QEventLoop>
@@ -41,13 +42,6 @@ QFont fonte(const char* familia, int pixels, bool negrito, bool italico = false)
     return f;
 }
 
-// The hall PC may lack the tile's typefaces and a substitute can run wider: the font
-// shrinks until the text fits on one line rather than being cut off.
-QFont cabeNaLargura(QFont f, const QString& texto, int largura)
-{
-    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(texto) > largura) f.setPixelSize(f.pixelSize() - 1);
-    return f;
-}
 
 void pintaFundo(QWidget* w, quint32 bgr)
 {
@@ -92,7 +86,7 @@ protected:
         if (isDown()) area.translate(1, 1);
 
         const QString legenda = text().simplified();
-        p.setFont(cabeNaLargura(font(), legenda, area.width()));
+        p.setFont(screenframe::fitFont(font(), legenda, area.width()));
         p.setPen(isEnabled() ? Qt::black : Qt::gray);
         if (imagem_.isNull()) {
             p.drawText(area, Qt::AlignCenter, legenda);
@@ -331,7 +325,7 @@ QString UserControl1::Mesa() const { return Label_mesa->text(); }
 void UserControl1::setMesa(const QString& New_Mesa)
 {
     Label_mesa->setText(New_Mesa);
-    Label_mesa->setFont(cabeNaLargura(fonte("Trebuchet MS", 24, true, true), New_Mesa, Label_mesa->width() - 4));
+    Label_mesa->setFont(screenframe::fitFont(fonte("Trebuchet MS", 24, true, true), New_Mesa, Label_mesa->width() - 4));
 }
 
 QString UserControl1::Cor() const { return QString::number(cor_legenda_); }

@@ -121,6 +121,7 @@ void Form_menu1::setCaptions()
                            "Contraseña / Mensaje / Modo Gratis / Ticket de Pago / Idioma",
                            "Mot de passe / Message / Mode Libre / Ticket de Caisse / Langue"},
                           i));
+    screenframe::fitCaption(Command7);
     Command15->setText(tr4({"Contadores", "Pool Timers", "Contadores de Billar", "Compteur de Billard"}, i));
     const bool shown = ctx_.mostra_valores != 0;
     Command14->setText(tr4(shown ? kSubtotaisShownLoad : kSubtotaisHiddenLoad, i));
