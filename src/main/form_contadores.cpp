@@ -232,8 +232,11 @@ Form_contadores::LoadReport Form_contadores::Form_Load()
     s.ler_luzes = true;
 
     const QSize px = screenframe::fitToScreen(this);
-    // The lamp sits on the header picture, unscaled.
-    Shape_led->move(Image3->pos() + mainPlace::Shape_ledOnImage3);
+    // The lamp keeps its size and its corner of the header picture, whatever the scale.
+    const QRect picture = mainPlace::Image3;
+    const QPoint fromCorner = QPoint(picture.width(), picture.height()) - mainPlace::Shape_ledOnImage3;
+    Shape_led->resize(mainPlace::Shape_led.size());
+    Shape_led->move(Image3->geometry().bottomRight() + QPoint(1, 1) - fromCorner);
     Text1->setMaxLength(std::clamp(int(std::lround(px.width() / 10.0)), 1, 255));
     ctx_.largura_letreiro = Text1->maxLength();
     for (int i = 0; i < kMaxTables; ++i) {
