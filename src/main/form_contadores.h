@@ -1,8 +1,8 @@
 #pragma once
 // The main screen: 48 table tiles in pages of ten, their light buttons, the header buttons,
 // the status bar and link lamp. It owns the polling and serves it as its host.
-#include "context.h"
-#include "services.h"
+#include "app/context.h"
+#include "app/services.h"
 #include "link/exchange.h"
 #include "link/installation.h"
 #include "link/polling.h"

@@ -4,8 +4,8 @@
 #include "form_login.h"
 #include "form_menu.h"
 #include "form_menu1.h"
-#include "main/context.h"
-#include "main/services.h"
+#include "app/context.h"
+#include "app/services.h"
 #include "standin.h"
 
 namespace zozi {

@@ -2,7 +2,7 @@
 // reported by name instead of crashing the program or blaming the serial port.
 #include "common/db.h"
 #include "install/linksettings.h"
-#include "main/startup.h"
+#include "program/startup.h"
 #include "support/program_fixture.h"
 
 #include <QFile>
