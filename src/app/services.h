@@ -29,6 +29,10 @@ public:
     virtual void setTextLogo(const QString& path) = 0;
     // Captions of the main screen again, after a change of idioma.
     virtual void applyLanguage() = 0;
+    // The advertising ticker starts over with the current message.
+    virtual void restartTicker() {}
+    // Timer_actualiza_tarifas: which tables are on the special price is read again.
+    virtual void rereadSpecialPrices() {}
     // Shown without blocking the polling; offscreen only recorded.
     virtual void showMessage(const QString& title, const QString& text) = 0;
     // The machines screen, which the main screen keeps for the polling.

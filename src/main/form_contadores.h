@@ -105,6 +105,8 @@ public:
     Poller& polling() override { return *poller_; }
     Link& serial() override { return link_; }
     void retomaLeitura() override { poller_->retoma_leitura(); }
+    void restartTicker() override { letreiro_.restart(); }
+    void rereadSpecialPrices() override { Timer_actualiza_tarifas.start(); }
     bool lightingEnabled() const override { return ctx_.luzes; }
     void applyLighting(bool on) override;
     QString textLogo() const override { return Text_logo; }
