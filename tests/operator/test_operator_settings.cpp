@@ -450,6 +450,11 @@ private slots:
         f.page->Check_todos->click();
         f.page->Check_modo->setChecked(true);
         const qsizetype from = f.sim.requests().size();
+        f.page->Command3->click();
+        // Neither Voltar nor the window's close button leaves a run half done.
+        QVERIFY(!f.page->Command_cancelar->isEnabled());
+        f.page->close();
+        QVERIFY(f.page->isVisible());
         QVERIFY(f.confirm());
         QCOMPARE(acknowledge(), QStringLiteral("Atenção!|Modo grátis não programado em:\nMesa 2 (A100002)"));
         const QStringList frames = runFrames(f.sim, from);
