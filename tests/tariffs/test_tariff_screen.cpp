@@ -38,7 +38,7 @@ std::string pricePayload(int cents)
     return frame::encodeByte(std::uint8_t(cents & 0xFF)) + frame::encodeByte(std::uint8_t(cents >> 8)) + std::string(8, '0');
 }
 
-// The Part's exchange order for one table, after its game-state read.
+// The exchanges of one table, in order, after its game-state read.
 QStringList programmingFrames(int table, const QList<int>& cents, bool display)
 {
     const QString t = sim::Simulator::tableTimerSerial(table);
