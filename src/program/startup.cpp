@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "cashup/tables.h"
 #include "install/tables.h"
 #include "link/handover.h"
 #include "link/tables.h"
@@ -16,7 +17,7 @@ namespace zozi {
 QString prepareDatabases()
 {
     std::vector<db::TableDef> all;
-    for (auto part : {linkTables, handoverTables, installTables, operatorTables, tariffTables, mainTables})
+    for (auto part : {linkTables, handoverTables, installTables, operatorTables, tariffTables, mainTables, cashupTables})
         for (auto& t : part()) all.push_back(std::move(t));
     try {
         db::ensureTables(all);

@@ -38,6 +38,8 @@ private slots:
         QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM Tbrecebido WHERE valor=0")), 1);
         QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM PortasSerie")), 4);
         QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM TbContadores")), 0);
+        for (const char* t : {"TBValoresDiarios", "TBValoresDiariosMaq", "TBDatas", "TbFechoJornal", "TbFechoLeituras"})
+            QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))), 0);
         QCOMPARE(count(db::kConfig, QStringLiteral("SELECT count(*) FROM user1 WHERE idioma='PT'")), 1);
         QCOMPARE(count(db::kTarifas, QStringLiteral("SELECT count(*) FROM lista_contadores")), 48);
         QCOMPARE(count(db::kTarifas, QStringLiteral("SELECT max(CONTADOR) FROM lista_contadores")), 48);
