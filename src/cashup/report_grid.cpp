@@ -80,10 +80,14 @@ void GridModel::setFixed(int rows, int cols)
 ReportGrid::ReportGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
 {
     setModel(model_);
+    // Small lettering: the design's column widths hold a whole cash-up stamp.
+    QFont small(QStringLiteral("Arial"), 8);
+    setFont(small);
+    verticalHeader()->setMinimumSectionSize(8);
     connect(model_, &QAbstractItemModel::modelReset, this, &ReportGrid::applyWidths);
     horizontalHeader()->hide();
     verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(20);
+    verticalHeader()->setDefaultSectionSize(18);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

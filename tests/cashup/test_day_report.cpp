@@ -3,11 +3,14 @@
 #include "cashup/dayreport.h"
 #include "cashup/form_consultas.h"
 #include "app/services.h"
+#include "operator/operator_fixture.h"
 #include "report_fixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QComboBox>
+#include <QAction>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 
 using namespace zozi;
@@ -307,6 +310,39 @@ private slots:
         QCOMPARE(f->Combo_di->count(), 3);
         f->close();
         QTRY_VERIFY(!screens.isLoaded(QStringLiteral("Form_consultas")));
+    }
+
+    // Opened from the main screen's queries: Voltar gives the header buttons back and unloads.
+    void voltarFromTheMainScreen()
+    {
+        OperatorHall hall;
+        QVERIFY(hall.start([] { bookThree(); }));
+        hall.main().setHeaderButtonsEnabled(false);
+        auto* f = qobject_cast<Form_consultas*>(hall.screens().show(QStringLiteral("Form_consultas")));
+        QVERIFY(f);
+        QCOMPARE(f->Combo_di->itemText(0), S3);
+        f->close(); // the window's close button does what Voltar does
+        QCOMPARE(hall.header(), 1);
+        QVERIFY(!hall.screens().isLoaded(QStringLiteral("Form_consultas")));
+    }
+
+    // Without a PDF folder the report opens in a preview of the default printer, which can
+    // also save it as PDF.
+    void printOpensAPreview()
+    {
+        ReportWorld w;
+        bookThree();
+        Form_consultas f(w.ctx);
+        f.show();
+        f.Command1_Click();
+        QPrintPreviewDialog* preview = nullptr;
+        QTRY_VERIFY((preview = f.findChild<QPrintPreviewDialog*>(QStringLiteral("reportPreview"))) != nullptr);
+        QVERIFY(preview->isVisible());
+        QVERIFY(preview->findChild<QAction*>(QStringLiteral("exportPdf")));
+        QCOMPARE(f.output.jobs, 1);
+        QPointer<QPrintPreviewDialog> gone(preview);
+        preview->reject();
+        QTRY_VERIFY(gone.isNull());
     }
 
 private:
