@@ -1,4 +1,4 @@
-// The report screens by the names the login, the machines screen and the settings page open.
+// The report screens by the names the login, the machines screen and the settings page open them by.
 #include "form_consl_tal.h"
 #include "form_consultas.h"
 #include "app/context.h"
