@@ -4,6 +4,7 @@
 #include "cashup/form_consl_tal.h"
 #include "cashup/dayreport.h"
 #include "cashup/form_consultas.h"
+#include "cashup/receipts.h"
 #include "cashup/report_tables.h"
 #include "common/db.h"
 #include "link/state.h"
@@ -136,6 +137,10 @@ int main(int argc, char** argv)
         const double month = query(QDate(2025, 6, 1), QDate(2025, 7, 1));
         const qint64 monthRows = f.linhas_taloes;
         const double all = query(QDate(2024, 1, 1), QDate(2027, 1, 1));
+        cashup::ReceiptsResult r;
+        const double q = median([&] { r = cashup::queryReceipts(QDate(2024, 1, 1), QDate(2027, 1, 1)); });
+        const double st = median([&] { cashup::storeReceipts(r); });
+        std::printf("  everything: reading %.1f ms, writing the report tables %.1f ms\n", q, st);
         std::printf("receipts query over %d receipts: one month (%lld listed) %.1f ms (goal 200 ms); "
                     "everything (%lld listed) %.1f ms\n",
                     kReceipts, monthRows, month, f.linhas_taloes, all);

@@ -43,9 +43,8 @@ QList<DayRow> rowsBetween(db::Db& d, const QString& table, const QString& number
         r.numero = q.value(1).toString();
         if (machines) r.descricao = q.value(2).toString();
         else r.jogos = q.value(2).toLongLong();
-        // Stored as 32-bit whole numbers.
-        r.acu = qint32(q.value(3).toLongLong());
-        for (int b = 0; b < 5; ++b) r.bandas[std::size_t(b)] = qint32(q.value(4 + b).toLongLong());
+        r.acu = q.value(3).toLongLong();
+        for (int b = 0; b < 5; ++b) r.bandas[std::size_t(b)] = q.value(4 + b).toLongLong();
         out << r;
     }
     return out;

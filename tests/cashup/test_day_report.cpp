@@ -213,6 +213,30 @@ private slots:
                  (QList<QStringList>{{S1, "1", "1234,56", "3", "1,00", "2,05", "0,00", "0,05", "10,00", "13,10", S1, S3}}));
     }
 
+    // The report tables are copied by the database: their money texts are the grid's, also for
+    // amounts past 32 bits and for machine credits.
+    void reportTablesMatchTheGrid()
+    {
+        ReportWorld w;
+        bookCashUp(S1, {{7, 65535, {5, 0, 99, 100, 0}, 0}, {8, 1, {0, 0, 0, 0, 1}, 0}},
+                   {{3, "Bowling", {1, 0, 0, 0, 0}, 2147483647}});
+        db::Db(QString::fromLatin1(db::kComunicacao))
+            .exec(QStringLiteral("UPDATE TBValoresDiarios SET total_acu=5000000000005 WHERE Mesa='8'"));
+        Form_consultas f(w.ctx);
+        const QList<QStringList> mesas = rowsOf(kRptContadores,
+                                                "SELECT Data, Mesa, Aberturas, Apuro, \"00-08\", \"08-12\", \"12-15\", "
+                                                "\"15-20\", \"20-00\", acumulado FROM TbContadores ORDER BY id",
+                                                10);
+        QCOMPARE(mesas, (QList<QStringList>{f.MSFlexGrid1->rowTexts(1), f.MSFlexGrid1->rowTexts(2)}));
+        QCOMPARE(mesas[1][9], QStringLiteral("50000000000,05"));
+        const QList<QStringList> maquinas = rowsOf(kRptContadores,
+                                                   "SELECT Data, Maq, descricao, Apuro, \"00-08\", \"08-12\", "
+                                                   "\"12-15\", \"15-20\", \"20-00\", acumulado FROM TbMaquinas",
+                                                   10);
+        QCOMPARE(maquinas, (QList<QStringList>{f.MSFlexGrid2->rowTexts(1)}));
+        QCOMPARE(maquinas[0][9], QStringLiteral("1073741823,50"));
+    }
+
     void firstNewerThanLastIsRefused_data()
     {
         QTest::addColumn<int>("idioma");
