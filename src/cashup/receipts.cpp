@@ -4,6 +4,8 @@
 #include "dayreport.h"
 #include "report_tables.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QSqlQuery>
 
@@ -75,17 +77,15 @@ void storeReceipts(const ReceiptsResult& r)
     try {
         d.exec(QStringLiteral("DELETE FROM taloes"));
         d.exec(QStringLiteral("DELETE FROM valores"));
-        // A few rows to a statement: fewer statements, while each stays short to bind.
-        constexpr int kBatch = 30;
+        // The rows travel as one JSON text a batch: one bound value instead of three a row.
+        constexpr int kBatch = 20000;
         for (int start = 0; start < r.rows.size(); start += kBatch) {
             const int n = std::min<int>(kBatch, int(r.rows.size()) - start);
-            QVariantList binds;
-            binds.reserve(n * 3);
-            for (int k = 0; k < n; ++k)
-                for (const QString& t : r.rows[start + k]) binds << t;
-            d.exec(QStringLiteral("INSERT INTO taloes (numero, Data, Total) VALUES ")
-                       + QStringList(QList<QString>(n, QStringLiteral("(?,?,?)"))).join(QLatin1Char(',')),
-                   binds);
+            QJsonArray batch;
+            for (int k = 0; k < n; ++k) batch.append(QJsonArray::fromStringList(r.rows[start + k]));
+            d.exec(QStringLiteral("INSERT INTO taloes (numero, Data, Total) SELECT json_extract(value, '$[0]'), "
+                                  "json_extract(value, '$[1]'), json_extract(value, '$[2]') FROM json_each(?) ORDER BY key"),
+                   {QString::fromUtf8(QJsonDocument(batch).toJson(QJsonDocument::Compact))});
         }
         d.exec(QStringLiteral("INSERT INTO valores (total) VALUES (?)"), {plainAmount(r.cents) + QStringLiteral(" €")});
         d.commit();
