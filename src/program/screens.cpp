@@ -6,10 +6,18 @@ void registerMainStandIns(MainContext& ctx, Screens& screens);
 void registerOperatorScreens(MainContext& ctx, Screens& screens);
 void registerInstallScreens(MainContext& ctx, Screens& screens);
 void registerTariffScreens(MainContext& ctx, Screens& screens);
+void registerCashupReportScreens(MainContext& ctx, Screens& screens);
 
 std::vector<ScreenRegistration> screenRegistrations()
 {
-    return {registerMainStandIns, registerOperatorScreens, registerInstallScreens, registerTariffScreens};
+    // Later registrations replace the stand-ins of earlier ones.
+    return {
+        registerMainStandIns,
+        registerOperatorScreens,
+        registerInstallScreens,
+        registerTariffScreens,
+        registerCashupReportScreens,
+    };
 }
 
 } // namespace zozi

@@ -1,5 +1,7 @@
 #include "startup.h"
 
+#include "cashup/report_tables.h"
+#include "cashup/tables.h"
 #include "install/tables.h"
 #include "link/handover.h"
 #include "link/tables.h"
@@ -16,10 +18,12 @@ namespace zozi {
 QString prepareDatabases()
 {
     std::vector<db::TableDef> all;
-    for (auto part : {linkTables, handoverTables, installTables, operatorTables, tariffTables, mainTables})
+    for (auto part : {linkTables, handoverTables, installTables, operatorTables, tariffTables, mainTables, cashupTables,
+                      cashup::reportTables})
         for (auto& t : part()) all.push_back(std::move(t));
     try {
         db::ensureTables(all);
+        cashup::ensureReportIndexes();
     } catch (const db::DbError& e) {
         return e.message();
     }

@@ -1,5 +1,6 @@
 // The data folder's databases: created on first start with their rows, and a broken file
 // reported by name instead of crashing the program or blaming the serial port.
+#include "cashup/report_tables.h"
 #include "common/db.h"
 #include "install/linksettings.h"
 #include "program/startup.h"
@@ -38,6 +39,16 @@ private slots:
         QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM Tbrecebido WHERE valor=0")), 1);
         QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM PortasSerie")), 4);
         QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM TbContadores")), 0);
+        for (const char* t : {"TBValoresDiarios", "TBValoresDiariosMaq", "TBDatas", "TbFechoJornal", "TbFechoLeituras"})
+            QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))), 0);
+        for (const char* t : {"TbContadores", "TbMaquinas"})
+            QCOMPARE(count(cashup::kRptContadores, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))), 0);
+        for (const char* t : {"taloes", "valores"})
+            QCOMPARE(count(cashup::kReports, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))), 0);
+        // The report queries find their rows by stamp and by time.
+        QCOMPARE(count(db::kTaloes, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='historico_Data'")), 1);
+        QCOMPARE(count(db::kComunicacao,
+                       QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='TBValoresDiarios_Data'")), 1);
         QCOMPARE(count(db::kConfig, QStringLiteral("SELECT count(*) FROM user1 WHERE idioma='PT'")), 1);
         QCOMPARE(count(db::kTarifas, QStringLiteral("SELECT count(*) FROM lista_contadores")), 48);
         QCOMPARE(count(db::kTarifas, QStringLiteral("SELECT max(CONTADOR) FROM lista_contadores")), 48);

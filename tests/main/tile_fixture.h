@@ -10,6 +10,7 @@
 #include "program/startup.h"
 #include "main/tileservices.h"
 #include "main/usercontrol1.h"
+#include "support/pdf_text.h"
 
 #include <QDir>
 #include <QLabel>
@@ -113,18 +114,6 @@ public:
         QVERIFY(!pagar()->isHidden());
     }
 };
-
-// Non-blank lines of a PDF's text, trimmed.
-inline QStringList pdfLines(const QString& file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!p.waitForFinished(30000)) return {};
-    QStringList out;
-    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (!l.trimmed().isEmpty()) out << l.trimmed();
-    return out;
-}
 
 // What every tile test starts from: a fresh data folder, shared state with every last game
 // paid, a fake main screen and sounds recorded instead of played.

@@ -1,0 +1,52 @@
+#include "tables.h"
+
+namespace zozi {
+
+namespace {
+const QString kBands = QStringLiteral("total_acu INTEGER NOT NULL DEFAULT 0, total_00 INTEGER NOT NULL DEFAULT 0, "
+                                      "total_08 INTEGER NOT NULL DEFAULT 0, total_12 INTEGER NOT NULL DEFAULT 0, "
+                                      "total_15 INTEGER NOT NULL DEFAULT 0, total_20 INTEGER NOT NULL DEFAULT 0");
+QStringList bandColumns()
+{
+    return {QStringLiteral("total_acu"), QStringLiteral("total_00"), QStringLiteral("total_08"),
+            QStringLiteral("total_12"), QStringLiteral("total_15"), QStringLiteral("total_20")};
+}
+} // namespace
+
+std::vector<db::TableDef> cashupTables()
+{
+    const QString file = QString::fromLatin1(db::kComunicacao);
+    std::vector<db::TableDef> t;
+    t.push_back({file, QStringLiteral("TBValoresDiarios"),
+                 QStringLiteral("sn TEXT, Data TEXT, Mesa TEXT, ") + kBands +
+                     QStringLiteral(", N_jogos INTEGER NOT NULL DEFAULT 0, valor INTEGER NOT NULL DEFAULT 0"),
+                 QStringList{QStringLiteral("sn"), QStringLiteral("Data"), QStringLiteral("Mesa")} + bandColumns() +
+                     QStringList{QStringLiteral("N_jogos"), QStringLiteral("valor")},
+                 {}, {}});
+    t.push_back({file, QStringLiteral("TBValoresDiariosMaq"),
+                 QStringLiteral("sn TEXT, Data TEXT, Maq TEXT, descricao TEXT, ") + kBands,
+                 QStringList{QStringLiteral("sn"), QStringLiteral("Data"), QStringLiteral("Maq"),
+                             QStringLiteral("descricao")} + bandColumns(),
+                 {}, {}});
+    t.push_back({file, QStringLiteral("TBDatas"),
+                 QStringLiteral("Data TEXT, CONTADOR INTEGER NOT NULL DEFAULT 0, MAQUINA INTEGER NOT NULL DEFAULT 0, "
+                                "recebido INTEGER"),
+                 {QStringLiteral("Data"), QStringLiteral("CONTADOR"), QStringLiteral("MAQUINA")}, {}, {}});
+    t.push_back({file, QStringLiteral("TbFechoJornal"),
+                 QStringLiteral("carimbo TEXT NOT NULL, aberto INTEGER NOT NULL DEFAULT 1, com_mesas INTEGER NOT NULL "
+                                "DEFAULT 0, com_maquinas INTEGER NOT NULL DEFAULT 0, datas INTEGER"),
+                 {QStringLiteral("carimbo"), QStringLiteral("aberto")}, {}, {}});
+    t.push_back({file, QStringLiteral("TbFechoLeituras"),
+                 QStringLiteral("jornal INTEGER NOT NULL, tipo TEXT NOT NULL, indice INTEGER NOT NULL, "
+                                "endereco TEXT NOT NULL, linha INTEGER, sn TEXT, numero TEXT, descricao TEXT, ") +
+                     kBands +
+                     QStringLiteral(", N_jogos INTEGER NOT NULL DEFAULT 0, limpos INTEGER NOT NULL DEFAULT 0, "
+                                    "incertos INTEGER NOT NULL DEFAULT 0, lancados INTEGER NOT NULL DEFAULT 0, dia INTEGER"),
+                 QStringList{QStringLiteral("jornal"), QStringLiteral("tipo"), QStringLiteral("endereco"),
+                             QStringLiteral("linha"), QStringLiteral("limpos"), QStringLiteral("incertos"),
+                             QStringLiteral("lancados")} + bandColumns(),
+                 {}, {}});
+    return t;
+}
+
+} // namespace zozi
