@@ -27,6 +27,28 @@ QString DbError::message() const
     return QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), detail);
 }
 
+QString DbError::plain(const QString& file, const QString& e)
+{
+    const QString low = e.toLower();
+    if (low.contains(QLatin1String("readonly")) || low.contains(QLatin1String("read-only")))
+        return QStringLiteral("só pode ser lido; dê ao programa permissão de escrita neste ficheiro e na sua pasta.");
+    if (low.contains(QLatin1String("full")))
+        return QStringLiteral("o disco está cheio; liberte espaço no disco.");
+    if (low.contains(QLatin1String("malformed")) || low.contains(QLatin1String("not a database"))
+        || low.contains(QLatin1String("corrupt")))
+        return QStringLiteral("está danificado; reponha-o a partir da cópia de segurança.");
+    if (low.contains(QLatin1String("locked")) || low.contains(QLatin1String("busy")))
+        return QStringLiteral("está a ser usado por outro programa; feche-o e tente de novo.");
+    if (low.contains(QLatin1String("no such table")) || low.contains(QLatin1String("no such column")))
+        return QStringLiteral("falta-lhe uma tabela ou um campo (%1); reponha-o a partir da cópia de segurança.")
+            .arg(e.trimmed());
+    if (low.contains(QLatin1String("unable to open")) || low.contains(QLatin1String("disk i/o")))
+        return QStringLiteral("não se pode abrir ou ler (%1); verifique o disco e as permissões da pasta de dados.")
+            .arg(e.trimmed());
+    Q_UNUSED(file);
+    return QStringLiteral("falhou (%1).").arg(e.trimmed());
+}
+
 Db::Db(const QString& fileName) : file_(fileName)
 {
     connection_ = QStringLiteral("zozi-%1").arg(++g_connections);
@@ -37,7 +59,7 @@ Db::Db(const QString& fileName) : file_(fileName)
         const QString err = d.lastError().text();
         d = QSqlDatabase();
         QSqlDatabase::removeDatabase(connection_);
-        throw DbError(file_, QStringLiteral("cannot be opened (%1)").arg(err));
+        throw DbError(file_, DbError::plain(file_, err));
     }
     // A file that is not a database only shows itself at the first statement.
     QSqlQuery probe(d);
@@ -47,7 +69,7 @@ Db::Db(const QString& fileName) : file_(fileName)
         d.close();
         d = QSqlDatabase();
         QSqlDatabase::removeDatabase(connection_);
-        throw DbError(file_, QStringLiteral("is not a usable database (%1)").arg(err));
+        throw DbError(file_, DbError::plain(file_, err));
     }
     probe.finish(); // the journal mode cannot change under an open statement
     if (holdsMoney(file_)) {
@@ -69,9 +91,9 @@ Db::~Db()
 QSqlQuery Db::exec(const QString& sql, const QVariantList& binds)
 {
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    if (!q.prepare(sql)) throw DbError(file_, q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+    if (!q.prepare(sql)) throw DbError(file_, DbError::plain(file_, q.lastError().databaseText()));
     for (const QVariant& v : binds) q.addBindValue(v);
-    if (!q.exec()) throw DbError(file_, q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+    if (!q.exec()) throw DbError(file_, DbError::plain(file_, q.lastError().databaseText()));
     return q;
 }
 
@@ -103,32 +125,79 @@ void Db::rollback()
     q.exec(QStringLiteral("ROLLBACK"));
 }
 
-void ensureTables(const std::vector<TableDef>& tables)
+bool folderHoldsDatabases(const QStringList& files)
 {
+    for (const QString& f : files)
+        if (QFileInfo::exists(f)) return true;
+    return false;
+}
+
+namespace {
+void createTable(Db& d, const TableDef& t)
+{
+    d.begin();
+    try {
+        d.exec(QStringLiteral("CREATE TABLE \"%1\" (id INTEGER PRIMARY KEY, %2)").arg(t.name, t.ddlColumns));
+        QStringList marks;
+        for (int i = 0; i < t.insertColumns.size(); ++i) marks << QStringLiteral("?");
+        const QString insert = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                                   .arg(t.name, t.insertColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        for (const QVariantList& row : t.rows) d.exec(insert, row);
+        d.commit();
+    } catch (...) {
+        d.rollback();
+        throw;
+    }
+}
+
+QString lostWhat(const TableDef& t, bool table)
+{
+    return (table ? QStringLiteral("a tabela %1 desapareceu") : QStringLiteral("a tabela %1 perdeu a sua linha"))
+               .arg(t.name)
+           + QStringLiteral(". Não foi criada de novo, para não perder o dinheiro recebido nem a instalação: "
+                            "reponha este ficheiro a partir da cópia de segurança e volte a iniciar o programa.");
+}
+} // namespace
+
+void ensureTables(const std::vector<TableDef>& tables, bool existingFolder)
+{
+    // Damaged tables are named first: they say more than a missing one elsewhere.
     for (const TableDef& t : tables) {
+        if (!QFileInfo::exists(t.file)) continue;
         Db d(t.file);
-        if (!d.hasTable(t.name)) {
-            d.begin();
-            try {
-                d.exec(QStringLiteral("CREATE TABLE \"%1\" (id INTEGER PRIMARY KEY, %2)").arg(t.name, t.ddlColumns));
-                QStringList marks;
-                for (int i = 0; i < t.insertColumns.size(); ++i) marks << QStringLiteral("?");
-                const QString insert = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                           .arg(t.name, t.insertColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-                for (const QVariantList& row : t.rows) d.exec(insert, row);
-                d.commit();
-            } catch (...) {
-                d.rollback();
-                throw;
-            }
-            continue;
-        }
+        if (!d.hasTable(t.name)) continue;
         const QStringList have = d.columns(t.name);
         std::set<QString> lower;
         for (const QString& c : have) lower.insert(c.toLower());
         for (const QString& c : t.requiredColumns)
             if (!lower.count(c.toLower()))
-                throw DbError(t.file, QStringLiteral("table %1 is damaged: field %2 is missing").arg(t.name, c));
+                throw DbError(t.file, QStringLiteral("a tabela %1 está danificada: falta o campo %2. Reponha o ficheiro "
+                                                     "a partir da cópia de segurança.").arg(t.name, c));
+        for (const QString& added : t.addedColumns) {
+            const QString name = added.section(QLatin1Char(' '), 0, 0);
+            if (!lower.count(name.toLower()))
+                d.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2").arg(t.name, added));
+        }
+    }
+    for (const TableDef& t : tables) {
+        const bool fileThere = QFileInfo(t.file).size() > 0;
+        if (existingFolder && t.kept && !fileThere)
+            throw DbError(t.file, QStringLiteral("o ficheiro está vazio ou desapareceu. ") + lostWhat(t, true));
+        Db d(t.file);
+        if (!d.hasTable(t.name)) {
+            if (existingFolder && t.kept) throw DbError(t.file, lostWhat(t, true));
+            createTable(d, t);
+            continue;
+        }
+        if (t.rows.size() == 1
+            && d.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t.name)).toInt() == 0) {
+            if (t.kept) throw DbError(t.file, lostWhat(t, false));
+            QStringList marks;
+            for (int i = 0; i < t.insertColumns.size(); ++i) marks << QStringLiteral("?");
+            d.exec(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                       .arg(t.name, t.insertColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                   t.rows.front());
+        }
     }
 }
 

@@ -24,6 +24,9 @@ public:
     QString detail;
     // The operator's message: names the file and what went wrong.
     QString message() const;
+    // The operator's words for a failed statement: what it means and what to do, naming the
+    // file; the SQL text is left out.
+    static QString plain(const QString& file, const QString& sqliteError);
 };
 
 class Db {
@@ -59,11 +62,22 @@ struct TableDef {
     QStringList requiredColumns;        // checked at start-up; a missing one means a broken table
     QStringList insertColumns;          // columns of the shipped rows
     std::vector<QVariantList> rows;     // shipped rows
+    // Money or the installation itself: once the data folder holds the program's files, a
+    // missing table or a lost shipped row is never made afresh (the start stops instead).
+    bool kept = false;
+    // Columns later versions added ("name TYPE ..."), added to a table that lacks them.
+    QStringList addedColumns = {};
 };
 
-// Creates each missing file and table with its shipped rows and checks the columns of the
-// ones that exist. Throws DbError naming the first file that cannot be used.
-void ensureTables(const std::vector<TableDef>& tables);
+// Creates each missing file and table with its shipped rows, adds columns later versions
+// need and checks the columns of the ones that exist. A table that shipped with exactly one
+// row gets it back when it has none, unless the table is kept. In a data folder that already
+// holds the program's files (existingFolder), a kept table that is missing or emptied stops
+// everything. Throws DbError naming the first file that cannot be used, in the operator's words.
+void ensureTables(const std::vector<TableDef>& tables, bool existingFolder = false);
+
+// Whether the current folder already holds any of the program's database files.
+bool folderHoldsDatabases(const QStringList& files);
 
 // Yes/No fields: any non-zero value reads as yes.
 bool yes(const QVariant& v);

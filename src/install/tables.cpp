@@ -28,6 +28,7 @@ std::vector<db::TableDef> installTables()
                   QStringLiteral("activo_disp"), QStringLiteral("sn_Luz"), QStringLiteral("activo_Luz"),
                   QStringLiteral("total_acu")},
                  {}, {}});
+    t.back().kept = true; // the installation itself
     t.push_back({file, QStringLiteral("TbMaquinas"),
                  QStringLiteral("sn TEXT, NMaq TEXT, descricao TEXT, activa INTEGER DEFAULT 0, "
                                 "total_acu INTEGER DEFAULT 0, total_00 INTEGER DEFAULT 0, total_08 INTEGER DEFAULT 0, "

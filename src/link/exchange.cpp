@@ -14,13 +14,13 @@ Link::Link(SharedState& state, QObject* parent) : QObject(parent), state_(state)
     connect(&timeout_, &QTimer::timeout, this, &Link::onTimeout);
     receivePause_.setSingleShot(true);
     connect(&receivePause_, &QTimer::timeout, this, &Link::receive);
+    connect(&reopen_, &QTimer::timeout, this, [this] { tryReopen(); });
 }
 
 Link::~Link() { closePort(); }
 
-bool Link::openPort(const QString& path, qint32 baud, QString* error)
+QSerialPort* Link::makePort(const QString& path, qint32 baud, QString* error)
 {
-    closePort();
     auto* port = new QSerialPort(this);
     port->setPortName(path);
     bool ok = port->open(QIODevice::ReadWrite);
@@ -32,25 +32,42 @@ bool Link::openPort(const QString& path, qint32 baud, QString* error)
         if (error) *error = port->errorString();
         port->close();
         delete port;
-        return false;
+        return nullptr;
     }
-    port_ = port;
-    lost_ = false;
-    path_ = path;
-    baud_ = baud;
-    connect(port_, &QSerialPort::readyRead, this, &Link::onReadyRead);
-    connect(port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+    connect(port, &QSerialPort::readyRead, this, &Link::onReadyRead);
+    connect(port, &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError e) {
         // A vanished adapter: close so that every exchange fails at once instead of hanging.
-        if (e == QSerialPort::ResourceError && port_) {
+        if (e == QSerialPort::ResourceError && port == port_ && port_->isOpen()) {
             port_->close();
-            lost_ = true;
+            lose();
         }
     });
+    return port;
+}
+
+bool Link::openPort(const QString& path, qint32 baud, QString* error)
+{
+    closePort();
+    wanted_ = true;
+    path_ = path;
+    baud_ = baud;
+    port_ = makePort(path, baud, error);
+    if (!port_) {
+        lose();
+        return false;
+    }
+    if (down_) {
+        down_ = false;
+        downSince_ = {};
+        emit lineStateChanged(true);
+    }
     return true;
 }
 
 void Link::closePort()
 {
+    wanted_ = false;
+    reopen_.stop();
     if (!port_) return;
     port_->close();
     port_->deleteLater();
@@ -59,14 +76,36 @@ void Link::closePort()
 
 bool Link::isOpen() const { return port_ && port_->isOpen(); }
 
-bool Link::reopenLostPort()
+void Link::lose()
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (!port_ || !lost_ || now - lastReopenMs_ < 2000) return false;
-    lastReopenMs_ = now;
-    if (!port_->open(QIODevice::ReadWrite)) return false;
-    lost_ = false;
-    port_->setBaudRate(baud_);
+    if (!wanted_) return;
+    if (!reopen_.isActive()) reopen_.start(std::max(100, timing_.reopenEveryMs));
+    if (down_) return;
+    down_ = true;
+    downSince_ = QDateTime::currentDateTime();
+    emit lineStateChanged(false);
+}
+
+bool Link::tryReopen()
+{
+    // Never under an exchange that is waiting: the next timer shot tries again.
+    if (!wanted_ || busy_) return false;
+    if (isOpen()) {
+        reopen_.stop();
+        return true;
+    }
+    if (port_) {
+        port_->close();
+        port_->deleteLater();
+        port_ = nullptr;
+    }
+    // By its path: a replugged adapter is a new device behind the same name.
+    port_ = makePort(path_, baud_, nullptr);
+    if (!port_) return false;
+    reopen_.stop();
+    down_ = false;
+    downSince_ = {};
+    emit lineStateChanged(true);
     return true;
 }
 
@@ -115,7 +154,7 @@ int Link::ENVIATRAMA(const QString& endereco, std::uint8_t comando, std::uint8_t
                      std::uint8_t quantidade)
 {
     if (busy_) return 0;
-    if (!isOpen() && !reopenLostPort()) return 0;
+    if (!isOpen()) return 0; // the reopen timer brings the port back
     busy_ = true;
 
     const std::string address = endereco.toStdString();
@@ -154,11 +193,15 @@ int Link::ENVIATRAMA(const QString& endereco, std::uint8_t comando, std::uint8_t
         if (rejected) {
             ++contador_bf_;
             espera(timing_.afterRejectMs);
-            // Reopening the port throws away both buffers.
+            // Reopening the port throws away both buffers. When it does not open again the line
+            // is down: the reopen timer keeps trying by the port's path.
             if (port_) {
                 port_->close();
-                if (!port_->open(QIODevice::ReadWrite)) desistir_ = true;
-                else port_->setBaudRate(baud_);
+                if (!port_->open(QIODevice::ReadWrite) || !port_->setBaudRate(baud_)) {
+                    port_->close();
+                    desistir_ = true;
+                    lose();
+                }
             }
             continue;
         }

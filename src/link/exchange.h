@@ -3,6 +3,7 @@
 #include "frame.h"
 #include "state.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,6 +21,7 @@ struct LinkTiming {
     int afterRejectMs = 10;      // pause before the port is reopened after a rejected reply
     int receivePauseStepMs = 3;  // receive pause per step below speed 10 (at most 30 ms)
     int maxAttempts = 3;         // a rejected reply is resent twice more, then the exchange gives up
+    int reopenEveryMs = 3000;    // a closed or lost port is tried again this often until it opens
 };
 
 class Link : public QObject {
@@ -28,10 +30,15 @@ public:
     explicit Link(SharedState& state, QObject* parent = nullptr);
     ~Link() override;
 
-    // Opens path at baud, 8 data bits, no parity, 1 stop bit. On failure the port stays closed.
+    // Opens path at baud, 8 data bits, no parity, 1 stop bit. On failure the port stays closed
+    // and is tried again by its path every reopenEveryMs until it opens (the line is down).
     bool openPort(const QString& path, qint32 baud, QString* error = nullptr);
+    // Closes the port on purpose: it is not tried again.
     void closePort();
     bool isOpen() const;
+    // The port is wanted but closed (missing, lost, or failed to reopen), and since when.
+    bool lineDown() const { return wanted_ && !isOpen(); }
+    QDateTime downSince() const { return downSince_; }
     QString portPath() const { return path_; }
     qint32 baudRate() const { return baud_; }
 
@@ -66,6 +73,7 @@ signals:
     void lightSwitchedOff(int tableIndex);   // the table's light button is to be disabled
     void frameSent(const QByteArray& frame);
     void exchangeEnded();                    // internal: wakes the waiting exchange
+    void lineStateChanged(bool up);          // the port was lost or could not be opened, or is back
 
 private:
     // The device a request addressed, fixed when it is sent so that its failures are charged to it.
@@ -80,7 +88,9 @@ private:
     void chargeTimeout();
     void clearCount(const Target& t);
     void endWait();
-    bool reopenLostPort();
+    void lose();
+    bool tryReopen();
+    QSerialPort* makePort(const QString& path, qint32 baud, QString* error);
 
     SharedState& state_;
     QSerialPort* port_ = nullptr;
@@ -90,8 +100,10 @@ private:
     QTimer timeout_;
     QTimer receivePause_;
 
-    bool lost_ = false;          // the adapter went away under us: reopen it now and then
-    qint64 lastReopenMs_ = 0;
+    bool wanted_ = false;        // openPort was asked for and closePort was not
+    bool down_ = false;          // lineStateChanged(false) was the last said
+    QDateTime downSince_;
+    QTimer reopen_;
     bool busy_ = false;
     bool waiting_ = false;
     bool resposta_recebida_ = false;

@@ -1,66 +1,211 @@
 #include "handover.h"
 
+#include <limits>
+
 namespace zozi {
+
+namespace {
+const QString kFile = QString::fromLatin1(db::kComunicacao);
+
+// A stored whole number, refusing texts, fractions and values outside [lo, hi].
+bool wholeIn(const QVariant& v, qint64 lo, qint64 hi, qint64* out)
+{
+    if (v.isNull()) return false;
+    const QMetaType::Type t = QMetaType::Type(v.typeId());
+    if (t != QMetaType::Int && t != QMetaType::LongLong && t != QMetaType::UInt && t != QMetaType::ULongLong)
+        return false;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (!ok || n < lo || n > hi) return false;
+    *out = n;
+    return true;
+}
+
+void exactlyOne(QSqlQuery& q, const QString& what)
+{
+    if (q.numRowsAffected() != 1)
+        throw db::DbError(kFile, QStringLiteral("%1 (%2 linhas alteradas em vez de uma); nada foi registado.")
+                                     .arg(what).arg(q.numRowsAffected()));
+}
+
+template <typename F>
+auto inTransaction(db::Db& d, F&& work)
+{
+    d.begin();
+    try {
+        auto r = work();
+        d.commit();
+        return r;
+    } catch (...) {
+        d.rollback();
+        throw;
+    }
+}
+
+void insertReceipt(db::Db& d, const NumberedReceipt* r)
+{
+    if (!r) return;
+    d.exec(QStringLiteral("INSERT INTO TaloesPorImprimir (numero, valor, Data, impresso) VALUES (?, ?, ?, 0)"),
+           {r->numero, r->valor, r->data.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+}
+
+qint32 addInTransaction(db::Db& d, qint32 valor)
+{
+    const qint64 total = qint64(readReceived(d)) + valor;
+    if (total < 0 || total > std::numeric_limits<qint32>::max())
+        throw db::DbError(kFile, QStringLiteral("o total recebido sairia do intervalo que se pode guardar; faça o fecho de caixa."));
+    QSqlQuery q = d.exec(QStringLiteral("UPDATE Tbrecebido SET valor = ? WHERE id=(SELECT min(id) FROM Tbrecebido)"),
+                         {total});
+    exactlyOne(q, QStringLiteral("o dinheiro recebido (Tbrecebido) não foi alterado como devia"));
+    return qint32(total);
+}
+} // namespace
 
 std::vector<db::TableDef> handoverTables()
 {
-    return {{QString::fromLatin1(db::kComunicacao), QStringLiteral("PagamentosPendentes"),
-             QStringLiteral("mesa INTEGER UNIQUE NOT NULL, estado INTEGER NOT NULL, valor INTEGER NOT NULL"),
-             {QStringLiteral("mesa"), QStringLiteral("estado"), QStringLiteral("valor")}, {}, {}}};
+    db::TableDef pending{kFile, QStringLiteral("PagamentosPendentes"),
+                         QStringLiteral("mesa INTEGER UNIQUE NOT NULL, estado INTEGER NOT NULL, valor INTEGER NOT NULL, "
+                                        "jogo INTEGER NOT NULL DEFAULT 0"),
+                         {QStringLiteral("mesa"), QStringLiteral("estado"), QStringLiteral("valor")}, {}, {}};
+    pending.kept = true;
+    pending.addedColumns = {QStringLiteral("jogo INTEGER NOT NULL DEFAULT 0")};
+    db::TableDef aside{kFile, QStringLiteral("PagamentosRetidos"),
+                       QStringLiteral("mesa, estado, valor, jogo, motivo TEXT, Data TEXT"),
+                       {QStringLiteral("mesa"), QStringLiteral("valor"), QStringLiteral("motivo")}, {}, {}};
+    db::TableDef receipts{kFile, QStringLiteral("TaloesPorImprimir"),
+                          QStringLiteral("numero INTEGER UNIQUE NOT NULL, valor INTEGER NOT NULL, Data TEXT NOT NULL, "
+                                         "impresso INTEGER NOT NULL DEFAULT 0"),
+                          {QStringLiteral("numero"), QStringLiteral("valor"), QStringLiteral("Data"), QStringLiteral("impresso")},
+                          {}, {}};
+    return {pending, aside, receipts};
 }
 
 std::vector<PendingHandover> pendingHandovers(db::Db& d)
 {
     std::vector<PendingHandover> out;
-    QSqlQuery q = d.exec(QStringLiteral("SELECT mesa, estado, valor FROM PagamentosPendentes ORDER BY id"));
-    while (q.next()) out.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()});
+    QSqlQuery q = d.exec(QStringLiteral("SELECT mesa, estado, valor, jogo FROM PagamentosPendentes ORDER BY id"));
+    while (q.next()) out.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt()});
     return out;
 }
 
-void storePendingHandover(db::Db& d, const PendingHandover& p)
+PendingLoad loadPendingHandovers(db::Db& d, const std::function<bool(int)>& tableExists)
 {
-    d.exec(QStringLiteral("INSERT INTO PagamentosPendentes (mesa, estado, valor) VALUES (?, ?, ?) "
-                          "ON CONFLICT(mesa) DO UPDATE SET estado=excluded.estado, valor=valor+excluded.valor"),
-           {p.mesa, p.estado, p.valor});
+    PendingLoad out;
+    struct Bad {
+        qint64 id;
+        QString motivo;
+    };
+    std::vector<Bad> bad;
+    QSqlQuery q = d.exec(QStringLiteral("SELECT id, mesa, estado, valor, jogo FROM PagamentosPendentes ORDER BY id"));
+    while (q.next()) {
+        qint64 mesa = 0, estado = 0, valor = 0, jogo = 0;
+        QString motivo;
+        if (!wholeIn(q.value(1), 1, 48, &mesa) || !tableExists(int(mesa)))
+            motivo = QStringLiteral("a mesa \"%1\" não existe na instalação").arg(q.value(1).toString());
+        else if (!wholeIn(q.value(3), 1, kMaxStoredCents, &valor))
+            motivo = QStringLiteral("o valor \"%1\" não é um número de cêntimos válido").arg(q.value(3).toString());
+        else if (!wholeIn(q.value(2), 1, 255, &estado))
+            motivo = QStringLiteral("o estado \"%1\" não é válido").arg(q.value(2).toString());
+        else if (!wholeIn(q.value(4), 0, kMaxStoredCents, &jogo))
+            motivo = QStringLiteral("o valor do jogo \"%1\" não é válido").arg(q.value(4).toString());
+        if (motivo.isEmpty()) {
+            out.rows.push_back({int(mesa), int(estado), qint32(valor), qint32(jogo)});
+            continue;
+        }
+        bad.push_back({q.value(0).toLongLong(), motivo});
+        out.problems << QStringLiteral("comunicacao.db: um pagamento pendente foi posto de parte e não é entregue nem "
+                                       "contado, porque %1. Fica guardado na tabela PagamentosRetidos; confira-o "
+                                       "e registe-o à mão se for devido.").arg(motivo);
+    }
+    q = QSqlQuery();
+    if (bad.empty()) return out;
+    try {
+        inTransaction(d, [&] {
+            for (const Bad& b : bad) {
+                d.exec(QStringLiteral("INSERT INTO PagamentosRetidos (mesa, estado, valor, jogo, motivo, Data) "
+                                      "SELECT mesa, estado, valor, jogo, ?, datetime('now', 'localtime') "
+                                      "FROM PagamentosPendentes WHERE id=?"),
+                       {b.motivo, b.id});
+                d.exec(QStringLiteral("DELETE FROM PagamentosPendentes WHERE id=?"), {b.id});
+            }
+            return 0;
+        });
+    } catch (const db::DbError&) {
+        // Left where they are: they are still never handed over, and are named again next time.
+    }
+    return out;
 }
 
-namespace {
-qint32 addInTransaction(db::Db& d, qint32 valor)
+void storePendingHandover(db::Db& d, const PendingHandover& p, const NumberedReceipt* receipt)
 {
-    d.exec(QStringLiteral("UPDATE Tbrecebido SET valor = valor + ? WHERE id=(SELECT min(id) FROM Tbrecebido)"), {valor});
-    return d.scalar(QStringLiteral("SELECT valor FROM Tbrecebido ORDER BY id LIMIT 1")).toInt();
+    inTransaction(d, [&] {
+        QSqlQuery q = d.exec(QStringLiteral("INSERT INTO PagamentosPendentes (mesa, estado, valor, jogo) VALUES (?, ?, ?, ?) "
+                                            "ON CONFLICT(mesa) DO UPDATE SET estado=excluded.estado, "
+                                            "valor=valor+excluded.valor, jogo=excluded.jogo"),
+                             {p.mesa, p.estado, p.valor, p.jogo});
+        exactlyOne(q, QStringLiteral("o pagamento pendente da mesa %1 não foi guardado").arg(p.mesa));
+        insertReceipt(d, receipt);
+        return 0;
+    });
 }
-} // namespace
+
+qint32 readReceived(db::Db& d)
+{
+    QSqlQuery q = d.exec(QStringLiteral("SELECT valor FROM Tbrecebido ORDER BY id LIMIT 1"));
+    if (!q.next())
+        throw db::DbError(kFile, QStringLiteral("a tabela Tbrecebido perdeu a sua linha (o dinheiro recebido desde o último "
+                                                "fecho); reponha o ficheiro a partir da cópia de segurança."));
+    qint64 v = 0;
+    if (!wholeIn(q.value(0), 0, std::numeric_limits<qint32>::max(), &v))
+        throw db::DbError(kFile, QStringLiteral("o dinheiro recebido guardado em Tbrecebido (\"%1\") não é um número de "
+                                                "cêntimos válido; corrija-o ou reponha o ficheiro a partir da cópia de "
+                                                "segurança.").arg(q.value(0).toString()));
+    return qint32(v);
+}
 
 qint32 completeHandover(int mesa, qint32 valor)
 {
-    db::Db d(QString::fromLatin1(db::kComunicacao));
-    d.begin();
-    try {
+    db::Db d(kFile);
+    return inTransaction(d, [&] {
         const qint32 total = addInTransaction(d, valor);
         // A second payment that came in during the hand-over stays waiting.
-        d.exec(QStringLiteral("UPDATE PagamentosPendentes SET valor = valor - ? WHERE mesa=?"), {valor, mesa});
+        QSqlQuery q = d.exec(QStringLiteral("UPDATE PagamentosPendentes SET valor = valor - ? WHERE mesa=?"), {valor, mesa});
+        exactlyOne(q, QStringLiteral("o pagamento pendente da mesa %1 não foi encontrado").arg(mesa));
         d.exec(QStringLiteral("DELETE FROM PagamentosPendentes WHERE mesa=? AND valor <= 0"), {mesa});
-        d.commit();
         return total;
-    } catch (...) {
-        d.rollback();
-        throw;
-    }
+    });
 }
 
-qint32 addReceived(qint32 valor)
+qint32 addReceived(qint32 valor, const NumberedReceipt* receipt)
 {
-    db::Db d(QString::fromLatin1(db::kComunicacao));
-    d.begin();
-    try {
+    db::Db d(kFile);
+    return inTransaction(d, [&] {
         const qint32 total = addInTransaction(d, valor);
-        d.commit();
+        insertReceipt(d, receipt);
         return total;
-    } catch (...) {
-        d.rollback();
-        throw;
-    }
+    });
+}
+
+qint32 highestWaitingReceipt(db::Db& d)
+{
+    return d.scalar(QStringLiteral("SELECT coalesce(max(numero), 0) FROM TaloesPorImprimir")).toInt();
+}
+
+std::vector<NumberedReceipt> waitingReceipts(db::Db& d)
+{
+    std::vector<NumberedReceipt> out;
+    QSqlQuery q = d.exec(QStringLiteral("SELECT numero, valor, Data, impresso FROM TaloesPorImprimir ORDER BY numero"));
+    while (q.next())
+        out.push_back({q.value(0).toInt(), q.value(1).toInt(),
+                       QDateTime::fromString(q.value(2).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                       db::yes(q.value(3))});
+    return out;
+}
+
+void receiptPrinted(db::Db& d, qint32 numero, bool keptInHistory)
+{
+    if (keptInHistory) d.exec(QStringLiteral("DELETE FROM TaloesPorImprimir WHERE numero=?"), {numero});
+    else d.exec(QStringLiteral("UPDATE TaloesPorImprimir SET impresso=1 WHERE numero=?"), {numero});
 }
 
 } // namespace zozi

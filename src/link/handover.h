@@ -1,30 +1,75 @@
 #pragma once
-// Payments waiting for their hand-over to the table timer are kept in the database, so
-// that neither a re-read of the installation nor a restart loses or repeats one.
+// Money as it is stored in comunicacao.db: the takings since the last cash-up (Tbrecebido),
+// payments waiting for their hand-over to the table timer (PagamentosPendentes), and receipts
+// numbered with a payment that are still to be printed (TaloesPorImprimir). Every write here
+// runs in one transaction and checks that it changed exactly the row it meant to; each throws
+// db::DbError, after which nothing was changed.
 #include "common/db.h"
 
+#include <QDateTime>
+#include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace zozi {
 
+// Largest amount a stored row may hold: what a timer's three amount bytes can count.
+constexpr qint32 kMaxStoredCents = 0xFFFFFF;
+
 struct PendingHandover {
     int mesa = 0;       // table number
     int estado = 1;     // value for the timer's paid flag
+    qint32 valor = 0;   // cents to book
+    // The paid game's amount as its timer showed it. The timer is told "paid" only while it still
+    // shows that stopped game; once another game has started there, the payment is only booked.
+    qint32 jogo = 0;
+};
+
+// A receipt numbered together with its money, not yet known to be printed.
+struct NumberedReceipt {
+    qint32 numero = 0;
     qint32 valor = 0;   // cents
+    QDateTime data;
+    bool impresso = false;
 };
 
 std::vector<db::TableDef> handoverTables();
 
+// Every pending row as stored, unchecked.
 std::vector<PendingHandover> pendingHandovers(db::Db& d);
 
-// Records a payment for its hand-over (one per table: a newer one adds its amount).
-void storePendingHandover(db::Db& d, const PendingHandover& p);
+struct PendingLoad {
+    std::vector<PendingHandover> rows;   // sound rows, one per table
+    QStringList problems;                // rows set aside, in the operator's words
+};
+// The pending payments fit to hand over. A row for a table that tableExists denies, with an
+// amount that is not whole cents in 1..kMaxStoredCents or a paid flag outside 1..255 is moved to
+// PagamentosRetidos (kept for the owner, never handed over or booked) and named in problems.
+PendingLoad loadPendingHandovers(db::Db& d, const std::function<bool(int)>& tableExists);
 
-// The hand-over reached the timer: in one transaction the amount is added to Tbrecebido and
-// the handed amount taken off the pending row (removed when nothing is left). Returns the new total received. Throws db::DbError.
+// Records a payment for its hand-over (one row per table: a newer one adds its amount and
+// names its game), with the receipt numbered for it when given, in one transaction.
+void storePendingHandover(db::Db& d, const PendingHandover& p, const NumberedReceipt* receipt = nullptr);
+
+// Tbrecebido's one row: whole cents in 0..INT32_MAX. Throws when the row is missing or holds
+// anything else (a text, a fraction, an oversized value), instead of reading it as 0.
+qint32 readReceived(db::Db& d);
+
+// The hand-over is done (or its game is gone): in one transaction valor is added to Tbrecebido
+// and taken off the table's pending row (removed when nothing is left). Returns the new total.
 qint32 completeHandover(int mesa, qint32 valor);
 
-// Adds an amount to Tbrecebido in one transaction; returns the new total. Throws db::DbError.
-qint32 addReceived(qint32 valor);
+// Adds valor to Tbrecebido, with the receipt numbered for it when given, in one transaction.
+// Returns the new total.
+qint32 addReceived(qint32 valor, const NumberedReceipt* receipt = nullptr);
+
+// Highest receipt number waiting in TaloesPorImprimir, 0 when none.
+qint32 highestWaitingReceipt(db::Db& d);
+// The receipts numbered and not yet printed, oldest first (printed ones still waiting for
+// their history row come too, with impresso set).
+std::vector<NumberedReceipt> waitingReceipts(db::Db& d);
+// The receipt's job ended: it is forgotten once its history row exists (keptInHistory),
+// otherwise only marked printed.
+void receiptPrinted(db::Db& d, qint32 numero, bool keptInHistory);
 
 } // namespace zozi

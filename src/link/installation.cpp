@@ -4,6 +4,7 @@
 #include "frame.h"
 #include "handover.h"
 
+#include <array>
 #include <set>
 
 namespace zozi {
@@ -32,13 +33,21 @@ InstallationLoad loadInstallation(SharedState& s)
     db::Db d(QString::fromLatin1(db::kComunicacao));
 
     // Nothing of an earlier installation may survive: a removed or renumbered row must not
-    // leave its addresses behind in another table's record.
+    // leave its addresses behind in another table's record. What the run learnt of a device
+    // that is still there, at the same place, is taken over below.
+    std::array<registo_mesa, kTableRecords> before;
+    for (int i = 0; i < kTableRecords; ++i) before[std::size_t(i)] = s.mesas[i];
+    std::array<registo_maquina, kMachineRecords> machinesBefore;
+    for (int i = 0; i < kMachineRecords; ++i) machinesBefore[std::size_t(i)] = s.maquinas[i];
     for (int i = 0; i < kTableRecords; ++i) {
         s.mesas[i] = registo_mesa{};
         s.mesas[i].jogo_pago = true;
     }
     for (int i = 0; i < kMachineRecords; ++i) s.maquinas[i] = registo_maquina{};
-    for (int k = 0; k < kMaxTables; ++k) s.pagamento_enviado[k] = true;
+    for (int k = 0; k < kMaxTables; ++k) {
+        s.pagamento_enviado[k] = true;
+        s.valor_pago[k] = 0;
+    }
 
     QSqlQuery q = d.exec(QStringLiteral(
         "SELECT NMESA, sn, activo, sn_disp, activo_disp, sn_Luz, activo_Luz FROM TbContadores ORDER BY id"));
@@ -81,6 +90,19 @@ InstallationLoad loadInstallation(SharedState& s)
             m.activo_luz = db::yes(q.value(6));
             t.sn_Luz = luz;
         }
+        const registo_mesa& old = before[std::size_t(n - 1)];
+        if (!m.endereco.isEmpty() && old.endereco == m.endereco && old.activo == m.activo) {
+            m.timeouts_contador = old.timeouts_contador;
+            m.estado_jogo = old.estado_jogo;
+            m.jogo_pago = old.jogo_pago;
+            m.pedido_confirmacao = old.pedido_confirmacao;
+        }
+        if (!m.endereco_disp.isEmpty() && old.endereco_disp == m.endereco_disp && old.activo_disp == m.activo_disp)
+            m.timeouts_disp = old.timeouts_disp;
+        if (!m.endereco_luz.isEmpty() && old.endereco_luz == m.endereco_luz && old.activo_luz == m.activo_luz) {
+            m.timeouts_luz = old.timeouts_luz;
+            m.luz_lida = old.luz_lida;
+        }
         if (activo && n > out.highestActiveTable) out.highestActiveTable = n;
         out.tables.push_back(t);
     }
@@ -88,6 +110,7 @@ InstallationLoad loadInstallation(SharedState& s)
     QSqlQuery mq = d.exec(QStringLiteral("SELECT NMaq, sn, descricao, activa FROM TbMaquinas ORDER BY id"));
     int j = 0;
     int mrow = 0;
+    std::set<int> seenMachines;
     while (mq.next()) {
         if (mrow++ >= kMaxMachines) break;
         bool ok = false;
@@ -98,24 +121,42 @@ InstallationLoad loadInstallation(SharedState& s)
                                 .arg(mq.value(0).toString(), sn);
             continue;
         }
+        if (seenMachines.count(m)) {
+            out.problems << QStringLiteral("Máquina %1 (SN: %2): número repetido, ignorada").arg(m).arg(sn);
+            continue;
+        }
+        seenMachines.insert(m);
         registo_maquina& r = s.maquinas[j++];
         r.activa = db::yes(mq.value(3));
         r.endereco = addressOf(sn);
+        for (const registo_maquina& old : machinesBefore)
+            if (old.endereco == r.endereco && old.activa == r.activa && !old.endereco.isEmpty()) {
+                r.timeouts = old.timeouts;
+                break;
+            }
         r.numero = QString::number(m);
         r.descricao = mq.value(2).toString();
         if (r.activa && m > out.highestActiveMachine) out.highestActiveMachine = m;
         out.machines.push_back({m, sn, r.descricao, r.activa});
     }
 
-    s.total_recebido = d.scalar(QStringLiteral("SELECT valor FROM Tbrecebido ORDER BY id LIMIT 1")).toInt();
+    // A value that is not whole cents is reported, never read as 0; the rest still loads.
+    try {
+        s.total_recebido = readReceived(d) + s.recebido_por_guardar;
+    } catch (const db::DbError& e) {
+        out.problems << e.message();
+    }
 
-    // A payment taken but not yet handed to its timer survives the re-read.
-    for (const PendingHandover& p : pendingHandovers(d)) {
+    // A payment taken but not yet handed to its timer survives the re-read; an unsound row
+    // is set aside and named instead.
+    PendingLoad pending = loadPendingHandovers(d, [&](int n) { return seen.count(n) > 0; });
+    out.problems << pending.problems;
+    for (const PendingHandover& p : pending.rows) {
         const int k = p.mesa - 1;
-        if (k < 0 || k >= kMaxTables) continue;
         s.pagamento_enviado[k] = false;
-        s.estado_pagamento[k] = p.estado;
+        s.estado_pagamento[k] = std::uint8_t(p.estado);
         s.valor_pago[k] = p.valor;
+        s.valor_jogo_pago[k] = p.jogo;
     }
 
     s.mesa_actual = 0;

@@ -1,5 +1,6 @@
 #include "polling.h"
 
+#include "common/crashpoint.h"
 #include "common/db.h"
 #include "common/wait.h"
 #include "displaytext.h"
@@ -20,6 +21,8 @@ constexpr std::uint8_t reg_display_estado = 4;
 constexpr std::uint8_t reg_mensagem_personalizada = 93;
 constexpr std::uint8_t reg_creditos = 61;
 constexpr std::uint8_t estado_livre = 6;
+constexpr std::uint8_t estado_parado = 0;
+constexpr std::uint8_t estado_a_jogar = 1;
 constexpr std::uint8_t estado_chamada = 5;
 const QString kGrey = QStringLiteral("12632256");
 
@@ -103,6 +106,7 @@ void Poller::tick()
     if (s_.ciclo_maquinas > 0 && --s_.ciclo_maquinas == 0) s_.ciclo_maquinas = 10;
     s_.acertar_relogio_maquinas = false;
     guarded([&] { lightCommand(false); });
+    guarded([&] { storeUnsavedReceived(); });
     guarded([&] { requests(); });
     inTick_ = false;
     emit tickFinished();
@@ -144,26 +148,7 @@ void Poller::rowWork(int r)
     }
     s_.endereco_actual = addr;
 
-    if (numbered && !s_.pagamento_enviado[k]) {
-        const qint32 handed = s_.valor_pago[k];
-        writeBytes(addr, reg_modo_programacao, {1});
-        if (writeBytes(addr, reg_pago, {s_.estado_pagamento[k]})) {
-            bool booked = false;
-            try {
-                s_.total_recebido = completeHandover(k + 1, handed);
-                booked = true;
-            } catch (const db::DbError& e) {
-                // The timer knows it was paid; the booking is tried again next tick.
-                host_.databaseProblem(e.message());
-            }
-            if (booked) {
-                s_.mesas[k].jogo_pago = true;
-                s_.valor_pago[k] -= handed;
-                s_.pagamento_enviado[k] = s_.valor_pago[k] == 0;
-                writeBytes(addr, reg_valor_jogo, {0, 0, 0});
-            }
-        }
-    }
+    if (numbered && !s_.pagamento_enviado[k]) handOver(k, addr);
 
     bool livre = false;
     if (link_.ENVIATRAMA(addr, frame::cmd_ler, reg_modo_gratis, 1)) livre = link_.replyData()[0] == 1;
@@ -175,6 +160,7 @@ void Poller::rowWork(int r)
         const std::uint8_t chamada = d[0];
         std::uint8_t estado = d[1];
         const qint32 valor = qint32(frame::littleEndian(d, 2, 3));
+        if (numbered && !livre && estado == estado_parado && valor > 0) checkStoppedGame(k, addr);
         if (livre) estado = estado_livre;
         m.estado_jogo = estado;
         if (numbered) {
@@ -195,6 +181,68 @@ void Poller::rowWork(int r)
         }
     }
     lightCommand(true);
+}
+
+void Poller::handOver(int k, const QString& addr)
+{
+    // The timer is looked at first: by now the game that was paid may have made way for the
+    // next one, whose amount must not be wiped out nor shown as paid.
+    if (!link_.ENVIATRAMA(addr, frame::cmd_ler, reg_chamada_empregado, 5)) return; // next tick
+    const auto d = link_.replyData();
+    const std::uint8_t estado = d[1];
+    const qint32 valor = qint32(frame::littleEndian(d, 2, 3));
+    const bool sameGame = estado == estado_parado && valor == s_.valor_jogo_pago[k];
+    const bool gone = estado == estado_a_jogar || (estado == estado_parado && !sameGame);
+    if (!sameGame && !gone) return; // an alarm: wait until the timer shows its game again
+    crashPoint("handover-before-paid-flag");
+    if (sameGame) {
+        writeBytes(addr, reg_modo_programacao, {1});
+        if (!writeBytes(addr, reg_pago, {s_.estado_pagamento[k]})) return;
+        crashPoint("handover-after-paid-flag");
+    }
+    const qint32 handed = s_.valor_pago[k];
+    try {
+        s_.total_recebido = completeHandover(k + 1, handed) + s_.recebido_por_guardar;
+    } catch (const db::DbError& e) {
+        // Nothing was booked; the whole hand-over is tried again next tick.
+        host_.databaseProblem(e.message());
+        return;
+    }
+    crashPoint("handover-after-booking");
+    s_.valor_pago[k] -= handed;
+    s_.pagamento_enviado[k] = s_.valor_pago[k] == 0;
+    if (sameGame) {
+        s_.mesas[k].jogo_pago = true;
+        writeBytes(addr, reg_valor_jogo, {0, 0, 0}); // a failure is mended by checkStoppedGame
+    } else if (estado == estado_parado) {
+        s_.mesas[k].jogo_pago = false; // the game after the paid one has already ended: it is owed
+    }
+}
+
+void Poller::checkStoppedGame(int k, const QString& addr)
+{
+    // A stopped timer with an amount and no payment on its way: either a game that ended
+    // unseen (the timer silent, the polling held), which is owed, or a paid game whose amount
+    // was not cleared. The paid flag tells them apart.
+    if (!s_.pagamento_enviado[k] || !s_.mesas[k].jogo_pago) return;
+    if (!link_.ENVIATRAMA(addr, frame::cmd_ler, reg_pago, 1)) return;
+    if (link_.replyData()[0] == 0) s_.mesas[k].jogo_pago = false;
+    else writeBytes(addr, reg_valor_jogo, {0, 0, 0});
+}
+
+void Poller::storeUnsavedReceived()
+{
+    if (s_.recebido_por_guardar <= 0) return;
+    if (retryClock_.isValid() && retryClock_.elapsed() < 2000) return;
+    retryClock_.start();
+    const qint32 v = s_.recebido_por_guardar;
+    try {
+        const qint32 total = addReceived(v);
+        s_.recebido_por_guardar -= v;
+        s_.total_recebido = total + s_.recebido_por_guardar;
+    } catch (const db::DbError& e) {
+        host_.databaseProblem(e.message());
+    }
 }
 
 bool Poller::sendMessageBlock(int, const QString& address)

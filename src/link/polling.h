@@ -4,6 +4,7 @@
 #include "state.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -79,6 +80,9 @@ private:
     void rowWork(int r);
     bool writeBytes(const QString& address, std::uint8_t reg, std::initializer_list<std::uint8_t> bytes);
     bool sendMessageBlock(int k, const QString& address);
+    void handOver(int k, const QString& address);
+    void checkStoppedGame(int k, const QString& address);
+    void storeUnsavedReceived();
     void lampReads();
     void lightCommand(bool afterRow);
     void subtotals();
@@ -96,6 +100,7 @@ private:
     int subtotalPauseMs_ = 200;
     int reloadPauseMs_ = 200;
     quint64 ticks_ = 0;
+    QElapsedTimer retryClock_;
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 };
 

@@ -82,6 +82,9 @@ struct SharedState {
     Slots<std::uint8_t, 49> estado_pagamento;        // n - 1
     Slots<bool, 49> pagamento_enviado;               // n - 1
     Slots<qint32, 49> valor_pago;                    // n - 1, cents
+    // n - 1: the paid game's amount as its timer showed it. The hand-over tells the timer
+    // only while it still shows that stopped game; otherwise the game is gone and it only books.
+    Slots<qint32, 49> valor_jogo_pago;
     Slots<bool, 49> valor_enviado_display;           // n - 1
     Slots<std::uint8_t, 49> modo_display;            // n - 1
     Slots<bool, 49> modo_display_enviado;            // n - 1
@@ -105,6 +108,9 @@ struct SharedState {
     bool pedido_ler = false;
 
     qint32 total_recebido = 0;   // cents since the last cash-up; mirrored in Tbrecebido
+    // Counted as received but not yet stored (Tbrecebido could not be written); the polling
+    // stores it as soon as it can, so no later booking loses it.
+    qint32 recebido_por_guardar = 0;
 
     int pagina_mesas = 0;
     int ultima_pagina_mesas = 0;

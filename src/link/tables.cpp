@@ -7,7 +7,7 @@ std::vector<db::TableDef> linkTables()
     return {
         {QString::fromLatin1(db::kComunicacao), QStringLiteral("Tbrecebido"),
          QStringLiteral("valor INTEGER NOT NULL DEFAULT 0"),
-         {QStringLiteral("valor")}, {QStringLiteral("valor")}, {{0}}},
+         {QStringLiteral("valor")}, {QStringLiteral("valor")}, {{0}}, /*kept*/ true},
     };
 }
 

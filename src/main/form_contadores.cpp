@@ -10,6 +10,7 @@
 #include "install/requests.h"
 #include "link/frame.h"
 #include "machines/form_maquinas.h"
+#include "main/receipt.h"
 #include "operator/form_menu.h"
 #include "operator/settings.h"
 #include "usercontrol1.h"
@@ -20,6 +21,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <cmath>
+#include <utility>
 
 namespace zozi {
 
@@ -61,6 +63,8 @@ Form_contadores::Form_contadores(MainContext& ctx, Link& link, QWidget* parent)
     connect(&link_, &Link::ledChanged, this, [this](bool green) {
         setBackground(Shape_led, green ? 0x008000u : kBgrRed);
     });
+    // A line that is down is shown in the status bar, not in a box that would stop the polling.
+    connect(&link_, &Link::lineStateChanged, this, [this] { showLineState(); });
     connect(&link_, &Link::resumeRequested, this, [this] { poller_->retoma_leitura(); });
     connect(&link_, &Link::lightSwitchedOff, this, [this](int i) { Command_mesa(i)->setEnabled(false); });
     connect(&link_, &Link::machineSwitchedOff, this, [this](int i) {
@@ -223,6 +227,66 @@ void Form_contadores::showMessage(const QString& title, const QString& text)
     box->show();
 }
 
+void Form_contadores::offerWaitingReceipts()
+{
+    // Receipts numbered with their money whose printing was never seen to end (the program
+    // stopped, the printer failed): the operator is told which, and may print them now.
+    waitingReceipts.clear();
+    try {
+        waitingReceipts = receiptsToPrint();
+    } catch (const db::DbError& e) {
+        databaseProblem(e.message());
+        return;
+    }
+    if (waitingReceipts.empty()) return;
+    QStringList numeros;
+    for (const NumberedReceipt& r : waitingReceipts) numeros << QString::number(r.numero);
+    const int i = ctx_.idioma;
+    const QString title = tr4({"Talões por imprimir", "Receipts not printed", "Tickets sin imprimir", "Tickets non imprimés"}, i);
+    const QString text = tr4({"Estes talões foram numerados mas não chegaram a ser impressos: %1.",
+                              "These receipts were numbered but never printed: %1.",
+                              "Estos tickets se numeraron pero no llegaron a imprimirse: %1.",
+                              "Ces tickets ont été numérotés mais jamais imprimés : %1."}, i).arg(numeros.join(QStringLiteral(", ")));
+    shownMessages << text;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("taloesPorImprimir"));
+    QPushButton* now = box->addButton(tr4({"Imprimir agora", "Print now", "Imprimir ahora", "Imprimer"}, i),
+                                      QMessageBox::AcceptRole);
+    box->addButton(tr4({"Mais tarde", "Later", "Más tarde", "Plus tard"}, i), QMessageBox::RejectRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    connect(box, &QMessageBox::buttonClicked, this, [this, now](QAbstractButton* b) {
+        if (b == now) printWaitingReceipts();
+    });
+    box->show();
+}
+
+void Form_contadores::printWaitingReceipts()
+{
+    const std::vector<NumberedReceipt> receipts = std::exchange(waitingReceipts, {});
+    const ReceiptHeader header = readReceiptHeader();
+    for (const NumberedReceipt& r : receipts) {
+        const qint32 numero = r.numero;
+        receiptPrinter().start(receiptLines(header, r.valor, numero, r.data), QStringLiteral("talao-%1").arg(numero), 1000,
+                               this, [this, numero](ReceiptPrinter::Result result, const QString& erro) {
+                                   if (result == ReceiptPrinter::Result::Printed) {
+                                       try {
+                                           markReceiptPrinted(numero);
+                                       } catch (const db::DbError& e) {
+                                           databaseProblem(e.message());
+                                       }
+                                       return;
+                                   }
+                                   showMessage(QStringLiteral("Atenção"),
+                                               tr4({"O talão Nº %1 não foi impresso (%2).", "Receipt no. %1 was not printed (%2).",
+                                                    "El ticket Nº %1 no se imprimió (%2).",
+                                                    "Le ticket nº %1 n'a pas été imprimé (%2)."},
+                                                   ctx_.idioma).arg(numero).arg(erro));
+                               });
+    }
+}
+
 Form_contadores::LoadReport Form_contadores::Form_Load()
 {
     LoadReport report;
@@ -311,6 +375,7 @@ Form_contadores::LoadReport Form_contadores::Form_Load()
     }
     // Without the link settings the port stays closed; the database message already says why.
     for (const QString& p : report.problems) showMessage(portTitle, p);
+    offerWaitingReceipts();
     letreiro_.restart();
     Timer_aux.start();
     Timer_mensagem.start();
@@ -451,12 +516,29 @@ void Form_contadores::setTextLogo(const QString& path)
 void Form_contadores::applyLanguage()
 {
     setCaptions();
+    showLineState();
     setLightingCaptions();
     for (int i = 0; i < kMaxTables; ++i) {
         const QString caption = Command_mesa(i)->text();
         Command_mesa(i)->setText(tr4(kPrefix, ctx_.idioma) + QString::number(i + 1));
         Q_UNUSED(caption);
     }
+}
+
+void Form_contadores::showLineState()
+{
+    QLabel* panel = StatusBar1[0];
+    if (!link_.lineDown()) {
+        panel->setText(QString());
+        panel->setAutoFillBackground(false);
+        return;
+    }
+    static const Captions down{"Linha em baixo desde %1", "Line down since %1", "Línea caída desde %1",
+                               "Ligne coupée depuis %1"};
+    const QDateTime since = link_.downSince();
+    panel->setText(tr4(down, ctx_.idioma).arg(QLocale::system().toString(since.time(), QStringLiteral("HH:mm:ss"))));
+    panel->setAutoFillBackground(true);
+    setBackground(panel, kBgrRed);
 }
 
 void Form_contadores::Timer_estatistica_Timer()

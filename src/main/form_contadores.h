@@ -4,6 +4,7 @@
 #include "app/context.h"
 #include "app/services.h"
 #include "link/exchange.h"
+#include "link/handover.h"
 #include "link/installation.h"
 #include "link/polling.h"
 #include "tileservices.h"
@@ -147,6 +148,11 @@ public:
     void Timer_aux_Timer();
     void Timer_mensagem_Timer();
 
+    // Receipts numbered but never printed, found at start-up; printWaitingReceipts prints them.
+    std::vector<NumberedReceipt> waitingReceipts;
+    void offerWaitingReceipts();
+    void printWaitingReceipts();
+
     // Messages are shown without blocking the polling; tests read them here.
     QStringList shownMessages;
     void showMessage(const QString& title, const QString& text) override;
@@ -161,6 +167,7 @@ private:
     bool busyForEnd() const;
     void setCaptions();
     void Timer_estatistica_Timer();
+    void showLineState();
     void Timer_actualiza_tarifas_Timer();
     void Timer2_Timer();
     void Command_mesa_Click(int index);

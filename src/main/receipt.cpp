@@ -1,5 +1,6 @@
 #include "receipt.h"
 
+#include "common/crashpoint.h"
 #include "common/db.h"
 #include "link/frame.h"
 
@@ -9,7 +10,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTimer>
 #include <limits>
+#include <memory>
 
 namespace zozi {
 
@@ -90,6 +93,79 @@ qint32 numberReceipt(qint32 lastKnown, qint32 cents, const QDateTime& when, QStr
     return numero;
 }
 
+NumberedReceipt numberWithMoney(qint32 lastKnown, qint32 cents, const QDateTime& when)
+{
+    qint64 highest = lastKnown;
+    {
+        db::Db t(QString::fromLatin1(db::kTaloes));
+        highest = std::max<qint64>(highest, t.scalar(QStringLiteral("SELECT coalesce(max(numero), 0) FROM historico")).toLongLong());
+    }
+    {
+        db::Db c(QString::fromLatin1(db::kComunicacao));
+        highest = std::max<qint64>(highest, highestWaitingReceipt(c));
+    }
+    if (highest + 1 > std::numeric_limits<qint32>::max())
+        throw db::DbError(QString::fromLatin1(db::kTaloes), QStringLiteral("não há mais números de talão."));
+    return {qint32(highest + 1), cents, when, false};
+}
+
+void recordReceiptHistory(const NumberedReceipt& r, QString* mirrorProblem)
+{
+    {
+        db::Db d(QString::fromLatin1(db::kTaloes));
+        d.exec(QStringLiteral("INSERT INTO historico (numero, Data, total) SELECT ?, ?, ? "
+                              "WHERE NOT EXISTS (SELECT 1 FROM historico WHERE numero=?)"),
+               {r.numero, r.data.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), receiptAmount(r.valor), r.numero});
+    }
+    try {
+        db::Db c(QString::fromLatin1(db::kConfig));
+        c.exec(QStringLiteral("UPDATE user1 SET num_talao=? WHERE id=(SELECT min(id) FROM user1) AND "
+                              "(num_talao IS NULL OR num_talao < ?)"),
+               {r.numero, r.numero});
+    } catch (const db::DbError& e) {
+        if (mirrorProblem) *mirrorProblem = e.message();
+    }
+}
+
+namespace {
+bool inHistory(qint32 numero)
+{
+    db::Db t(QString::fromLatin1(db::kTaloes));
+    return t.scalar(QStringLiteral("SELECT count(*) FROM historico WHERE numero=?"), {numero}).toInt() > 0;
+}
+} // namespace
+
+void markReceiptPrinted(qint32 numero)
+{
+    bool kept = false;
+    try {
+        kept = inHistory(numero);
+    } catch (const db::DbError&) {
+    }
+    db::Db c(QString::fromLatin1(db::kComunicacao));
+    receiptPrinted(c, numero, kept);
+}
+
+std::vector<NumberedReceipt> receiptsToPrint()
+{
+    std::vector<NumberedReceipt> waiting;
+    {
+        db::Db c(QString::fromLatin1(db::kComunicacao));
+        waiting = waitingReceipts(c);
+    }
+    std::vector<NumberedReceipt> out;
+    for (const NumberedReceipt& r : waiting) {
+        recordReceiptHistory(r, nullptr);
+        if (r.impresso) {
+            db::Db c(QString::fromLatin1(db::kComunicacao));
+            receiptPrinted(c, r.numero, true);
+        } else {
+            out.push_back(r);
+        }
+    }
+    return out;
+}
+
 void ReceiptPrinter::useSystemPrinter(const QString& name)
 {
     printerName_ = name;
@@ -98,10 +174,15 @@ void ReceiptPrinter::useSystemPrinter(const QString& name)
 
 void ReceiptPrinter::usePdfFolder(const QString& folder) { pdfFolder_ = folder; }
 
-ReceiptPrinter::Result ReceiptPrinter::print(const QList<ReceiptLine>& lines, const QString& job,
-                                             const std::function<void()>& beforeEnd, QString* error)
+void ReceiptPrinter::start(const QList<ReceiptLine>& lines, const QString& job, int holdMs, QObject* context,
+                           Done done)
 {
-    QPrinter printer(QPrinter::HighResolution);
+    struct Job {
+        QPrinter printer{QPrinter::HighResolution};
+        QPainter painter;
+    };
+    auto j = std::make_shared<Job>();
+    QPrinter& printer = j->printer;
     if (!pdfFolder_.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QDir(pdfFolder_).filePath(job + QStringLiteral(".pdf")));
@@ -109,17 +190,17 @@ ReceiptPrinter::Result ReceiptPrinter::print(const QList<ReceiptLine>& lines, co
         const QPrinterInfo info =
             printerName_.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName_);
         if (info.isNull()) {
-            if (error) *error = QStringLiteral("no printer");
-            return Result::NoPrinter;
+            if (done) done(Result::NoPrinter, QStringLiteral("no printer"));
+            return;
         }
         printer.setPrinterName(info.printerName());
     }
     printer.setDocName(job);
 
-    QPainter p;
+    QPainter& p = j->painter;
     if (!p.begin(&printer)) {
-        if (error) *error = QStringLiteral("the printer cannot be opened");
-        return Result::Failed;
+        if (done) done(Result::Failed, QStringLiteral("the printer cannot be opened"));
+        return;
     }
     // Fixed pitch: the receipt lines up its texts with blanks.
     QFont fonte = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -131,12 +212,18 @@ ReceiptPrinter::Result ReceiptPrinter::print(const QList<ReceiptLine>& lines, co
         p.drawText(QPointF(0, y + m.ascent()), l.texto);
         y += m.lineSpacing();
     }
-    if (beforeEnd) beforeEnd();
-    if (!p.end() || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
-        if (error) *error = QStringLiteral("the print job failed");
-        return Result::Failed;
-    }
-    return Result::Printed;
+    crashPoint("receipt-job-open");
+    QTimer::singleShot(std::max(0, holdMs), context, [j, done] {
+        const bool ended = j->painter.end();
+        const auto state = j->printer.printerState();
+        crashPoint("receipt-printed");
+        if (!ended || state == QPrinter::Error || state == QPrinter::Aborted) {
+            if (done) done(Result::Failed, QStringLiteral("the print job failed"));
+        } else if (done) {
+            done(Result::Printed, QString());
+        }
+    });
 }
+
 
 } // namespace zozi

@@ -1,10 +1,15 @@
 #pragma once
 // The tile receipt: its number and history row, its printed lines and the printer it goes to.
+#include "link/handover.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
+
+class QObject;
 
 namespace zozi {
 
@@ -34,6 +39,20 @@ QList<ReceiptLine> receiptLines(const ReceiptHeader& header, qint32 cents, qint3
 // Throws db::DbError when the row could not be written: then nothing was numbered.
 qint32 numberReceipt(qint32 lastKnown, qint32 cents, const QDateTime& when, QString* mirrorProblem);
 
+// A receipt numbered together with its money: the number is one above the highest in historico,
+// in the receipts still to print and lastKnown. The caller stores it in the money's own
+// transaction (storePendingHandover, addReceived). Throws db::DbError.
+NumberedReceipt numberWithMoney(qint32 lastKnown, qint32 cents, const QDateTime& when);
+// Appends the historico row of such a receipt (nothing when it is there already) and brings
+// user1.num_talao up to it; a failure of the latter only lands in *mirrorProblem.
+// Throws db::DbError when the row could not be written (the next start writes it).
+void recordReceiptHistory(const NumberedReceipt& r, QString* mirrorProblem);
+// The receipt's print job ended.
+void markReceiptPrinted(qint32 numero);
+// At start-up: the history rows of receipts numbered before the program stopped are written,
+// and the receipts numbered but never printed are returned, oldest first. Throws db::DbError.
+std::vector<NumberedReceipt> receiptsToPrint();
+
 class ReceiptPrinter {
 public:
     // The system's default printer (empty name) or a named one.
@@ -42,9 +61,11 @@ public:
     void usePdfFolder(const QString& folder);
 
     enum class Result { Printed, NoPrinter, Failed };
-    // Paints the lines, runs beforeEnd (the receipt's wait) and ends the job, which prints it.
-    Result print(const QList<ReceiptLine>& lines, const QString& job, const std::function<void()>& beforeEnd,
-                 QString* error);
+    using Done = std::function<void(Result, const QString& error)>;
+    // Paints the lines now and ends the job, which prints it, holdMs later (the receipt's wait)
+    // while events and the polling go on. done is called once with the outcome: at once when the
+    // job cannot start; not at all when context is destroyed first (the job is then ended unmarked).
+    void start(const QList<ReceiptLine>& lines, const QString& job, int holdMs, QObject* context, Done done);
 
     // The operator hears about a missing printer and about unnumberable receipts once per run.
     bool avisouSemImpressora = false;

@@ -9,6 +9,7 @@ std::vector<db::TableDef> mainTables()
     db::TableDef historico{taloes, QStringLiteral("historico"),
                            QStringLiteral("numero INTEGER UNIQUE NOT NULL, Data TEXT NOT NULL, total TEXT NOT NULL"),
                            {QStringLiteral("numero"), QStringLiteral("Data"), QStringLiteral("total")}, {}, {}};
+    historico.kept = true;
     const QStringList cols{QStringLiteral("linha1"), QStringLiteral("linha2"), QStringLiteral("linha3"),
                            QStringLiteral("linha4"), QStringLiteral("linha5"), QStringLiteral("site")};
     // The hall fills in its own firm name, business, address and tax number.

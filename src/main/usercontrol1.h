@@ -7,6 +7,7 @@
 // shows in the dynamic property "imagem", a digit picture its digit in "digito".
 #include "app/context.h"
 #include "main/tileservices.h"
+#include "link/handover.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -48,6 +49,7 @@ public:
     // 1 playing, 0 stopped, 4 alarm, 5 waiter call, 6 free mode; anything else is ignored.
     void modo_de_jogo(std::uint8_t Mode);
     // Waits Tempo ms in a nested event loop: polling, timers and clicks go on meanwhile.
+    // Never called from a click: a click may come inside an exchange's wait.
     void Sleep(int Tempo);
     QString Mesa() const;
     void setMesa(const QString& New_Mesa);
@@ -136,7 +138,10 @@ private:
     int numero_registo() const;
     void oferece_preco_especial();
     void conta_jogo_por_pagar();
-    void talao(qint32 centimos);
+    // The receipt of an amount: numerado when it was numbered with its money (then it is marked
+    // printed when its job ends), otherwise numbered here.
+    void talao(qint32 centimos, const NumberedReceipt* numerado);
+    void imprime_talao(qint32 numero, qint32 centimos, const QDateTime& quando, bool marcar);
     void avisa(const QString& titulo, const QString& texto);
     void toca_chamada();
 

@@ -1,6 +1,7 @@
 // The tile's payment, the unpaid amount of a game started over it, and the receipt.
 #include "usercontrol1.h"
 
+#include "common/crashpoint.h"
 #include "common/db.h"
 #include "common/language.h"
 #include "link/frame.h"
@@ -36,10 +37,19 @@ const Captions kSemTalao{"O talão de %1 € não foi registado nem impresso: %2
                          "El ticket de %1 € no se registró ni imprimió: %2",
                          "Le ticket de %1 € n'a été ni enregistré ni imprimé : %2"};
 const Captions kPagamentoNaoGuardado{
-    "O pagamento de %1 € da %2 é entregue ao contador, mas não ficou guardado (%3).",
-    "The payment of %1 € of %2 is handed to the timer, but it was not saved (%3).",
-    "El pago de %1 € de %2 se entrega al contador, pero no se guardó (%3).",
-    "Le paiement de %1 € de %2 est transmis au compteur, mais n'a pas été enregistré (%3)."};
+    "O pagamento de %1 € da %2 não ficou guardado (%3). O contador não é avisado e o jogo continua por pagar: "
+    "receba-o de novo quando o problema estiver resolvido.",
+    "The payment of %1 € of %2 was not saved (%3). The timer is not told and the game stays unpaid: "
+    "take it again once the problem is solved.",
+    "El pago de %1 € de %2 no se guardó (%3). El contador no es avisado y el juego sigue por pagar: "
+    "cóbrelo de nuevo cuando el problema esté resuelto.",
+    "Le paiement de %1 € de %2 n'a pas été enregistré (%3). Le compteur n'est pas prévenu et la partie reste "
+    "impayée : encaissez-la à nouveau une fois le problème résolu."};
+const Captions kHistoricoPorEscrever{
+    "O talão Nº %1 é impresso, mas o histórico não foi escrito (%2); será escrito no próximo arranque.",
+    "Receipt no. %1 is printed, but the history was not written (%2); it is written at the next start.",
+    "El ticket Nº %1 se imprime, pero el historial no se escribió (%2); se escribirá en el próximo arranque.",
+    "Le ticket nº %1 est imprimé, mais l'historique n'a pas été écrit (%2) ; il le sera au prochain démarrage."};
 const Captions kRecebidoNaoGuardado{
     "%1 € da %2 foram contados como recebidos, mas não ficaram guardados (%3).",
     "%1 € of %2 were counted as received, but not saved (%3).",
@@ -56,28 +66,36 @@ void UserControl1::avisa(const QString& titulo, const QString& texto)
 
 void UserControl1::Command_pagar_Click()
 {
-    // Disabled first: nothing that runs during the waits below can pay this game again.
+    // Disabled first: nothing that runs meanwhile can pay this game again.
     if (!Command_pagar->isEnabled()) return;
     const int n = numero_mesa();
     if (n == 0) return;
     Command_pagar->setEnabled(false);
     SharedState& s = ctx_.state;
 
+    // The money is put aside before anything can wait or fail: the stored row (with the receipt
+    // number, when receipts are printed) in one transaction, then the slots, so that the polling
+    // never finds half a hand-over and a restart loses nothing. A payment that cannot be stored
+    // is not handed over: the game stays owed.
+    const qint32 valor = valor_ant;
+    const bool comTalao = ctx_.epson_tm220 == 1 && ctx_.numtalValid;
+    NumberedReceipt recibo;
+    try {
+        if (comTalao) recibo = numberWithMoney(ctx_.numtal, valor, QDateTime::currentDateTime());
+        crashPoint("payment-before-store");
+        db::Db d(QString::fromLatin1(db::kComunicacao));
+        storePendingHandover(d, PendingHandover{n, 1, valor, valor}, comTalao ? &recibo : nullptr);
+    } catch (const db::DbError& e) {
+        Command_pagar->setEnabled(true);
+        avisa(tr4(kAtencao, ctx_.idioma), tr4(kPagamentoNaoGuardado, ctx_.idioma).arg(euros(valor), Mesa(), e.message()));
+        return;
+    }
+    crashPoint("payment-stored");
+
     Timer_euro->stop();
     z->show();
     Sound::play(QStringLiteral("responder_empregado"));
     vez_do_som = 0;
-
-    // The money is put aside before anything can wait or fail: the slots and the stored row
-    // in one run, so the polling never finds half a hand-over and a restart loses nothing.
-    const qint32 valor = valor_ant;
-    QString naoGuardado;
-    try {
-        db::Db d(QString::fromLatin1(db::kComunicacao));
-        storePendingHandover(d, PendingHandover{n, 1, valor});
-    } catch (const db::DbError& e) {
-        naoGuardado = e.message();
-    }
     s.estado_pagamento[n - 1] = 1;
     s.pagamento_enviado[n - 1] = false;
     s.modo_display[n - 1] = 0;
@@ -85,6 +103,7 @@ void UserControl1::Command_pagar_Click()
     s.mesas[n - 1].jogo_pago = true;
     // A payment still waiting for its hand-over keeps its amount: the stored row adds up too.
     s.valor_pago[n - 1] += valor;
+    s.valor_jogo_pago[n - 1] = valor;
     pagamento_em_aberto = false;
     pagar_escondido = false;
 
@@ -95,23 +114,20 @@ void UserControl1::Command_pagar_Click()
     Label_mesa->show();
     if (ctx_.usa_dupla_tarifa) oferece_preco_especial();
 
-    if (!naoGuardado.isEmpty())
-        avisa(tr4(kAtencao, ctx_.idioma), tr4(kPagamentoNaoGuardado, ctx_.idioma).arg(euros(valor), Mesa(), naoGuardado));
+    if (ctx_.epson_tm220 == 1) talao(valor, comTalao ? &recibo : nullptr);
 
-    QPointer<UserControl1> vivo(this);
-    if (ctx_.epson_tm220 == 1) talao(valor);
-    if (!vivo) return;
-
+    // The pause after a payment runs on its own: the polling goes on meanwhile.
     z->setEnabled(false);
-    Sleep(pausa_pagamento_ms_);
-    if (!vivo) return;
-    z->setEnabled(true);
+    QPointer<QLabel> mesa(z);
+    QTimer::singleShot(pausa_pagamento_ms_, this, [mesa] {
+        if (mesa) mesa->setEnabled(true);
+    });
 }
 
 void UserControl1::conta_jogo_por_pagar()
 {
     // A new game started while the last one was still to be paid: that amount counts as
-    // received. The button goes first, so later ticks and the waits below cannot count it again.
+    // received. The button goes first, so later ticks cannot count it again.
     SharedState& s = ctx_.state;
     const qint32 valor = valor_ant;
     const QString mesa = Label_mesa->text();
@@ -129,21 +145,28 @@ void UserControl1::conta_jogo_por_pagar()
     pagamento_em_aberto = false;
     pagar_escondido = false;
 
-    // Counted before the receipt: a printer that fails cannot leave it uncounted.
+    // Counted, with its receipt number, before anything is printed: a printer that fails
+    // cannot leave it uncounted. Money that cannot be stored stays counted in memory and the
+    // polling stores it as soon as it can.
+    const bool comTalao = ctx_.epson_tm220 == 1 && ctx_.numtalValid;
+    NumberedReceipt recibo;
+    bool numerado = false;
     try {
-        s.total_recebido = addReceived(valor);
+        if (comTalao) recibo = numberWithMoney(ctx_.numtal, valor, QDateTime::currentDateTime());
+        s.total_recebido = addReceived(valor, comTalao ? &recibo : nullptr) + s.recebido_por_guardar;
+        numerado = comTalao;
     } catch (const db::DbError& e) {
+        s.recebido_por_guardar += valor;
         s.total_recebido += valor;
         avisa(tr4(kAtencao, ctx_.idioma), tr4(kRecebidoNaoGuardado, ctx_.idioma).arg(a, mesa, e.message()));
     }
+    crashPoint("unpaid-game-booked");
 
-    QPointer<UserControl1> vivo(this);
-    if (ctx_.epson_tm220 == 1) talao(valor);
-    if (!vivo) return;
+    if (ctx_.epson_tm220 == 1) talao(valor, numerado ? &recibo : nullptr);
     QApplication::beep();
 }
 
-void UserControl1::talao(qint32 centimos)
+void UserControl1::talao(qint32 centimos, const NumberedReceipt* numerado)
 {
     TileServices* sv = servicos();
     const QString titulo = tr4(kAtencao, ctx_.idioma);
@@ -154,44 +177,59 @@ void UserControl1::talao(qint32 centimos)
         }
         return;
     }
-    const QDateTime agora = QDateTime::currentDateTime();
+    QDateTime agora = QDateTime::currentDateTime();
     qint32 numero = 0;
     QString espelho;
-    try {
-        numero = numberReceipt(ctx_.numtal, centimos, agora, &espelho);
-    } catch (const db::DbError& e) {
-        avisa(titulo, tr4(kSemTalao, ctx_.idioma).arg(euros(centimos), e.message()));
-        return;
-    }
-    ctx_.numtal = numero;
-    if (!espelho.isEmpty()) avisa(titulo, espelho);
-    if (!sv) return;
-
-    QPointer<UserControl1> vivo(this);
-    auto espera = [this, vivo] {
-        // Screen events and polling ticks go on while the job is held open.
-        if (!vivo) return;
-        fim_espera = false;
-        QEventLoop ciclo;
-        connect(Timer1, &QTimer::timeout, &ciclo, &QEventLoop::quit);
-        connect(Timer1, &QObject::destroyed, &ciclo, &QEventLoop::quit);
-        Timer1->start(espera_talao_ms_);
-        while (vivo && !fim_espera) ciclo.exec();
-        if (vivo) Timer1->stop();
-    };
-    ReceiptPrinter& impressora = sv->receiptPrinter();
-    QString erro;
-    const auto r = impressora.print(receiptLines(readReceiptHeader(), centimos, numero, agora),
-                                    QStringLiteral("talao-%1").arg(numero), espera, &erro);
-    if (!vivo) return;
-    if (r == ReceiptPrinter::Result::NoPrinter) {
-        if (!impressora.avisouSemImpressora) {
-            impressora.avisouSemImpressora = true;
-            avisa(titulo, tr4(kSemImpressora, ctx_.idioma));
+    if (numerado) {
+        // Numbered with its money already; the history row follows it here, or at the next start.
+        numero = numerado->numero;
+        agora = numerado->data;
+        try {
+            recordReceiptHistory(*numerado, &espelho);
+        } catch (const db::DbError& e) {
+            avisa(titulo, tr4(kHistoricoPorEscrever, ctx_.idioma).arg(numero).arg(e.message()));
         }
-    } else if (r == ReceiptPrinter::Result::Failed) {
-        avisa(titulo, tr4(kFalhaImpressao, ctx_.idioma).arg(numero).arg(erro));
+    } else {
+        try {
+            numero = numberReceipt(ctx_.numtal, centimos, agora, &espelho);
+        } catch (const db::DbError& e) {
+            avisa(titulo, tr4(kSemTalao, ctx_.idioma).arg(euros(centimos), e.message()));
+            return;
+        }
     }
+    ctx_.numtal = std::max(ctx_.numtal, numero);
+    if (!espelho.isEmpty()) avisa(titulo, espelho);
+    crashPoint("receipt-in-history");
+    imprime_talao(numero, centimos, agora, numerado != nullptr);
+}
+
+void UserControl1::imprime_talao(qint32 numero, qint32 centimos, const QDateTime& quando, bool marcar)
+{
+    TileServices* sv = servicos();
+    if (!sv) return;
+    // The job is held open for the receipt's wait on its own: the polling goes on meanwhile.
+    // The tile is the job's context; the main screen that serves it outlives it.
+    sv->receiptPrinter().start(
+        receiptLines(readReceiptHeader(), centimos, numero, quando), QStringLiteral("talao-%1").arg(numero),
+        espera_talao_ms_, this, [this, numero, marcar](ReceiptPrinter::Result r, const QString& erro) {
+            TileServices* sv = servicos();
+            const QString titulo = tr4(kAtencao, ctx_.idioma);
+            if (r == ReceiptPrinter::Result::Printed) {
+                if (!marcar) return;
+                try {
+                    markReceiptPrinted(numero);
+                } catch (const db::DbError&) {
+                    // Still listed as not printed: the next start offers it again.
+                }
+            } else if (r == ReceiptPrinter::Result::NoPrinter) {
+                if (sv && !sv->receiptPrinter().avisouSemImpressora) {
+                    sv->receiptPrinter().avisouSemImpressora = true;
+                    avisa(titulo, tr4(kSemImpressora, ctx_.idioma));
+                }
+            } else {
+                avisa(titulo, tr4(kFalhaImpressao, ctx_.idioma).arg(numero).arg(erro));
+            }
+        });
 }
 
 } // namespace zozi

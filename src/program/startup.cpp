@@ -21,8 +21,11 @@ QString prepareDatabases()
     for (auto part : {linkTables, handoverTables, installTables, operatorTables, tariffTables, mainTables, cashupTables,
                       cashup::reportTables})
         for (auto& t : part()) all.push_back(std::move(t));
+    // A folder the program has used before is never silently made new again.
+    const bool existing = db::folderHoldsDatabases({QString::fromLatin1(db::kConfig), QString::fromLatin1(db::kComunicacao),
+                                                    QString::fromLatin1(db::kTarifas), QString::fromLatin1(db::kTaloes)});
     try {
-        db::ensureTables(all);
+        db::ensureTables(all, existing);
         cashup::ensureReportIndexes();
     } catch (const db::DbError& e) {
         return e.message();

@@ -220,7 +220,7 @@ private slots:
             QVERIFY(h.sim().writeMemory(h.display, sim::MemorySpace::Registers, 93, std::vector<std::uint8_t>(80, 0)));
             h.sim().clearLog();
 
-            click(h.pay()); // returns after the receipt and the pause
+            click(h.pay()); // returns at once: the receipt and the pause run on their own
             QVERIFY(h.pay()->isHidden());
             QTRY_VERIFY(h.state().pagamento_enviado[0]);
             QVERIFY(h.run.ticks(3));
@@ -248,6 +248,8 @@ private slots:
                 QCOMPARE(number, h.receiptsStored());
                 QCOMPARE(scalar(db::kTaloes, "SELECT total FROM historico WHERE numero=?", {number}).toString(),
                          amountText(cents));
+                QTRY_VERIFY(QFile::exists(h.pdfs.filePath(QStringLiteral("talao-%1.pdf").arg(number))));
+                QTRY_VERIFY(!pdfLines(h.pdfs.filePath(QStringLiteral("talao-%1.pdf").arg(number))).isEmpty());
                 const QStringList lines = pdfLines(h.pdfs.filePath(QStringLiteral("talao-%1.pdf").arg(number)));
                 QVERIFY2(lines.contains("Bilhar" + QString(29, '.') + " " + amountText(cents) + " €"),
                          qPrintable(lines.join('\n')));
@@ -338,6 +340,7 @@ private slots:
         QCOMPARE(h.received(), cents);
         QCOMPARE(h.state().total_recebido, cents);
         QCOMPARE(h.lastReceipt(), 1);
+        QTRY_VERIFY(!pdfLines(h.pdfs.filePath(QStringLiteral("talao-1.pdf"))).isEmpty());
         const QStringList lines = pdfLines(h.pdfs.filePath(QStringLiteral("talao-1.pdf")));
         QVERIFY2(lines.contains("Bilhar" + QString(29, '.') + " " + amountText(cents) + " €"), qPrintable(lines.join('\n')));
         // The timer is not told that the game was paid.

@@ -12,6 +12,11 @@ class TestTilePayment : public QObject, TileWorld {
 
     int receipts() { return scalar(db::kTaloes, "SELECT count(*) FROM historico").toInt(); }
     int storedLast() { return scalar(db::kConfig, "SELECT num_talao FROM user1").toInt(); }
+    std::vector<NumberedReceipt> waiting()
+    {
+        db::Db d(QString::fromLatin1(db::kComunicacao));
+        return waitingReceipts(d);
+    }
     std::vector<PendingHandover> pending()
     {
         db::Db d(QString::fromLatin1(db::kComunicacao));
@@ -63,7 +68,9 @@ private slots:
         QVERIFY(tile.pagar()->isHidden());
         QVERIFY(!tile.timer("Timer_euro")->isActive());
         QVERIFY(!tile.child("z")->isHidden());
-        QVERIFY(tile.child("z")->isEnabled());
+        // The pause after a payment runs on its own; the click has returned already.
+        QVERIFY(!tile.child("z")->isEnabled());
+        QTRY_VERIFY(tile.child("z")->isEnabled());
         QVERIFY(!tile.child("Label_mesa")->isHidden());
         QVERIFY(!tile.precoEsp()->isHidden());
         QCOMPARE(tile.vez_do_som, std::uint8_t(0));
@@ -93,11 +100,13 @@ private slots:
         ctx.numtal = 41;
         Tile tile(ctx, 7);
         tile.paradoPorPagar(cents);
-        // The amount is put aside before anything is printed.
-        std::size_t pendingWhilePrinting = 0;
-        QTimer::singleShot(0, this, [&] { pendingWhilePrinting = pending().size(); });
         tile.Command_pagar_Click();
-        QCOMPARE(pendingWhilePrinting, std::size_t(1));
+        // The amount is put aside with its receipt number before anything is printed; the click
+        // returns while the job is still held open.
+        QCOMPARE(pending().size(), std::size_t(1));
+        QCOMPARE(waiting().size(), std::size_t(1));
+        QCOMPARE(waiting().at(0).numero, 42);
+        QTRY_VERIFY(waiting().empty()); // marked printed when its job ended
 
         QCOMPARE(ctx.numtal, 42);
         QCOMPARE(storedLast(), 42);
@@ -107,6 +116,7 @@ private slots:
                                                      "yyyy-MM-dd HH:mm:ss");
         QVERIFY(qAbs(data.secsTo(QDateTime::currentDateTime())) < 600);
 
+        QTRY_VERIFY(!pdfLines(pdfs->filePath("talao-42.pdf")).isEmpty());
         const QStringList lines = pdfLines(pdfs->filePath("talao-42.pdf"));
         const QString when = QLocale().toString(data.date(), QLocale::ShortFormat) + " " + data.toString("HH:mm:ss");
         const QStringList expected{
@@ -213,8 +223,9 @@ private slots:
         b.paradoPorPagar(300);
         a.Command_pagar_Click();
         b.Command_pagar_Click();
-        QCOMPARE(services->mensagens.size(), warnings);
-        // The payments went through all the same.
+        QTRY_COMPARE(services->mensagens.size(), warnings);
+        // The payments went through all the same, their receipts still listed as not printed.
+        QCOMPARE(waiting().size(), std::size_t(2));
         QCOMPARE(receipts(), 2);
         QCOMPARE(pending().size(), std::size_t(2));
         QVERIFY(a.pagar()->isHidden() && b.pagar()->isHidden());

@@ -249,8 +249,8 @@ private slots:
         QCOMPARE(scalar(db::kComunicacao, "SELECT valor FROM Tbrecebido").toInt(), 1250);
         QCOMPARE(scalar(db::kTaloes, "SELECT count(*) FROM historico").toInt(), 1);
         QCOMPARE(scalar(db::kTaloes, "SELECT total FROM historico WHERE numero=42").toString(), QStringLiteral("12,50"));
-        QVERIFY(pdfLines(pdfs.filePath("talao-42.pdf")).contains(QStringLiteral("Bilhar")
-                                                                 + QString(29, '.') + QString::fromUtf8(" 12,50 €")));
+        QTRY_VERIFY(pdfLines(pdfs.filePath("talao-42.pdf")).contains(QStringLiteral("Bilhar")
+                                                                     + QString(29, '.') + QString::fromUtf8(" 12,50 €")));
         QVERIFY(services->mensagens.isEmpty());
     }
 
