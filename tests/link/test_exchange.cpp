@@ -2,6 +2,7 @@
 #include "support/hall_fixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 
 using namespace zozi;
@@ -169,6 +170,53 @@ private slots:
         QString error;
         QVERIFY(!link->openPort(hall->dir.filePath(QStringLiteral("nothing-here")), 19200, &error));
         QVERIFY(!error.isEmpty());
+        QVERIFY(!link->isOpen());
+    }
+
+    // A port that is missing at start-up, or whose path is gone when it is reopened after a
+    // rejected reply, is tried again by its path until it opens; meanwhile the line is down.
+    void lineDownIsRetriedUntilThePortIsBack_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("missing at start-up") << true;
+        QTest::newRow("path gone during a reopen") << false;
+    }
+    void lineDownIsRetriedUntilThePortIsBack()
+    {
+        QFETCH(bool, atStart);
+        link->timing().reopenEveryMs = 100;
+        link->timing().afterRejectMs = 0;
+        const QString slave = QFile::symLinkTarget(hall->link);
+        QSignalSpy changes(link.get(), &Link::lineStateChanged);
+        QVERIFY(QFile::remove(hall->link));
+        if (atStart) {
+            QVERIFY(!link->openPort(hall->link, 19200));
+        } else {
+            QVERIFY(hall->sim.setFault(sim::Simulator::tableTimerSerial(1), {FaultKind::CorruptChecksum}));
+            QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 0);
+            QVERIFY(hall->sim.clearFaults(sim::Simulator::tableTimerSerial(1)));
+        }
+        QVERIFY(link->lineDown());
+        QVERIFY(link->downSince().isValid());
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.at(0).at(0).toBool(), false);
+        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 0); // at once, nothing sent
+        QTest::qWait(300);
+        QVERIFY(link->lineDown()); // still gone: still down, said once
+
+        QVERIFY(QFile::link(slave, hall->link));
+        QTRY_VERIFY_WITH_TIMEOUT(!link->lineDown(), 3000);
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes.at(1).at(0).toBool(), true);
+        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 1);
+    }
+
+    void closedOnPurposeIsNotRetried()
+    {
+        link->timing().reopenEveryMs = 100;
+        link->closePort();
+        QVERIFY(!link->lineDown());
+        QTest::qWait(300);
         QVERIFY(!link->isOpen());
     }
 

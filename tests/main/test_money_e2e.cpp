@@ -1,0 +1,349 @@
+// Money under faults, on the real program against the simulated hall: every game charged
+// once, every payment kept, whatever the timer, the line or the database does meanwhile.
+#include "main/receipt.h"
+#include "main/startup.h"
+#include "main/tile_fixture.h"
+#include "main/usercontrol1.h"
+#include "sim/table_timer.h"
+#include "support/program_fixture.h"
+
+using namespace zozi;
+using namespace zozi::testing;
+
+namespace {
+
+const QDateTime kClock(QDate(2026, 12, 17), QTime(21, 0));
+
+#define CHECKED(call)                                                                                                  \
+    do {                                                                                                               \
+        call;                                                                                                          \
+        if (QTest::currentTestFailed()) return;                                                                        \
+    } while (false)
+
+class Hall {
+public:
+    QTemporaryDir pdfs;
+    ProgramRun run{{1}, {}};
+    const QString timer = sim::Simulator::tableTimerSerial(1);
+
+    // before runs on the fresh databases, before the program starts.
+    bool start(bool printer = false, const std::function<void()>& before = {}, const QString& port = {})
+    {
+        QDir::setCurrent(run.data.path());
+        if (!prepareDatabases().isEmpty()) return false;
+        db::Db(QString::fromLatin1(db::kConfig)).exec(QStringLiteral("UPDATE user1 SET epsontm220=?"), {int(printer)});
+        seedDemoInstallation(1, 0);
+        if (before) before();
+        sim().freezeClock(true);
+        if (!run.start(0, 0, [](Program& p) { p.mainScreen()->poller().setClock([] { return kClock; }); }, port))
+            return false;
+        run.program->link().timing().afterWaitMs = 0;
+        run.main().receiptPrinter().usePdfFolder(pdfs.path());
+        return port.isEmpty() ? run.ticks(2) : true;
+    }
+
+    sim::Simulator& sim() { return run.hall.sim; }
+    SharedState& state() { return run.state(); }
+    UserControl1& tile() { return *run.main().Mesa(0); }
+    QPushButton* pay() { return tile().findChild<QPushButton*>(QStringLiteral("Command_pagar")); }
+    int reg(int first, int count = 1)
+    {
+        const auto b = sim().readMemory(timer, sim::MemorySpace::Registers, first, count).value_or(std::vector<std::uint8_t>{});
+        int v = 0;
+        for (int i = int(b.size()) - 1; i >= 0; --i) v = v << 8 | b[std::size_t(i)];
+        return v;
+    }
+    int received() { return scalar(db::kComunicacao, QStringLiteral("SELECT valor FROM Tbrecebido")).toInt(); }
+    int pendingRows() { return scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM PagamentosPendentes")).toInt(); }
+    QString shown() { return run.main().shownMessages.join(QLatin1Char('\n')); }
+    QStringList paidFlagWrites()
+    {
+        return run.traffic().filter(QStringLiteral("A:2/185"));
+    }
+
+    // A game of `minutes` on table 1; returns its amount.
+    qint32 play(int minutes, bool andStop = true)
+    {
+        if (!sim().startGame(timer)) return -1;
+        if (!QTest::qWaitFor([&] { return state().mesas[0].estado_jogo == 1; }, 10000)) return -1;
+        sim().advance(qint64(minutes) * 60'000);
+        const qint32 cents = reg(sim::timer_reg::kAmount, 3);
+        if (!QTest::qWaitFor([&] { return tile().valor_ant == cents; }, 10000)) return -1;
+        if (andStop) {
+            sim().stopGame(timer);
+            if (!QTest::qWaitFor([&] { return !pay()->isHidden() && pay()->isEnabled(); }, 10000)) return -1;
+        }
+        return cents;
+    }
+};
+
+void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+
+// Makes every write of a table fail as a read-only file or a full disk does.
+void refuseWrites(const char* table, bool on)
+{
+    const QString t = QString::fromLatin1(table);
+    if (on) {
+        for (const char* op : {"INSERT", "UPDATE"})
+            execSql(db::kComunicacao, QStringLiteral("CREATE TRIGGER refuse_%1_%2 BEFORE %2 ON %1 BEGIN "
+                                                     "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END")
+                                          .arg(t, QString::fromLatin1(op)));
+    } else {
+        for (const char* op : {"INSERT", "UPDATE"})
+            execSql(db::kComunicacao, QStringLiteral("DROP TRIGGER refuse_%1_%2").arg(t, QString::fromLatin1(op)));
+    }
+}
+
+} // namespace
+
+class TestMoneyE2e : public QObject {
+    Q_OBJECT
+private slots:
+    // The players start the next game after paying, before the hand-over reached the timer:
+    // the payment is booked, the new game keeps its amount and is not shown as paid.
+    void handOverLandsOnlyInThePaidGame_data()
+    {
+        QTest::addColumn<bool>("nextGameEnded");
+        QTest::newRow("next game still playing") << false;
+        QTest::newRow("next game already ended") << true;
+    }
+    void handOverLandsOnlyInThePaidGame()
+    {
+        QFETCH(bool, nextGameEnded);
+        Hall h;
+        QVERIFY(h.start());
+        const qint32 paid = h.play(37);
+        QVERIFY(paid > 0);
+        h.run.program->link().timing().replyTimeoutMs = 30;
+        QVERIFY(h.sim().setFault(h.timer, {sim::FaultKind::Silent}));
+        click(h.pay());
+        QVERIFY(h.run.ticks(1));
+        QVERIFY(!h.state().pagamento_enviado[0]);
+
+        // The next game, played while the hand-over could not reach the timer.
+        QVERIFY(h.sim().startGame(h.timer));
+        h.sim().advance(20 * 60'000);
+        if (nextGameEnded) QVERIFY(h.sim().stopGame(h.timer));
+        const int nextAmount = h.reg(sim::timer_reg::kAmount, 3);
+        QVERIFY(nextAmount > 0);
+        h.sim().clearLog();
+        QVERIFY(h.sim().clearFaults(h.timer));
+        h.run.program->link().timing().replyTimeoutMs = 1000;
+
+        QTRY_VERIFY(h.state().pagamento_enviado[0]);
+        QVERIFY(h.run.ticks(2));
+        QCOMPARE(h.received(), paid);
+        QCOMPARE(h.pendingRows(), 0);
+        QVERIFY(h.paidFlagWrites().isEmpty());
+        QCOMPARE(h.reg(sim::timer_reg::kPaid), 0);
+        QCOMPARE(h.reg(sim::timer_reg::kAmount, 3), nextAmount);
+        if (nextGameEnded) {
+            // The game after the paid one is asked for, with its own amount.
+            QTRY_VERIFY(!h.pay()->isHidden());
+            QCOMPARE(h.tile().valor_ant, nextAmount);
+            click(h.pay());
+            QTRY_COMPARE(h.received(), paid + nextAmount);
+            QTRY_COMPARE(h.reg(sim::timer_reg::kPaid), 1);
+        } else {
+            QVERIFY(!h.state().mesas[0].jogo_pago);
+        }
+    }
+
+    // A whole game starts and ends while the program cannot see the timer; it is still asked for.
+    void gameEndedUnseenIsAskedFor_data()
+    {
+        QTest::addColumn<bool>("silentTimer");
+        QTest::newRow("timer silent") << true;
+        QTest::newRow("polling held") << false;
+    }
+    void gameEndedUnseenIsAskedFor()
+    {
+        QFETCH(bool, silentTimer);
+        Hall h;
+        QVERIFY(h.start());
+        h.run.program->link().timing().replyTimeoutMs = 30;
+        if (silentTimer) QVERIFY(h.sim().setFault(h.timer, {sim::FaultKind::Silent}));
+        else h.run.main().poller().hold(QStringLiteral("test"));
+        QVERIFY(h.sim().startGame(h.timer));
+        h.sim().advance(25 * 60'000);
+        QVERIFY(h.sim().stopGame(h.timer));
+        const int amount = h.reg(sim::timer_reg::kAmount, 3);
+        QVERIFY(amount > 0);
+        QVERIFY(h.pay()->isHidden());
+        if (silentTimer) QVERIFY(h.sim().clearFaults(h.timer));
+        else h.run.main().poller().release(QStringLiteral("test"));
+        h.run.program->link().timing().replyTimeoutMs = 1000;
+
+        QTRY_VERIFY(!h.pay()->isHidden());
+        QCOMPARE(h.tile().valor_ant, amount);
+        click(h.pay());
+        QTRY_COMPARE(h.received(), amount);
+        QTRY_COMPARE(h.reg(sim::timer_reg::kPaid), 1);
+        QVERIFY(h.run.ticks(3));
+        QVERIFY(h.pay()->isHidden()); // paid once, not asked for again
+        QCOMPARE(h.received(), amount);
+    }
+
+    // A payment whose row cannot be stored is not handed over: a restart would lose it.
+    void paymentThatCannotBeStoredIsNotHandedOver()
+    {
+        Hall h;
+        QVERIFY(h.start(true));
+        const qint32 cents = h.play(30);
+        QVERIFY(cents > 0);
+        refuseWrites("PagamentosPendentes", true);
+        h.sim().clearLog();
+        click(h.pay());
+        QVERIFY(h.run.ticks(3));
+        QVERIFY(h.paidFlagWrites().isEmpty());
+        QCOMPARE(h.reg(sim::timer_reg::kPaid), 0);
+        QVERIFY(h.state().pagamento_enviado[0]);
+        QVERIFY(!h.pay()->isHidden());
+        QVERIFY(h.pay()->isEnabled());
+        QVERIFY2(h.shown().contains(QStringLiteral("não ficou guardado")), qPrintable(h.shown()));
+        QVERIFY(!h.shown().contains(QStringLiteral("INSERT"))); // the operator's words, not SQL
+        QCOMPARE(scalar(db::kTaloes, QStringLiteral("SELECT count(*) FROM historico")).toInt(), 0);
+
+        refuseWrites("PagamentosPendentes", false);
+        click(h.pay());
+        QTRY_COMPARE(h.received(), cents);
+        QCOMPARE(h.reg(sim::timer_reg::kPaid), 1);
+    }
+
+    // Tbrecebido that cannot be written: the hand-over books nothing and keeps the payment
+    // waiting, said once; once it can be written the payment is booked once.
+    void bookingThatFailsKeepsThePaymentWaiting()
+    {
+        Hall h;
+        QVERIFY(h.start());
+        const qint32 cents = h.play(30);
+        QVERIFY(cents > 0);
+        refuseWrites("Tbrecebido", true);
+        click(h.pay());
+        QVERIFY(h.run.ticks(4));
+        QCOMPARE(h.pendingRows(), 1);
+        QVERIFY(!h.state().pagamento_enviado[0]);
+        QCOMPARE(h.run.main().shownMessages.filter(QStringLiteral("comunicacao.db")).size(), 1);
+        refuseWrites("Tbrecebido", false);
+        QTRY_VERIFY(h.state().pagamento_enviado[0]);
+        QVERIFY(h.run.ticks(2));
+        QCOMPARE(h.received(), cents);
+        QCOMPARE(h.state().total_recebido, cents);
+        QCOMPARE(h.pendingRows(), 0);
+        QCOMPARE(h.reg(sim::timer_reg::kAmount, 3), 0);
+    }
+
+    // A game started over an unpaid one is counted as received; when that cannot be stored it
+    // stays counted and is stored later, and a later booking does not overwrite it.
+    void unpaidGameBookingIsKeptUntilStored()
+    {
+        Hall h;
+        QVERIFY(h.start());
+        const qint32 first = h.play(30);
+        QVERIFY(first > 0);
+        refuseWrites("Tbrecebido", true);
+        QVERIFY(h.sim().startGame(h.timer));
+        QTRY_COMPARE(h.state().recebido_por_guardar, first);
+        QCOMPARE(h.received(), 0);
+        refuseWrites("Tbrecebido", false);
+        QTRY_COMPARE(h.received(), first);
+        QCOMPARE(h.state().recebido_por_guardar, 0);
+        h.sim().advance(10 * 60'000);
+        const qint32 second = h.reg(sim::timer_reg::kAmount, 3);
+        QTRY_COMPARE(h.tile().valor_ant, second);
+        QVERIFY(h.sim().stopGame(h.timer));
+        QTRY_VERIFY(!h.pay()->isHidden());
+        click(h.pay());
+        QTRY_COMPARE(h.received(), first + second);
+        QCOMPARE(h.state().total_recebido, first + second);
+    }
+
+    // Unsound pending rows are named and set aside, never handed over or booked.
+    void damagedPendingRowsAreSetAside_data()
+    {
+        QTest::addColumn<QVariant>("mesa");
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("table not installed") << QVariant(9) << QVariant(500) << "\"9\"";
+        QTest::newRow("negative amount") << QVariant(1) << QVariant(-700) << "\"-700\"";
+        QTest::newRow("text amount") << QVariant(1) << QVariant(QStringLiteral("doze")) << "\"doze\"";
+        QTest::newRow("fraction of a cent") << QVariant(1) << QVariant(12.5) << "\"12.5\"";
+    }
+    void damagedPendingRowsAreSetAside()
+    {
+        QFETCH(QVariant, mesa);
+        QFETCH(QVariant, valor);
+        QFETCH(QString, named);
+        Hall h;
+        QVERIFY(h.start(false, [&] {
+            execSql(db::kComunicacao, QStringLiteral("INSERT INTO PagamentosPendentes (mesa, estado, valor) VALUES (?, 1, ?)"),
+                    {mesa, valor});
+        }));
+        QVERIFY(h.run.ticks(2));
+        QVERIFY(h.paidFlagWrites().isEmpty());
+        QCOMPARE(h.received(), 0);
+        QCOMPARE(h.pendingRows(), 0);
+        QCOMPARE(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM PagamentosRetidos")).toInt(), 1);
+        QVERIFY2(h.shown().contains(named) && h.shown().contains(QStringLiteral("PagamentosRetidos")), qPrintable(h.shown()));
+        QVERIFY(h.state().pagamento_enviado[0]);
+    }
+
+    // Money stored as something else than whole cents is reported, never read as 0.
+    void receivedThatIsNotCentsIsReported()
+    {
+        Hall h;
+        QVERIFY(h.start(false, [] { execSql(db::kComunicacao, QStringLiteral("UPDATE Tbrecebido SET valor='muito'")); }));
+        QVERIFY2(h.shown().contains(QStringLiteral("Tbrecebido")), qPrintable(h.shown()));
+        const qint32 cents = h.play(20);
+        click(h.pay());
+        QVERIFY(h.run.ticks(3));
+        // Not booked over the bad value: the payment waits.
+        QCOMPARE(scalar(db::kComunicacao, QStringLiteral("SELECT valor FROM Tbrecebido")).toString(), QStringLiteral("muito"));
+        QCOMPARE(h.pendingRows(), 1);
+        QVERIFY(cents > 0);
+    }
+
+    // Receipts numbered with a payment but never seen printed are offered at the next start.
+    void receiptsNotPrintedAreOfferedAtStart()
+    {
+        Hall h;
+        QVERIFY(h.start(true, [] {
+            db::Db d(QString::fromLatin1(db::kComunicacao));
+            NumberedReceipt r{7, 1250, QDateTime(QDate(2026, 12, 17), QTime(20, 15)), false};
+            storePendingHandover(d, {1, 1, 1250, 0}, &r);
+        }));
+        QCOMPARE(h.run.main().waitingReceipts.size(), std::size_t(1));
+        QVERIFY2(h.shown().contains(QStringLiteral("numerados mas não chegaram a ser impressos: 7")), qPrintable(h.shown()));
+        // Its history row is written at start-up.
+        QCOMPARE(scalar(db::kTaloes, QStringLiteral("SELECT total FROM historico WHERE numero=7")).toString(),
+                 QStringLiteral("12,50"));
+        h.run.main().printWaitingReceipts();
+        QTRY_COMPARE(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM TaloesPorImprimir")).toInt(), 0);
+        QVERIFY(!pdfLines(h.pdfs.filePath(QStringLiteral("talao-7.pdf"))).filter(QStringLiteral("Talão Nº 7")).isEmpty());
+        // The next payment's receipt follows it.
+        const qint32 cents = h.play(15);
+        click(h.pay());
+        QTRY_COMPARE(scalar(db::kTaloes, QStringLiteral("SELECT max(numero) FROM historico")).toInt(), 8);
+        QVERIFY(cents > 0);
+    }
+
+    // The line down is shown on the main screen, without a box, until the port is back.
+    void lineDownIsShownOnTheMainScreen()
+    {
+        Hall h;
+        const QString slave = QFile::symLinkTarget(h.run.hall.link);
+        QVERIFY(QFile::remove(h.run.hall.link));
+        QVERIFY(h.start(false, {}, h.run.hall.link));
+        h.run.program->link().timing().reopenEveryMs = 100;
+        QLabel* panel = h.run.main().StatusBar1[0];
+        QVERIFY2(panel->text().startsWith(QStringLiteral("Linha em baixo desde ")), qPrintable(panel->text()));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(QFile::link(slave, h.run.hall.link));
+        QTRY_VERIFY_WITH_TIMEOUT(panel->text().isEmpty(), 8000);
+        QVERIFY(h.run.ticks(2));
+        QTRY_COMPARE(h.state().mesas[0].timeouts_contador, qint16(0));
+    }
+};
+
+QTEST_MAIN(TestMoneyE2e)
+#include "test_money_e2e.moc"
