@@ -103,6 +103,64 @@ private slots:
         QCOMPARE(QFile(run.data.filePath(QStringLiteral("comunicacao.db"))).size(), 4096); // left as it was
     }
 
+    // A data folder the program has used keeps its money and its installation: a lost money
+    // table, its row or a whole money file stops the start with the file's name and what to do.
+    void existingFolderIsNeverMadeNew_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("damage");   // SQL, or "truncate"
+        QTest::addColumn<QString>("named");
+        QTest::newRow("Tbrecebido emptied") << "comunicacao.db" << "DELETE FROM Tbrecebido" << "Tbrecebido";
+        QTest::newRow("zero-length comunicacao.db") << "comunicacao.db" << "truncate" << "cópia de segurança";
+        QTest::newRow("historico dropped") << "taloes.db" << "DROP TABLE historico" << "historico";
+        QTest::newRow("installation dropped") << "comunicacao.db" << "DROP TABLE TbContadores" << "TbContadores";
+        QTest::newRow("pending payments dropped") << "comunicacao.db" << "DROP TABLE PagamentosPendentes"
+                                                  << "PagamentosPendentes";
+    }
+    void existingFolderIsNeverMadeNew()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, damage);
+        QFETCH(QString, named);
+        QCOMPARE(prepareDatabases(), QString());
+        if (damage == QLatin1String("truncate")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QFile::remove(file + QStringLiteral("-wal"));
+            QFile::remove(file + QStringLiteral("-shm"));
+        } else {
+            db::Db(file).exec(damage);
+        }
+        const QString message = prepareDatabases();
+        QVERIFY2(message.startsWith(file) && message.contains(named), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("cópia de segurança")), qPrintable(message));
+        // Nothing was made afresh behind the operator's back.
+        QCOMPARE(prepareDatabases(), message);
+    }
+
+    // A shipped single-row table that holds no money gets its row back.
+    void settingsRowComesBack()
+    {
+        QCOMPARE(prepareDatabases(), QString());
+        db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("DELETE FROM Parametros"));
+        QCOMPARE(prepareDatabases(), QString());
+        QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM Parametros")), 1);
+    }
+
+    // A damaged file is named in the operator's words, without SQL.
+    void damageInTheOperatorsWords()
+    {
+        QCOMPARE(prepareDatabases(), QString());
+        try {
+            db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("SELECT valor FROM NoSuchTable"));
+            QFAIL("no error");
+        } catch (const db::DbError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("comunicacao.db: ")), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains(QStringLiteral("SELECT")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("cópia de segurança")), qPrintable(e.message()));
+        }
+    }
+
     void storedPositionsOutsideTheirLists()
     {
         QCOMPARE(prepareDatabases(), QString());

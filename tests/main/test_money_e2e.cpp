@@ -7,6 +7,8 @@
 #include "sim/table_timer.h"
 #include "support/program_fixture.h"
 
+#include <QSignalSpy>
+
 using namespace zozi;
 using namespace zozi::testing;
 
@@ -325,6 +327,35 @@ private slots:
         click(h.pay());
         QTRY_COMPARE(scalar(db::kTaloes, QStringLiteral("SELECT max(numero) FROM historico")).toInt(), 8);
         QVERIFY(cents > 0);
+    }
+
+    // A click that comes while an exchange waits for its reply returns at once: the receipt's
+    // wait and the pause after the payment run on their own, and the polling goes on meanwhile.
+    void paymentDoesNotHoldThePolling()
+    {
+        Hall h;
+        QVERIFY(h.start(true));
+        const qint32 cents = h.play(30);
+        QVERIFY(cents > 0);
+        h.tile().setPaymentWaits(3000, 3000);
+        bool clicked = false;
+        bool returned = false;
+        QMetaObject::Connection c = QObject::connect(&h.run.program->link(), &Link::frameSent, &h.run.main(), [&] {
+            if (clicked) return;
+            clicked = true;
+            QTimer::singleShot(0, &h.run.main(), [&] {
+                h.pay()->click();
+                returned = true;
+            });
+        });
+        QTRY_VERIFY(returned);
+        QObject::disconnect(c);
+        QSignalSpy ticks(&h.run.main().poller(), &Poller::tickFinished);
+        QTRY_VERIFY(ticks.count() >= 3);
+        // The receipt's job is still held open, and the hand-over is done meanwhile.
+        QCOMPARE(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM TaloesPorImprimir")).toInt(), 1);
+        QTRY_COMPARE(h.received(), cents);
+        QTRY_COMPARE(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM TaloesPorImprimir")).toInt(), 0);
     }
 
     // The line down is shown on the main screen, without a box, until the port is back.
