@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds everything and runs every test headless.
+# Sets up what is missing, builds everything and runs every test headless; then builds the
+# line, common and simulator code with their tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer in a second build folder and runs those (the frame fuzzer is
+# always built with both). SANITIZE=0 skips the second run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -7,5 +10,16 @@ BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
 cmake --build "$BUILD" -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-cd "$BUILD"
-ctest --output-on-failure -j "$(nproc)" "$@"
+(cd "$BUILD" && ctest --output-on-failure -j "$(nproc)" "$@")
+
+if [ "${SANITIZE:-1}" != 0 ]; then
+  SAN=${SANITIZE_BUILD_DIR:-build-sanitize}
+  SAN_TESTS=(test_frame test_exchange test_media test_sim_devices test_sim_line test_sim_control)
+  cmake -S . -B "$SAN" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOZI_SANITIZE=ON >/dev/null
+  cmake --build "$SAN" -j "$(nproc)" --target "${SAN_TESTS[@]}" zozi-sim
+  # Qt's own libraries are not instrumented: leaks they keep until exit are not ours.
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  pattern="^($(IFS='|'; echo "${SAN_TESTS[*]}"))\$"
+  (cd "$SAN" && ctest --output-on-failure -j "$(nproc)" -R "$pattern")
+fi

@@ -3,6 +3,7 @@
 #include "common/crashpoint.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>

@@ -42,10 +42,12 @@ class TestSimControl : public QObject {
         QJsonArray messages;
         for (int a = 0; a < 256; a += 6) {
             const auto m = sim->readMemory(QStringLiteral("D000001"), MemorySpace::Messages, a, std::min(6, 256 - a));
-            for (auto b : *m) messages.append(b);
+            for (auto b : m.value()) messages.append(b);
         }
         QJsonArray timerRegs;
-        for (auto b : *sim->readMemory(QStringLiteral("A123456"), MemorySpace::Registers, 0, 256)) timerRegs.append(b);
+        // Kept in a named value: a range-for over the contents of a temporary would outlive it.
+        const auto regs = sim->readMemory(QStringLiteral("A123456"), MemorySpace::Registers, 0, 256);
+        for (auto b : regs.value()) timerRegs.append(b);
         return QJsonDocument(QJsonObject{{"list", list}, {"status", status}, {"messages", messages},
                                          {"timer", timerRegs}})
             .toJson(QJsonDocument::Compact);
@@ -161,6 +163,9 @@ private slots:
         QTest::newRow("amount without cents") << QByteArray(R"({"cmd":"game","device":"A123456","action":"amount"})") << "\"cents\"";
         QTest::newRow("clock: good advance, bad date") << QByteArray(R"({"cmd":"clock","advance":60000,"set":"yesterday"})")
                                                        << "\"set\"";
+        QTest::newRow("clock set a century away") << QByteArray(R"({"cmd":"clock","set":"2126-03-15T14:07:33"})")
+                                                  << "\"set\"";
+        QTest::newRow("clock set far back") << QByteArray(R"({"cmd":"clock","set":"1926-03-15T14:07:33"})") << "\"set\"";
         QTest::newRow("short serial") << QByteArray(R"({"cmd":"add","serial":"A12345"})") << "\"serial\"";
         QTest::newRow("serial against type") << QByteArray(R"({"cmd":"add","type":"light","serial":"A123456"})") << "\"serial\"";
         QTest::newRow("same address twice") << QByteArray(R"({"cmd":"add","type":"timer","serial":"123456"})") << "exists";

@@ -359,12 +359,17 @@ private:
 
     QJsonObject clock(const Args& a)
     {
+        // One control line moves the clock at most this far, either way: every device meters
+        // the whole span, so an unbounded jump would stall the simulator for minutes.
+        constexpr qint64 kMaxJumpMs = qint64(10) * 366 * 24 * 3600 * 1000;
         QDateTime to;
         if (a.has("set")) {
             to = QDateTime::fromString(a.string("set"), Qt::ISODateWithMs);
             if (!to.isValid()) refuse(QStringLiteral("\"set\" is a date and time such as 2026-03-15T14:07:33"));
+            if (qAbs(sim_.now().msecsTo(to)) > kMaxJumpMs)
+                refuse(QStringLiteral("\"set\" must be within ten years of the simulation's time"));
         }
-        const qint64 ms = a.integer("advance", 0, qint64(10) * 366 * 24 * 3600 * 1000, 0);
+        const qint64 ms = a.integer("advance", 0, kMaxJumpMs, 0);
         const bool freeze = a.boolean("freeze", sim_.clockFrozen());
         sim_.freezeClock(freeze);
         if (to.isValid()) sim_.setNow(to);

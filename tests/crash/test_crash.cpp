@@ -1,0 +1,126 @@
+// The real program killed at each step of taking a payment, numbering and printing its receipt
+// and handing it over, then started again on the same data folder: the game is charged exactly
+// once, no receipt number is skipped or repeated, every receipt is printed, and every database
+// passes its integrity check.
+#include "common/db.h"
+#include "main/program.h"
+#include "main/startup.h"
+#include "sim/table_timer.h"
+#include "support/hall_fixture.h"
+
+#include <QProcess>
+
+using namespace zozi;
+using namespace zozi::testing;
+
+namespace {
+
+QVariant scalarIn(const QString& folder, const char* file, const QString& sql)
+{
+    db::Db d(QDir(folder).filePath(QString::fromLatin1(file)));
+    return d.scalar(sql);
+}
+
+} // namespace
+
+class TestCrash : public QObject {
+    Q_OBJECT
+
+    // Runs the program to its end; false when it did not end in time.
+    bool run(const QString& data, const QString& port, const QString& pdfs, const QString& mode,
+             const QString& crashAt, const QString& mark, QProcess::ExitStatus* status, int* code)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!crashAt.isEmpty()) {
+            env.insert(QStringLiteral("ZOZI_CRASH_AT"), crashAt);
+            env.insert(QStringLiteral("ZOZI_CRASH_MARK"), mark);
+        }
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(ZOZI_CRASH_CHILD), {data, port, pdfs, mode});
+        if (!p.waitForStarted(10000)) return false;
+        // The simulator answers from this process's event loop while the program runs.
+        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 60000)) {
+            p.kill();
+            p.waitForFinished();
+            return false;
+        }
+        *status = p.exitStatus();
+        *code = p.exitCode();
+        return true;
+    }
+
+private slots:
+    void killedAtEachStepAndStartedAgain_data()
+    {
+        QTest::addColumn<QString>("point");
+        for (const char* p : {"payment-before-store", "payment-stored", "receipt-in-history", "receipt-job-open",
+                              "receipt-printed", "handover-before-paid-flag", "handover-after-paid-flag",
+                              "handover-after-booking"})
+            QTest::newRow(p) << QString::fromLatin1(p);
+    }
+    void killedAtEachStepAndStartedAgain()
+    {
+        QFETCH(QString, point);
+        SimHall hall({1}, {});
+        QTemporaryDir data;
+        QTemporaryDir pdfs;
+        const QString timer = sim::Simulator::tableTimerSerial(1);
+        {
+            const QString here = QDir::currentPath();
+            QVERIFY(QDir::setCurrent(data.path()));
+            QCOMPARE(prepareDatabases(), QString());
+            seedDemoInstallation(1, 0);
+            db::Db(QString::fromLatin1(db::kConfig)).exec(QStringLiteral("UPDATE user1 SET epsontm220=1"));
+            QDir::setCurrent(here);
+        }
+        // A game has ended at table 1 and waits for its payment.
+        hall.sim.freezeClock(true);
+        QVERIFY(hall.sim.startGame(timer));
+        hall.sim.advance(47 * 60'000);
+        QVERIFY(hall.sim.stopGame(timer));
+        const auto amountBytes = hall.sim.readMemory(timer, sim::MemorySpace::Registers, sim::timer_reg::kAmount, 3).value();
+        const int metered = amountBytes[0] | amountBytes[1] << 8 | amountBytes[2] << 16;
+        QVERIFY(metered > 0);
+
+        const QString mark = data.filePath(QStringLiteral("crashed"));
+        QProcess::ExitStatus status{};
+        int code = 0;
+        QVERIFY(run(data.path(), hall.link, pdfs.path(), QStringLiteral("pay"), point, mark, &status, &code));
+        QVERIFY2(QFile::exists(mark), qPrintable(QStringLiteral("the crash point was not reached (status %1, code %2)").arg(int(status)).arg(code)));
+        QCOMPARE(status, QProcess::CrashExit);
+
+        QVERIFY(run(data.path(), hall.link, pdfs.path(), QStringLiteral("settle"), {}, {}, &status, &code));
+        QCOMPARE(status, QProcess::NormalExit);
+        QCOMPARE(code, 0);
+
+        // Charged exactly once: received plus pending is the metered amount, and the timer knows.
+        const int received = scalarIn(data.path(), db::kComunicacao, QStringLiteral("SELECT valor FROM Tbrecebido")).toInt();
+        const int pending =
+            scalarIn(data.path(), db::kComunicacao, QStringLiteral("SELECT coalesce(sum(valor), 0) FROM PagamentosPendentes")).toInt();
+        QCOMPARE(received + pending, metered);
+        QCOMPARE(pending, 0);
+        const auto paid = hall.sim.readMemory(timer, sim::MemorySpace::Registers, sim::timer_reg::kPaid, 1).value();
+        QCOMPARE(int(paid[0]), 1);
+
+        // One payment, one receipt: numbered from 1 without a gap, for the amount, printed.
+        const QString numbers =
+            scalarIn(data.path(), db::kTaloes, QStringLiteral("SELECT group_concat(numero || ':' || total) FROM historico")).toString();
+        QCOMPARE(numbers, QStringLiteral("1:") + receiptAmountText(metered));
+        QVERIFY(QFile::exists(pdfs.filePath(QStringLiteral("talao-1.pdf"))));
+        QCOMPARE(scalarIn(data.path(), db::kComunicacao, QStringLiteral("SELECT count(*) FROM TaloesPorImprimir")).toInt(), 0);
+
+        for (const char* f : {db::kConfig, db::kComunicacao, db::kTarifas, db::kTaloes})
+            QCOMPARE(scalarIn(data.path(), f, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
+private:
+    static QString receiptAmountText(int cents)
+    {
+        return QStringLiteral("%1,%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+    }
+};
+
+QTEST_MAIN(TestCrash)
+#include "test_crash.moc"
