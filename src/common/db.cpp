@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <optional>
 #include <set>
 
 namespace zozi::db {
@@ -161,11 +162,24 @@ QString lostWhat(const TableDef& t, bool table)
 
 void ensureTables(const std::vector<TableDef>& tables, bool existingFolder)
 {
+    // A file that cannot be used stops only its own tables; the others are still made ready.
+    // The first problem is thrown at the end.
+    std::set<QString> failed;
+    std::optional<DbError> first;
+    auto guard = [&](const TableDef& t, auto&& work) {
+        if (failed.count(t.file)) return;
+        try {
+            work();
+        } catch (const DbError& e) {
+            failed.insert(t.file);
+            if (!first) first = e;
+        }
+    };
     // Damaged tables are named first: they say more than a missing one elsewhere.
-    for (const TableDef& t : tables) {
-        if (!QFileInfo::exists(t.file)) continue;
+    for (const TableDef& t : tables) guard(t, [&] {
+        if (!QFileInfo::exists(t.file)) return;
         Db d(t.file);
-        if (!d.hasTable(t.name)) continue;
+        if (!d.hasTable(t.name)) return;
         const QStringList have = d.columns(t.name);
         std::set<QString> lower;
         for (const QString& c : have) lower.insert(c.toLower());
@@ -178,8 +192,8 @@ void ensureTables(const std::vector<TableDef>& tables, bool existingFolder)
             if (!lower.count(name.toLower()))
                 d.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2").arg(t.name, added));
         }
-    }
-    for (const TableDef& t : tables) {
+    });
+    for (const TableDef& t : tables) guard(t, [&] {
         const bool fileThere = QFileInfo(t.file).size() > 0;
         if (existingFolder && t.kept && !fileThere)
             throw DbError(t.file, QStringLiteral("o ficheiro está vazio ou desapareceu. ") + lostWhat(t, true));
@@ -187,7 +201,7 @@ void ensureTables(const std::vector<TableDef>& tables, bool existingFolder)
         if (!d.hasTable(t.name)) {
             if (existingFolder && t.kept) throw DbError(t.file, lostWhat(t, true));
             createTable(d, t);
-            continue;
+            return;
         }
         if (t.rows.size() == 1
             && d.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t.name)).toInt() == 0) {
@@ -198,7 +212,8 @@ void ensureTables(const std::vector<TableDef>& tables, bool existingFolder)
                        .arg(t.name, t.insertColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                    t.rows.front());
         }
-    }
+    });
+    if (first) throw *first;
 }
 
 bool yes(const QVariant& v)

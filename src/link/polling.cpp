@@ -160,7 +160,8 @@ void Poller::rowWork(int r)
         const std::uint8_t chamada = d[0];
         std::uint8_t estado = d[1];
         const qint32 valor = qint32(frame::littleEndian(d, 2, 3));
-        if (numbered && !livre && estado == estado_parado && valor > 0) checkStoppedGame(k, addr);
+        if (numbered && estado == estado_a_jogar) pagoVisto_[std::size_t(k)] = -1;
+        if (numbered && !livre && estado == estado_parado && valor > 0) checkStoppedGame(k, addr, valor);
         if (livre) estado = estado_livre;
         m.estado_jogo = estado;
         if (numbered) {
@@ -213,21 +214,21 @@ void Poller::handOver(int k, const QString& addr)
     s_.pagamento_enviado[k] = s_.valor_pago[k] == 0;
     if (sameGame) {
         s_.mesas[k].jogo_pago = true;
-        writeBytes(addr, reg_valor_jogo, {0, 0, 0}); // a failure is mended by checkStoppedGame
+        writeBytes(addr, reg_valor_jogo, {0, 0, 0}); // a failure leaves a paid amount: not owed
     } else if (estado == estado_parado) {
         s_.mesas[k].jogo_pago = false; // the game after the paid one has already ended: it is owed
     }
 }
 
-void Poller::checkStoppedGame(int k, const QString& addr)
+void Poller::checkStoppedGame(int k, const QString& addr, qint32 valor)
 {
     // A stopped timer with an amount and no payment on its way: either a game that ended
     // unseen (the timer silent, the polling held), which is owed, or a paid game whose amount
-    // was not cleared. The paid flag tells them apart.
-    if (!s_.pagamento_enviado[k] || !s_.mesas[k].jogo_pago) return;
+    // stayed (its clearing failed). The paid flag tells them apart; a paid amount is asked once.
+    if (!s_.pagamento_enviado[k] || !s_.mesas[k].jogo_pago || pagoVisto_[std::size_t(k)] == valor) return;
     if (!link_.ENVIATRAMA(addr, frame::cmd_ler, reg_pago, 1)) return;
     if (link_.replyData()[0] == 0) s_.mesas[k].jogo_pago = false;
-    else writeBytes(addr, reg_valor_jogo, {0, 0, 0});
+    else pagoVisto_[std::size_t(k)] = valor;
 }
 
 void Poller::storeUnsavedReceived()

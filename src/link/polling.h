@@ -81,7 +81,7 @@ private:
     bool writeBytes(const QString& address, std::uint8_t reg, std::initializer_list<std::uint8_t> bytes);
     bool sendMessageBlock(int k, const QString& address);
     void handOver(int k, const QString& address);
-    void checkStoppedGame(int k, const QString& address);
+    void checkStoppedGame(int k, const QString& address, qint32 valor);
     void storeUnsavedReceived();
     void lampReads();
     void lightCommand(bool afterRow);
@@ -101,6 +101,13 @@ private:
     int reloadPauseMs_ = 200;
     quint64 ticks_ = 0;
     QElapsedTimer retryClock_;
+    std::array<qint32, kMaxTables> pagoVisto_ = filled(-1); // amount a stopped timer showed as paid
+    static std::array<qint32, kMaxTables> filled(qint32 v)
+    {
+        std::array<qint32, kMaxTables> a;
+        a.fill(v);
+        return a;
+    }
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 };
 

@@ -96,8 +96,13 @@ private slots:
         f.write(QByteArray(4096, 'x'));
         f.close();
         QVERIFY(run.start(0, 0));
+        QTest::qWait(500); // whatever else tries the file meanwhile
         const QString shown = run.main().shownMessages.join('\n');
         QVERIFY2(shown.contains(QStringLiteral("comunicacao.db")), qPrintable(shown));
+        // Said once, in the operator's words: what is wrong and what to do, no SQL.
+        QVERIFY2(run.main().shownMessages.filter(QStringLiteral("comunicacao.db")).size() == 1, qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("cópia de segurança")), qPrintable(shown));
+        QVERIFY(!shown.contains(QStringLiteral("SELECT")));
         QVERIFY(!shown.contains(QStringLiteral("Porta não disponivel!")));
         QVERIFY(!run.program->loadReport().databasesOk);
         QCOMPARE(QFile(run.data.filePath(QStringLiteral("comunicacao.db"))).size(), 4096); // left as it was
