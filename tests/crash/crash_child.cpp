@@ -5,7 +5,7 @@
 // pay: pays the game waiting at table 1. settle: prints receipts left unprinted and pays a
 // game still owed. Either ends with 0 once nothing is pending, 3 when that does not happen.
 #include "common/db.h"
-#include "main/program.h"
+#include "program/program.h"
 #include "main/receipt.h"
 #include "main/usercontrol1.h"
 
@@ -50,7 +50,8 @@ int main(int argc, char** argv)
         if (settle && !main.waitingReceipts.empty()) main.printWaitingReceipts();
         auto* pay = tile->findChild<QPushButton*>(QStringLiteral("Command_pagar"));
         auto* watch = new QTimer(&main);
-        QObject::connect(watch, &QTimer::timeout, &main, [&, pay, watch] {
+        Form_contadores* screen = &main;
+        QObject::connect(watch, &QTimer::timeout, &main, [&, screen, pay, watch] {
             if (!pay->isHidden() && pay->isEnabled() && (settle || !paid)) {
                 paid = true;
                 pay->click();
@@ -58,7 +59,9 @@ int main(int argc, char** argv)
                 return;
             }
             // Paying waits for its game; settling may find nothing left to do.
-            const bool settled = (settle || paid) && program.state().pagamento_enviado[0] && pay->isHidden()
+            // A few whole ticks first: a game still owed shows only once its timer was read.
+            const bool settled = (settle || paid) && screen->poller().ticks() >= 4
+                                 && program.state().pagamento_enviado[0] && pay->isHidden()
                                  && count(db::kComunicacao, "SELECT count(*) FROM PagamentosPendentes") == 0
                                  && count(db::kComunicacao, "SELECT count(*) FROM TaloesPorImprimir") == 0;
             quietTicks = settled ? quietTicks + 1 : 0;

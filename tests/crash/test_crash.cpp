@@ -3,8 +3,8 @@
 // once, no receipt number is skipped or repeated, every receipt is printed, and every database
 // passes its integrity check.
 #include "common/db.h"
-#include "main/program.h"
-#include "main/startup.h"
+#include "program/program.h"
+#include "program/startup.h"
 #include "sim/table_timer.h"
 #include "support/hall_fixture.h"
 

@@ -1,7 +1,7 @@
 // Loading the installation into the records: a re-read keeps what the run learnt of devices
 // that are still there, and skips rows that would make two records answer to one number.
 #include "link/installation.h"
-#include "main/startup.h"
+#include "program/startup.h"
 #include "main/tile_fixture.h"
 
 using namespace zozi;

@@ -1,7 +1,7 @@
 // Money under faults, on the real program against the simulated hall: every game charged
 // once, every payment kept, whatever the timer, the line or the database does meanwhile.
 #include "main/receipt.h"
-#include "main/startup.h"
+#include "program/startup.h"
 #include "main/tile_fixture.h"
 #include "main/usercontrol1.h"
 #include "sim/table_timer.h"
