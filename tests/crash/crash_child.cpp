@@ -1,15 +1,19 @@
 // The real program for the crash test, with the test build's crash points: it takes the
 // payment of table 1 as the operator would and ends once the money has settled. The crash
 // test kills it at a named point (ZOZI_CRASH_AT) and starts it again on the same data folder.
-//   crash_child <data folder> <port> <pdf folder> pay|settle
+//   crash_child <data folder> <port> <pdf folder> pay|settle|wait
 // pay: pays the game waiting at table 1. settle: prints receipts left unprinted and pays a
-// game still owed. Either ends with 0 once nothing is pending, 3 when that does not happen.
+// game still owed. wait: leaves the game unpaid and writes "owed" into the data folder once
+// it is asked for; the next game started over it is then counted as received.
+// Each ends with 0 once nothing is pending, 3 when that does not happen.
 #include "common/db.h"
 #include "program/program.h"
 #include "main/receipt.h"
 #include "main/usercontrol1.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 
@@ -38,6 +42,7 @@ int main(int argc, char** argv)
     o.devicePaths = {{1, args[2]}};
     const QString pdfs = args[3];
     const bool settle = args[4] == QLatin1String("settle");
+    const bool wait = args[4] == QLatin1String("wait");
 
     Program program(o);
     int quietTicks = 0;
@@ -52,7 +57,12 @@ int main(int argc, char** argv)
         auto* watch = new QTimer(&main);
         Form_contadores* screen = &main;
         QObject::connect(watch, &QTimer::timeout, &main, [&, screen, pay, watch] {
-            if (!pay->isHidden() && pay->isEnabled() && (settle || !paid)) {
+            if (wait) {
+                if (!pay->isHidden() && !paid) {
+                    paid = true; // seen: from now on the money must settle
+                    QFile(QDir(o.dataFolder).filePath(QStringLiteral("owed"))).open(QIODevice::WriteOnly);
+                }
+            } else if (!pay->isHidden() && pay->isEnabled() && (settle || !paid)) {
                 paid = true;
                 pay->click();
                 quietTicks = 0;

@@ -9,6 +9,7 @@
 #include "support/hall_fixture.h"
 
 #include <QProcess>
+#include <functional>
 
 using namespace zozi;
 using namespace zozi::testing;
@@ -27,8 +28,10 @@ class TestCrash : public QObject {
     Q_OBJECT
 
     // Runs the program to its end; false when it did not end in time.
+    // whileRunning is called on every turn of the wait.
     bool run(const QString& data, const QString& port, const QString& pdfs, const QString& mode,
-             const QString& crashAt, const QString& mark, QProcess::ExitStatus* status, int* code)
+             const QString& crashAt, const QString& mark, QProcess::ExitStatus* status, int* code,
+             const std::function<void()>& whileRunning = {})
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -41,7 +44,10 @@ class TestCrash : public QObject {
         p.start(QStringLiteral(ZOZI_CRASH_CHILD), {data, port, pdfs, mode});
         if (!p.waitForStarted(10000)) return false;
         // The simulator answers from this process's event loop while the program runs.
-        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 60000)) {
+        if (!QTest::qWaitFor([&] {
+                if (whileRunning) whileRunning();
+                return p.state() == QProcess::NotRunning;
+            }, 60000)) {
             p.kill();
             p.waitForFinished();
             return false;
@@ -55,14 +61,19 @@ private slots:
     void killedAtEachStepAndStartedAgain_data()
     {
         QTest::addColumn<QString>("point");
+        QTest::addColumn<bool>("nextGameOverIt"); // the game is not paid: the next one starts over it
         for (const char* p : {"payment-before-store", "payment-stored", "receipt-in-history", "receipt-job-open",
                               "receipt-printed", "handover-before-paid-flag", "handover-after-paid-flag",
                               "handover-after-booking"})
-            QTest::newRow(p) << QString::fromLatin1(p);
+            QTest::newRow(p) << QString::fromLatin1(p) << false;
+        for (const char* p : {"unpaid-game-booked", "receipt-in-history", "receipt-job-open", "receipt-printed"})
+            QTest::newRow(qPrintable(QStringLiteral("next game: %1").arg(QString::fromLatin1(p))))
+                << QString::fromLatin1(p) << true;
     }
     void killedAtEachStepAndStartedAgain()
     {
         QFETCH(QString, point);
+        QFETCH(bool, nextGameOverIt);
         SimHall hall({1}, {});
         QTemporaryDir data;
         QTemporaryDir pdfs;
@@ -87,7 +98,12 @@ private slots:
         const QString mark = data.filePath(QStringLiteral("crashed"));
         QProcess::ExitStatus status{};
         int code = 0;
-        QVERIFY(run(data.path(), hall.link, pdfs.path(), QStringLiteral("pay"), point, mark, &status, &code));
+        const QString owed = data.filePath(QStringLiteral("owed"));
+        bool started = false;
+        QVERIFY(run(data.path(), hall.link, pdfs.path(), nextGameOverIt ? QStringLiteral("wait") : QStringLiteral("pay"),
+                    point, mark, &status, &code, [&] {
+                        if (nextGameOverIt && !started && QFile::exists(owed)) started = hall.sim.startGame(timer);
+                    }));
         QVERIFY2(QFile::exists(mark), qPrintable(QStringLiteral("the crash point was not reached (status %1, code %2)").arg(int(status)).arg(code)));
         QCOMPARE(status, QProcess::CrashExit);
 
@@ -101,8 +117,9 @@ private slots:
             scalarIn(data.path(), db::kComunicacao, QStringLiteral("SELECT coalesce(sum(valor), 0) FROM PagamentosPendentes")).toInt();
         QCOMPARE(received + pending, metered);
         QCOMPARE(pending, 0);
+        // The timer is told only of a paid game; the next game over an unpaid one is its own.
         const auto paid = hall.sim.readMemory(timer, sim::MemorySpace::Registers, sim::timer_reg::kPaid, 1).value();
-        QCOMPARE(int(paid[0]), 1);
+        QCOMPARE(int(paid[0]), nextGameOverIt ? 0 : 1);
 
         // One payment, one receipt: numbered from 1 without a gap, for the amount, printed.
         const QString numbers =
