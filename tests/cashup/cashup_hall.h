@@ -117,12 +117,12 @@ public:
     {
         return db::Db(QString::fromLatin1(db::kComunicacao)).scalar(sql, binds);
     }
-    // "A:2/55" requests of the cash-up, from the log since it was cleared.
+    // Writes to the timers and machine interfaces ("A:2/55"), from the log since it was cleared.
     QStringList writes() const
     {
         QStringList out;
         for (const QString& t : run.traffic())
-            if (t.contains(QLatin1String(":2/"))) out << t;
+            if (t.startsWith(QLatin1String("A:2/")) || t.startsWith(QLatin1String("B:2/"))) out << t;
         return out;
     }
 };

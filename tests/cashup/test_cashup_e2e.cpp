@@ -114,6 +114,64 @@ private slots:
         QCOMPARE(sheetRows(book, QStringLiteral("Contadores")).size(), 5);
     }
 
+    void crashAfterSomeClearsIsRecoveredAtStartOnce()
+    {
+        CashUpHall h;
+        QVERIFY(h.start());
+        CHECKED(loadCounters(h));
+        db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("UPDATE Tbrecebido SET valor=900"));
+        h.run.program.reset();
+
+        // What a cash-up killed in the middle of table 2's clearing writes leaves behind: the
+        // journal of everything read, table 1 acknowledged, table 2 under way with its first two
+        // bands already cleared in the timer, the machine not yet started.
+        auto reading = [](cashup::Kind k, int indice, const QString& serial, const auto& c, qint64 games) {
+            cashup::DeviceReading r;
+            r.kind = k;
+            r.indice = indice;
+            r.endereco = addressOf(serial);
+            r.numero = QString::number(indice + 1);
+            r.total_acu = c.acu;
+            for (int b = 0; b < 5; ++b) r.bandas[std::size_t(b)] = c.bands[std::size_t(b)];
+            r.N_jogos = games;
+            return r;
+        };
+        std::vector<cashup::DeviceReading> read{reading(cashup::Kind::Table, 0, CashUpHall::timer(1), kTable1, kTable1.games),
+                                                reading(cashup::Kind::Table, 1, CashUpHall::timer(2), kTable2, kTable2.games),
+                                                reading(cashup::Kind::Machine, 0, CashUpHall::machine(1), kMachine1, 0)};
+        read[2].descricao = QStringLiteral("Máquina 1");
+        cashup::findInstallationRows(read);
+        cashup::Journal j = cashup::openJournal(QStringLiteral("17/12/2026 @ 23:00:00"), true, true, read);
+        cashup::markCleared(j.devices[0], cashup::allBits(6), 0);
+        cashup::markClearing(j.devices[1], cashup::allBits(6));
+        CHECKED(h.setTimer(1, {kTable1.acu, {0, 0, 0, 0, 0}, 0}));
+        CHECKED(h.setMemory(CashUpHall::timer(2), 55, 0, 6));
+
+        h.sim().clearLog();
+        QVERIFY(h.restart());
+        // Nothing more was cleared by the recovery.
+        QVERIFY(h.writes().isEmpty());
+        QVERIFY(h.run.main().shownMessages.join(QLatin1Char('\n')).contains(QStringLiteral("recuperado")));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_20||'/'||N_jogos FROM TbContadores WHERE NMESA='1'")).toString(),
+                 QStringLiteral("1234/16777215/7"));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_08||'/'||total_12||'/'||N_jogos FROM TbContadores WHERE NMESA='2'")).toString(),
+                 QStringLiteral("100/200/0/0"));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBDatas WHERE Data='17/12/2026 @ 23:00:00' AND recebido=900")).toInt(), 1);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBValoresDiariosMaq")).toInt(), 0);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT valor FROM Tbrecebido")).toInt(), 0);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TbFechoJornal WHERE aberto<>0")).toInt(), 0);
+
+        // The next cash-up books what stayed in the devices: every value once over the two.
+        QVERIFY(h.cashUp());
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_08||'/'||total_12||'/'||total_15||'/'||total_20||'/'||N_jogos "
+                                         "FROM TbContadores WHERE NMESA='2'")).toString(),
+                 QStringLiteral("100/200/300/400/500/3"));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_20||'/'||N_jogos FROM TbContadores WHERE NMESA='1'")).toString(),
+                 QStringLiteral("1234/16777215/7"));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_08 FROM TbMaquinas WHERE NMaq='1'")).toString(), QStringLiteral("7/20"));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT sum(total_12) FROM TBValoresDiarios WHERE Mesa='2'")).toInt(), 300);
+    }
+
     void refusedWhileATableIsInPlay()
     {
         CashUpHall h;
