@@ -199,10 +199,8 @@ bool CashUp::writeUntilAcknowledged(const JournalDevice& dev, std::uint8_t reg, 
     return false;
 }
 
-void CashUp::clearDevice(JournalDevice& dev)
+std::pair<int, int> CashUp::clearDevice(const JournalDevice& dev)
 {
-    const int n = counterCount(dev.kind);
-    markClearing(dev, allBits(n));
     const std::uint8_t mode = dev.kind == Kind::Table ? reg_modo_programacao_mesa : reg_modo_programacao_maq;
     int limpos = 0;
     int incertos = 0;
@@ -225,7 +223,7 @@ void CashUp::clearDevice(JournalDevice& dev)
         if (dev.kind == Kind::Table && host_.pause) host_.pause(timing_.retryPauseMs);
         writeUntilAcknowledged(dev, mode, 1, 0);
     }
-    markCleared(dev, limpos, incertos);
+    return {limpos, incertos};
 }
 
 void CashUp::resolveUncertain(Journal& j)
@@ -366,11 +364,23 @@ bool CashUp::run()
         for (const DeviceReading& d : devices) (d.kind == Kind::Table ? comMesas : comMaquinas) = true;
         Journal j = openJournal(carimbo(), comMesas, comMaquinas, devices);
         journaled = true;
-        // All tables are cleared before the machines, as the devices expect.
-        for (JournalDevice& d : j.devices)
-            if (d.kind == Kind::Table) clearDevice(d);
-        for (JournalDevice& d : j.devices)
-            if (d.kind == Kind::Machine) clearDevice(d);
+        // All tables are cleared before the machines. Each device's outcome is committed with
+        // the start of the next one's clear, on one connection held for the whole clearing.
+        {
+            std::vector<JournalDevice*> order;
+            for (Kind k : {Kind::Table, Kind::Machine})
+                for (JournalDevice& d : j.devices)
+                    if (d.kind == k) order.push_back(&d);
+            db::Db journal(QString::fromLatin1(db::kComunicacao));
+            JournalDevice* ended = nullptr;
+            std::pair<int, int> outcome{0, 0};
+            for (JournalDevice* d : order) {
+                recordClearing(journal, ended, outcome.first, outcome.second, d, allBits(counterCount(d->kind)));
+                outcome = clearDevice(*d);
+                ended = d;
+            }
+            if (ended) recordClearing(journal, ended, outcome.first, outcome.second, nullptr, 0);
+        }
         const Booking b = book(j, host_.idioma);
         afterBooking(b, problems);
         ending_ = Ending::Booked;

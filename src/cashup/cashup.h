@@ -73,7 +73,8 @@ private:
     std::vector<DeviceReading> activeDevices() const;
     bool readDevice(DeviceReading& r);
     std::optional<QString> playCheck(const std::vector<DeviceReading>& devices, bool* failedRead);
-    void clearDevice(JournalDevice& dev);
+    // The clearing writes of one device: which counters it acknowledged, and which are unknown.
+    std::pair<int, int> clearDevice(const JournalDevice& dev);
     bool writeUntilAcknowledged(const JournalDevice& dev, std::uint8_t reg, int bytes, quint64 value);
     void resolveUncertain(Journal& j);
     QStringList resolveAndBook();

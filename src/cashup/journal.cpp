@@ -93,16 +93,38 @@ Journal openJournal(const QString& carimbo, bool comMesas, bool comMaquinas, con
     return j;
 }
 
-void markClearing(JournalDevice& dev, int bits) { markCleared(dev, dev.limpos, dev.incertos | bits); }
+namespace {
+void store(db::Db& d, JournalDevice& dev, int limpos, int incertos)
+{
+    QSqlQuery q = d.exec(QStringLiteral("UPDATE TbFechoLeituras SET limpos=?, incertos=? WHERE id=?"),
+                         {limpos, incertos & ~limpos, dev.rowId});
+    expectOneRow(d, q, QStringLiteral("TbFechoLeituras"));
+}
+} // namespace
+
+void recordClearing(db::Db& d, JournalDevice* ended, int limpos, int incertos, JournalDevice* starting, int startingBits)
+{
+    inTransaction(d, [&] {
+        if (ended) store(d, *ended, limpos, incertos);
+        if (starting) store(d, *starting, starting->limpos, starting->incertos | startingBits);
+    });
+    if (ended) {
+        ended->limpos = limpos;
+        ended->incertos = incertos & ~limpos;
+    }
+    if (starting) starting->incertos = (starting->incertos | startingBits) & ~starting->limpos;
+}
+
+void markClearing(JournalDevice& dev, int bits)
+{
+    db::Db d = open();
+    recordClearing(d, nullptr, 0, 0, &dev, bits);
+}
 
 void markCleared(JournalDevice& dev, int limpos, int incertos)
 {
     db::Db d = open();
-    QSqlQuery q = d.exec(QStringLiteral("UPDATE TbFechoLeituras SET limpos=?, incertos=? WHERE id=?"),
-                         {limpos, incertos & ~limpos, dev.rowId});
-    expectOneRow(d, q, QStringLiteral("TbFechoLeituras"));
-    dev.limpos = limpos;
-    dev.incertos = incertos & ~limpos;
+    recordClearing(d, &dev, limpos, incertos, nullptr, 0);
 }
 
 std::vector<Journal> openJournals()

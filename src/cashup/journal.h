@@ -3,6 +3,7 @@
 // write, each acknowledged clear is recorded, and the booking of everything acknowledged is one
 // transaction that also closes the journal: no count is lost or booked twice, whatever stops
 // the program on the way. All functions throw db::DbError.
+#include "common/db.h"
 #include "counters.h"
 
 #include <QString>
@@ -36,6 +37,9 @@ Journal openJournal(const QString& carimbo, bool comMesas, bool comMaquinas, con
 // The device's clear is about to start (all of bits uncertain), or has ended.
 void markClearing(JournalDevice& d, int bits);
 void markCleared(JournalDevice& d, int limpos, int incertos);
+// The end of one device's clear and the start of the next in one commit, on a connection the
+// clearing keeps open; either device may be null.
+void recordClearing(db::Db& d, JournalDevice* ended, int limpos, int incertos, JournalDevice* starting, int startingBits);
 
 // Journals not yet closed, oldest first.
 std::vector<Journal> openJournals();
