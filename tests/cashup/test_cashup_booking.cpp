@@ -172,6 +172,30 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM TBDatas")), qint64(1));
     }
 
+    void emptyHallStillClosesTheDay()
+    {
+        db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("UPDATE Tbrecebido SET valor=250"));
+        s.total_recebido = 250;
+        CashUp run(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
+        QVERIFY(run.run());
+        QCOMPARE(line.writes, 0);
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM TBDatas WHERE CONTADOR=0 AND MAQUINA=0 AND recebido=250")), qint64(1));
+        QCOMPARE(value(QStringLiteral("SELECT valor FROM Tbrecebido")), qint64(0));
+        QCOMPARE(s.total_recebido, 0);
+    }
+
+    void workbookThatCannotBeWrittenLeavesTheBooking()
+    {
+        table(0, QStringLiteral("A100001"), QStringLiteral("1"));
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("ValoresDiarios.xlsx")));
+        CashUp run(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
+        QVERIFY(run.run());
+        QCOMPARE(int(run.ending()), int(Ending::Booked));
+        QCOMPARE(value(QStringLiteral("SELECT total_00 FROM TbContadores")), qint64(100));
+        QVERIFY(told.join(QLatin1Char(' ')).contains(QStringLiteral("livro dos valores diários")));
+        QVERIFY(!QFile::exists(QDir(dir->path()).filePath(QStringLiteral("ValoresDiarios.xlsx.tmp"))));
+    }
+
     void moneyReceivedThatCannotBeZeroedBooksNothing()
     {
         table(0, QStringLiteral("A100001"), QStringLiteral("1"));

@@ -41,6 +41,8 @@ private slots:
         h.state().total_recebido = 4550;
         h.sim().clearLog();
         QVERIFY(h.cashUp());
+        QCOMPARE(h.main().Label6->text(), QStringLiteral("15,00 €")); // the last table's day sum
+        QVERIFY(h.main().Command1->isEnabled() && h.main().Command_consulta->isEnabled());
 
         // The line: every read before the first write, the exact clearing writes, none to the
         // accumulated totals, nothing to the inactive devices.
@@ -172,21 +174,40 @@ private slots:
         QCOMPARE(h.scalar(QStringLiteral("SELECT sum(total_12) FROM TBValoresDiarios WHERE Mesa='2'")).toInt(), 300);
     }
 
+    void refusedWhileATableIsInPlay_data()
+    {
+        QTest::addColumn<int>("idioma");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("portuguese") << 0 << "Existem contadores em jogo ou por pagar! Não pode fazer o fecho!";
+        QTest::newRow("spanish") << 2 << "Este contador está  funcionando ó en proceso de pago, no puede cobrarlo!";
+        QTest::newRow("no such language: no message") << 7 << QString();
+    }
     void refusedWhileATableIsInPlay()
     {
+        QFETCH(int, idioma);
+        QFETCH(QString, message);
         CashUpHall h;
         QVERIFY(h.start());
+        h.run.program->context().idioma = idioma;
+        h.main().applyLighting(true);
+        QVERIFY(h.state().mesas[0].activo_luz);
         QVERIFY(h.sim().startGame(CashUpHall::timer(2)));
         QTRY_COMPARE(int(h.state().mesas[1].estado_jogo), 1);
         h.main().shownMessages.clear();
         h.sim().clearLog();
+        h.main().Command1->click();
+        h.run.program->screens().find(QStringLiteral("Form_fecho"))->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+        QVERIFY(!h.main().Command_mesa(0)->isEnabled());
         QVERIFY(h.cashUp(cashup::Ending::Refused));
         QVERIFY(h.writes().isEmpty());
-        QVERIFY(h.main().shownMessages.join(QLatin1Char('\n')).contains(
-            QStringLiteral("Existem contadores em jogo ou por pagar! Não pode fazer o fecho!")));
+        if (message.isEmpty()) QVERIFY(h.main().shownMessages.isEmpty());
+        else QCOMPARE(h.main().shownMessages.value(0), message);
         QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBDatas")).toInt(), 0);
         QVERIFY(h.main().poller().running());
-        QVERIFY(h.main().Command1->isEnabled());
+        QVERIFY(h.main().Command1->isEnabled() && h.main().Command_menu->isEnabled());
+        QVERIFY(h.main().Command_mesa(0)->isEnabled()); // lighting is on and table 1 has its lights
+        QVERIFY(h.main().lightingEnabled());
+        QTRY_VERIFY(!h.run.program->screens().isLoaded(QStringLiteral("Form_fecho")));
     }
 
     void silentMachineClearsAndBooksNothing()
@@ -205,6 +226,7 @@ private slots:
         QCOMPARE(h.memory(CashUpHall::timer(1), 55, 3), quint64(1234));
         // Four attempts of the first machine read, then the end: the hall runs again.
         QCOMPARE(h.run.traffic().count(QStringLiteral("B:1/88")), 4);
+        QVERIFY(QDir(h.pdfs.path()).isEmpty()); // no ticket from an attempt given up
         QVERIFY(h.main().poller().running());
         QVERIFY(!h.state().maquinas[0].numero.isEmpty() && h.state().maquinas[0].activa);
     }
