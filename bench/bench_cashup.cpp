@@ -7,8 +7,8 @@
 #include "common/wait.h"
 #include "link/exchange.h"
 #include "link/frame.h"
-#include "main/program.h"
-#include "main/startup.h"
+#include "program/program.h"
+#include "program/startup.h"
 
 #include <QApplication>
 #include <QDir>
