@@ -643,30 +643,6 @@ void Form_contadores::lightButtonEnabled(int i, bool enabled) { Command_mesa(i)-
 void Form_contadores::lightButtonLamp(int i, bool on) { setBackground(Command_mesa(i), on ? kBgrRed : kBgrGreen); }
 void Form_contadores::machineActualizar(int position, qint32 cents) { machinesScreen()->Maq(position)->Actualizar(cents); }
 
-void Form_contadores::cashUpRequested()
-{
-    // A game in play or an unpaid last game keeps the cash-up from starting.
-    for (int i = 0; i < kMaxTables; ++i) {
-        const registo_mesa& m = ctx_.state.mesas[i];
-        if (m.activo && (m.estado_jogo == 1 || !m.jogo_pago)) {
-            showMessage(QStringLiteral("Atenção"),
-                        tr4({"Há mesas em jogo ou por pagar: o fecho de caixa não pode ser feito.",
-                             "Some tables are playing or unpaid: the cash-up cannot be done.",
-                             "Hay mesas en juego o por pagar: el cierre de caja no se puede hacer.",
-                             "Des tables jouent ou sont impayées : la clôture de caisse est impossible."},
-                            ctx_.idioma));
-            return;
-        }
-    }
-    // The reading and booking of the day's counters is not part of this version yet.
-    showMessage(QStringLiteral("Atenção"),
-                tr4({"O fecho de caixa ainda não está disponível nesta versão.",
-                     "The cash-up is not available in this version yet.",
-                     "El cierre de caja aún no está disponible en esta versión.",
-                     "La clôture de caisse n'est pas encore disponible dans cette version."},
-                    ctx_.idioma));
-}
-
 void Form_contadores::runCashUp()
 {
     if (onCashUp) onCashUp();

@@ -3,6 +3,7 @@
 // the status bar and link lamp. It owns the polling and serves it as its host.
 #include "app/context.h"
 #include "app/services.h"
+#include "cashup/cashup.h"
 #include "link/exchange.h"
 #include "link/handover.h"
 #include "link/installation.h"
@@ -115,6 +116,13 @@ public:
     void applyLanguage() override;
     QWidget* machinesWindow() override;
 
+    // The cash-up: its pauses and bounds, its clock, how the last one ended; recoverCashUp settles
+    // a cash-up cut off by a crash, before the polling's first tick.
+    cashup::CashUpTiming cashUpTiming;
+    std::function<QDateTime()> cashUpClock;
+    cashup::Ending lastCashUpEnding = cashup::Ending::Refused;
+    void recoverCashUp();
+
     // Hooks the later screens fill in; each does the least until then.
     std::function<void()> onCashUp;
     std::function<void()> onMessageSend;
@@ -164,6 +172,8 @@ private:
     void buildControls();
     void finishEnd();
     void cashUpRequested();
+    cashup::CashUpHost cashUpHost();
+    bool cashUpRunning_ = false;
     bool busyForEnd() const;
     void setCaptions();
     void Timer_estatistica_Timer();

@@ -125,6 +125,8 @@ void Program::showMainScreen()
     main_->onCloseAguarde = [this] { closeAguarde(screens_); };
     for (const QString& p : problems_) main_->showMessage(QStringLiteral("Erro"), p);
     report_ = main_->Form_Load();
+    // A cash-up cut off by a crash is settled before the polling's first tick.
+    if (report_.databasesOk) main_->recoverCashUp();
     if (splash_ && splash_->monitor2()) main_->move(main_->x() + main_->width(), main_->y());
     main_->show();
     if (splash_) splash_->deleteLater();

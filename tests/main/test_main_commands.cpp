@@ -67,20 +67,22 @@ private slots:
         QWidget* fecho = run.program->screens().find(QStringLiteral("Form_fecho"));
         QVERIFY(fecho && fecho->isVisible());
         QVERIFY(headerDisabled(m));
-        fecho->findChild<QPushButton*>(QStringLiteral("Command1"))->click(); // cancel
+        fecho->findChild<QPushButton*>(QStringLiteral("Command3"))->click(); // "Não"
         QVERIFY(headerEnabled(m));
         QVERIFY(!run.state().pedido_fecho);
-        m.Command1->click();
-        fecho->findChild<QPushButton*>(QStringLiteral("Command2"))->click(); // confirm
-        QVERIFY(run.state().pedido_fecho);
-        QVERIFY(headerEnabled(m));
-        // The polling serves the request at the end of its tick; a game in play refuses it.
+        QTRY_VERIFY(!run.program->screens().isLoaded(QStringLiteral("Form_fecho")));
+        // A game in play refuses the request: the screen closes and the header comes back.
         QVERIFY(run.hall.sim.writeMemory(sim::Simulator::tableTimerSerial(1), sim::MemorySpace::Registers, 36,
                                          std::vector<std::uint8_t>{1}));
         QTRY_COMPARE(int(run.state().mesas[0].estado_jogo), 1);
-        run.state().pedido_fecho = true;
+        m.Command1->click();
+        fecho = run.program->screens().find(QStringLiteral("Form_fecho"));
+        fecho->findChild<QPushButton*>(QStringLiteral("Command2"))->click(); // "Sim"
+        QVERIFY(headerDisabled(m));
         QTRY_VERIFY(!run.state().pedido_fecho);
         QVERIFY(m.shownMessages.last().contains(QStringLiteral("em jogo ou por pagar")));
+        QVERIFY(headerEnabled(m));
+        QVERIFY(!run.program->screens().isLoaded(QStringLiteral("Form_fecho")));
         QVERIFY(m.poller().running()); // the polling goes on
     }
 

@@ -1,0 +1,402 @@
+#include "cashup.h"
+
+#include "common/db.h"
+#include "common/language.h"
+#include "link/exchange.h"
+#include "link/frame.h"
+#include "link/state.h"
+#include "workbook.h"
+
+#include <QLocale>
+#include <QSet>
+
+namespace zozi::cashup {
+
+namespace {
+
+const Captions kAttentionTitle{"Atenção!", "Attention!", "Atención!", "Attention!"};
+const Captions kRefusal{"Existem contadores em jogo ou por pagar! Não pode fazer o fecho!",
+                        "There are pool timers counting or in payment! You cannot cash-up!",
+                        "Este contador está  funcionando ó en proceso de pago, no puede cobrarlo!",
+                        "Il existe comptoir en comptent ou en paiement! Ne peut pas cash-up!"};
+
+// One clearing write of the device's plan.
+struct Step {
+    std::uint8_t reg;
+    int bytes;
+    int bit;            // counter bit it clears; -1 for the registers that are not booked
+    bool pauseBefore;   // the timers want 10 ms between these writes
+};
+
+std::vector<Step> clearingPlan(Kind k)
+{
+    if (k == Kind::Table)
+        return {{55, 3, 0, false}, {58, 3, 1, true}, {61, 3, 2, true}, {64, 3, 3, true}, {67, 3, 4, true},
+                {reg_numero_jogos, 2, kGamesBit, true}, {reg_subtotal, 3, -1, true}, {reg_valor_jogo, 3, -1, false}};
+    return {{90, 2, 0, false}, {92, 2, 1, false}, {94, 2, 2, false}, {96, 2, 3, false}, {98, 2, 4, false},
+            {reg_creditos, 2, -1, false}};
+}
+
+// A counter is known to be cleared when the device now holds 0 or less than was read before.
+bool readBackCleared(quint64 now, qint64 journaled) { return now == 0 || qint64(now) < journaled; }
+
+class LinkLine : public CashUpLine {
+public:
+    LinkLine(Link& link, SharedState& s) : link_(link), s_(s) {}
+
+    std::optional<quint64> read(Kind k, int indice, const QString& endereco, std::uint8_t reg, int bytes) override
+    {
+        aim(k, indice, endereco);
+        if (!link_.ENVIATRAMA(endereco, frame::cmd_ler, reg, std::uint8_t(bytes))) return std::nullopt;
+        return frame::littleEndian(link_.replyData(), 0, bytes);
+    }
+
+    bool write(Kind k, int indice, const QString& endereco, std::uint8_t reg, int bytes, quint64 value) override
+    {
+        aim(k, indice, endereco);
+        std::array<std::uint8_t, frame::kDataBytes> payload{};
+        for (int i = 0; i < bytes && i < frame::kDataBytes; ++i) payload[std::size_t(i)] = std::uint8_t(value >> (8 * i));
+        link_.setPayloadBytes(payload);
+        return link_.ENVIATRAMA(endereco, frame::cmd_escrever, reg, std::uint8_t(bytes)) == 1;
+    }
+
+private:
+    void aim(Kind k, int indice, const QString& endereco)
+    {
+        s_.modo_mesas = k == Kind::Table;
+        if (k == Kind::Table) s_.mesa_actual = indice;
+        else s_.maquina_actual = indice;
+        s_.endereco_actual = endereco;
+    }
+    Link& link_;
+    SharedState& s_;
+};
+
+} // namespace
+
+std::unique_ptr<CashUpLine> lineFor(Link& link, SharedState& s) { return std::make_unique<LinkLine>(link, s); }
+
+CashUp::CashUp(SharedState& s, CashUpLine& line, CashUpHost& host, CashUpTiming timing)
+    : s_(s), line_(line), host_(host), timing_(timing)
+{
+}
+
+QString CashUp::carimbo() const
+{
+    const QDateTime now = host_.clock ? host_.clock() : QDateTime::currentDateTime();
+    return QLocale().toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" @ ")
+           + now.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+bool CashUp::refused() const
+{
+    for (int r = 0; r < kMaxTables; ++r) {
+        const registo_mesa& m = s_.mesas[r];
+        if (m.activo && (m.estado_jogo == 1 || !m.jogo_pago)) return true;
+    }
+    // A payment not yet handed to its timer is still a payment in progress.
+    for (int k = 0; k < kMaxTables; ++k)
+        if (!s_.pagamento_enviado[k]) return true;
+    return false;
+}
+
+void CashUp::refusal()
+{
+    if (host_.idioma >= 0 && host_.idioma <= 3 && host_.message)
+        host_.message(tr4(kAttentionTitle, host_.idioma), tr4(kRefusal, host_.idioma));
+    s_.mesa_actual = 0;
+    if (host_.resumePolling) host_.resumePolling();
+    endSteps();
+}
+
+void CashUp::endSteps()
+{
+    if (host_.closeConfirmation) host_.closeConfirmation();
+    if (host_.lightingBack) host_.lightingBack();
+    if (host_.headerButtons) host_.headerButtons(true);
+}
+
+void CashUp::tell(const QStringList& problems)
+{
+    if (problems.isEmpty() || !host_.message) return;
+    host_.message(tr4({"Fecho", "Cash-up", "Cierre de caja", "Clôture de caisse"}, host_.idioma), problems.join(QLatin1Char('\n')));
+}
+
+std::vector<DeviceReading> CashUp::activeDevices() const
+{
+    std::vector<DeviceReading> out;
+    // One device, one booking: a second record of an address adds nothing.
+    QSet<QString> seen;
+    for (int r = 0; r < kMaxTables; ++r) {
+        const registo_mesa& m = s_.mesas[r];
+        if (!m.activo || seen.contains(m.endereco)) continue;
+        seen.insert(m.endereco);
+        DeviceReading d;
+        d.kind = Kind::Table;
+        d.indice = r;
+        d.endereco = m.endereco;
+        d.numero = m.numero;
+        out.push_back(d);
+    }
+    seen.clear();
+    for (int q = 0; q < kMaxMachines; ++q) {
+        const registo_maquina& m = s_.maquinas[q];
+        if (!m.activa || seen.contains(m.endereco)) continue;
+        seen.insert(m.endereco);
+        DeviceReading d;
+        d.kind = Kind::Machine;
+        d.indice = q;
+        d.endereco = m.endereco;
+        d.numero = m.numero;
+        d.descricao = m.descricao;
+        out.push_back(d);
+    }
+    return out;
+}
+
+bool CashUp::readDevice(DeviceReading& d)
+{
+    bool ok = true;
+    auto get = [&](std::uint8_t reg, int bytes, qint64& into) {
+        if (auto v = line_.read(d.kind, d.indice, d.endereco, reg, bytes)) into = qint64(*v);
+        else ok = false;
+    };
+    if (d.kind == Kind::Table) {
+        get(reg_total_acumulado_mesa, 3, d.total_acu);
+        for (int b = 0; b < kBands; ++b) get(counterReg(Kind::Table, b).reg, 3, d.bandas[std::size_t(b)]);
+        get(reg_numero_jogos, 2, d.N_jogos);
+        if (host_.showDaySum) host_.showDaySum(d.somaDia());
+    } else {
+        get(reg_total_acumulado_maq, 2, d.total_acu);
+        for (int b = 0; b < kBands; ++b) get(counterReg(Kind::Machine, b).reg, 2, d.bandas[std::size_t(b)]);
+    }
+    return ok;
+}
+
+std::optional<QString> CashUp::playCheck(const std::vector<DeviceReading>& devices, bool* failedRead)
+{
+    *failedRead = false;
+    for (int k = 0; k < kMaxTables; ++k)
+        if (!s_.pagamento_enviado[k]) return tr4(kRefusal, host_.idioma);
+    for (const DeviceReading& d : devices) {
+        if (d.kind != Kind::Table) continue;
+        const auto state = line_.read(d.kind, d.indice, d.endereco, reg_estado_jogo, 1);
+        if (!state) {
+            *failedRead = true;
+            return std::nullopt;
+        }
+        if (*state == 1) return tr4(kRefusal, host_.idioma);
+    }
+    return std::nullopt;
+}
+
+bool CashUp::writeUntilAcknowledged(const JournalDevice& dev, std::uint8_t reg, int bytes, quint64 value)
+{
+    for (int t = 0; t < timing_.writeTries; ++t) {
+        if (line_.write(dev.kind, dev.indice, dev.endereco, reg, bytes, value)) return true;
+        if (host_.pause) host_.pause(timing_.retryPauseMs);
+    }
+    return false;
+}
+
+std::pair<int, int> CashUp::clearDevice(const JournalDevice& dev)
+{
+    const std::uint8_t mode = dev.kind == Kind::Table ? reg_modo_programacao_mesa : reg_modo_programacao_maq;
+    int limpos = 0;
+    int incertos = 0;
+    if (writeUntilAcknowledged(dev, mode, 1, 1)) {
+        for (const Step& st : clearingPlan(dev.kind)) {
+            if (st.pauseBefore && host_.pause) host_.pause(timing_.retryPauseMs);
+            if (writeUntilAcknowledged(dev, st.reg, st.bytes, 0)) {
+                if (st.bit >= 0) limpos |= 1 << st.bit;
+                continue;
+            }
+            if (st.bit < 0) continue; // not booked: the device keeps it, nothing is lost
+            // Not acknowledged: asked once what the counter holds now.
+            const auto now = line_.read(dev.kind, dev.indice, dev.endereco, st.reg, st.bytes);
+            if (!now) {
+                incertos |= 1 << st.bit;
+                break; // the device is gone: its other counters stay in it untouched
+            }
+            if (readBackCleared(*now, dev.counter(st.bit))) limpos |= 1 << st.bit;
+        }
+        if (dev.kind == Kind::Table && host_.pause) host_.pause(timing_.retryPauseMs);
+        writeUntilAcknowledged(dev, mode, 1, 0);
+    }
+    return {limpos, incertos};
+}
+
+void CashUp::resolveUncertain(Journal& j)
+{
+    for (JournalDevice& dev : j.devices) {
+        if (!dev.incertos) continue;
+        int limpos = dev.limpos;
+        int incertos = dev.incertos;
+        for (int b = 0; b < counterCount(dev.kind); ++b) {
+            if (!(incertos & (1 << b))) continue;
+            const CounterReg r = counterReg(dev.kind, b);
+            const auto now = line_.read(dev.kind, dev.indice, dev.endereco, r.reg, r.bytes);
+            if (!now) continue;
+            incertos &= ~(1 << b);
+            if (readBackCleared(*now, dev.counter(b))) limpos |= 1 << b;
+        }
+        if (limpos != dev.limpos || incertos != dev.incertos) markCleared(dev, limpos, incertos);
+    }
+}
+
+void CashUp::printTickets(const Booking& b, QStringList& problems)
+{
+    if (!host_.printTicket) return;
+    const QDateTime now = host_.clock ? host_.clock() : QDateTime::currentDateTime();
+    for (const BookedTable& t : b.tables) {
+        const QString error = host_.printTicket(ticketLines(t.cents, now), QStringLiteral("fecho-mesa-%1").arg(t.numero),
+                                                [this] { if (host_.pause) host_.pause(timing_.ticketWaitMs); });
+        if (!error.isEmpty()) {
+            problems << tr4({"Os talões do fecho não foram impressos: %1", "The cash-up tickets were not printed: %1",
+                             "Los tickets del cierre no se imprimieron: %1", "Les tickets de clôture n'ont pas été imprimés: %1"},
+                            host_.idioma).arg(error);
+            return;
+        }
+    }
+}
+
+void CashUp::afterBooking(const Booking& b, QStringList& problems)
+{
+    if (b.firstBooking) s_.total_recebido = 0;
+    problems << b.problems;
+    if (const QString e = writeWorkbook(host_.dataFolder); !e.isEmpty())
+        problems << tr4({"O livro dos valores diários não foi escrito (%1); os valores estão guardados e entram no próximo.",
+                         "The day-value workbook was not written (%1); the values are stored and go into the next one.",
+                         "El libro de valores diarios no se escribió (%1); los valores están guardados y entran en el próximo.",
+                         "Le classeur des valeurs du jour n'a pas été écrit (%1); les valeurs sont gardées pour le prochain."},
+                        host_.idioma).arg(e);
+    printTickets(b, problems);
+}
+
+QStringList CashUp::resolveAndBook()
+{
+    QStringList problems;
+    for (Journal& j : openJournals()) {
+        resolveUncertain(j);
+        const Booking b = book(j, host_.idioma);
+        afterBooking(b, problems);
+    }
+    return problems;
+}
+
+QStringList CashUp::recover()
+{
+    QStringList told;
+    try {
+        if (openJournals().empty()) return {};
+        told << tr4({"Um fecho interrompido foi recuperado: os contadores apagados foram lançados.",
+                     "An interrupted cash-up was recovered: the counters that were cleared have been booked.",
+                     "Se recuperó un cierre interrumpido: los contadores borrados fueron registrados.",
+                     "Une clôture interrompue a été récupérée: les compteurs effacés ont été comptabilisés."},
+                    host_.idioma);
+        told << resolveAndBook();
+    } catch (const db::DbError& e) {
+        told << e.message();
+    }
+    return told;
+}
+
+bool CashUp::run()
+{
+    if (refused()) {
+        refusal();
+        ending_ = Ending::Refused;
+        return false;
+    }
+    if (host_.showConfirmation) host_.showConfirmation();
+    if (host_.pause) host_.pause(timing_.startPauseMs);
+
+    QStringList problems;
+    bool journaled = false;
+    try {
+        // A cash-up cut off before is settled first: read back, never cleared again.
+        problems << resolveAndBook();
+
+        std::vector<DeviceReading> devices;
+        QStringList silent;
+        for (int attempt = 0;; ++attempt) {
+            devices = activeDevices();
+            findInstallationRows(devices);
+            bool ok = true;
+            for (DeviceReading& d : devices)
+                if (!readDevice(d)) {
+                    if (!silent.contains(deviceName(d, host_.idioma))) silent << deviceName(d, host_.idioma);
+                    ok = false;
+                    break;
+                }
+            if (ok) {
+                // Nothing may be cleared under a game that started meanwhile.
+                bool failedRead = false;
+                if (const auto game = playCheck(devices, &failedRead)) {
+                    problems << *game;
+                    ending_ = Ending::GameStarted;
+                    tell(problems);
+                    endSteps();
+                    return true;
+                }
+                if (!failedRead) break;
+                silent << tr4({"um contador de mesa", "a table timer", "un contador de mesa", "un compteur de table"},
+                              host_.idioma);
+            }
+            if (attempt >= timing_.maxRestarts) {
+                problems << tr4({"O fecho não foi feito: não responderam %1. Nada foi apagado nem lançado.",
+                                 "The cash-up was not done: %1 did not answer. Nothing was cleared or booked.",
+                                 "El cierre no se hizo: no respondieron %1. Nada fue borrado ni registrado.",
+                                 "La clôture n'a pas été faite: %1 n'ont pas répondu. Rien n'a été effacé ni comptabilisé."},
+                                host_.idioma).arg(silent.join(QStringLiteral(", ")));
+                ending_ = Ending::ReadsFailed;
+                tell(problems);
+                endSteps();
+                return true;
+            }
+            // The attempt is given up and started again on a fresh confirmation screen.
+            if (host_.closeConfirmation) host_.closeConfirmation();
+            if (host_.showConfirmation) host_.showConfirmation();
+        }
+
+        bool comMesas = false;
+        bool comMaquinas = false;
+        for (const DeviceReading& d : devices) (d.kind == Kind::Table ? comMesas : comMaquinas) = true;
+        Journal j = openJournal(carimbo(), comMesas, comMaquinas, devices);
+        journaled = true;
+        // All tables are cleared before the machines. Each device's outcome is committed with
+        // the start of the next one's clear, on one connection held for the whole clearing.
+        {
+            std::vector<JournalDevice*> order;
+            for (Kind k : {Kind::Table, Kind::Machine})
+                for (JournalDevice& d : j.devices)
+                    if (d.kind == k) order.push_back(&d);
+            db::Db journal(QString::fromLatin1(db::kComunicacao));
+            JournalDevice* ended = nullptr;
+            std::pair<int, int> outcome{0, 0};
+            for (JournalDevice* d : order) {
+                recordClearing(journal, ended, outcome.first, outcome.second, d, allBits(counterCount(d->kind)));
+                outcome = clearDevice(*d);
+                ended = d;
+            }
+            if (ended) recordClearing(journal, ended, outcome.first, outcome.second, nullptr, 0);
+        }
+        const Booking b = book(j, host_.idioma);
+        afterBooking(b, problems);
+        ending_ = Ending::Booked;
+    } catch (const db::DbError& e) {
+        problems << e.message();
+        if (journaled)
+            problems << tr4({"Os valores lidos ficaram no diário do fecho e serão lançados no próximo arranque.",
+                             "The values read are kept in the cash-up journal and will be booked at the next start.",
+                             "Los valores leídos quedan en el diario del cierre y se registrarán en el próximo arranque.",
+                             "Les valeurs lues restent dans le journal de clôture et seront comptabilisées au prochain démarrage."},
+                            host_.idioma);
+        ending_ = Ending::DatabaseFailed;
+    }
+    tell(problems);
+    endSteps();
+    return true;
+}
+
+} // namespace zozi::cashup

@@ -1,0 +1,291 @@
+// The whole daily cash-up on the real program against the simulated hall: refusal, reads,
+// clearing writes, booking, workbook and tickets, and the faults that must not lose money.
+#include "cashup_hall.h"
+#include "cashup/form_fecho.h"
+#include "cashup/workbook.h"
+
+#include <QDir>
+
+using namespace zozi;
+using namespace zozi::testing;
+
+namespace {
+
+const TimerCounters kTable1{500000, {1234, 0, 250, 5, 16777215}, 7};
+const TimerCounters kTable2{90000, {100, 200, 300, 400, 500}, 3};
+const TimerCounters kTable3{11111, {9, 9, 9, 9, 9}, 9};
+const MachineCounters kMachine1{6000, {7, 20, 0, 4, 1}, 32};
+const MachineCounters kMachine2{300, {5, 5, 5, 5, 5}, 25};
+
+} // namespace
+
+class TestCashUpE2e : public QObject {
+    Q_OBJECT
+
+    void loadCounters(CashUpHall& h)
+    {
+        CHECKED(h.setTimer(1, kTable1));
+        CHECKED(h.setTimer(2, kTable2));
+        CHECKED(h.setTimer(3, kTable3));
+        CHECKED(h.setMachine(1, kMachine1));
+        CHECKED(h.setMachine(2, kMachine2));
+    }
+
+private slots:
+    void wholeCashUpBooksClearsPrintsAndAppends()
+    {
+        CashUpHall h;
+        QVERIFY(h.start());
+        CHECKED(loadCounters(h));
+        db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("UPDATE Tbrecebido SET valor=4550"));
+        h.state().total_recebido = 4550;
+        h.sim().clearLog();
+        QVERIFY(h.cashUp());
+        QCOMPARE(h.main().Label6->text(), QStringLiteral("15,00 €")); // the last table's day sum
+        QVERIFY(h.main().Command1->isEnabled() && h.main().Command_consulta->isEnabled());
+
+        // The line: every read before the first write, the exact clearing writes, none to the
+        // accumulated totals, nothing to the inactive devices.
+        const QStringList traffic = h.run.traffic();
+        const qsizetype firstWrite = traffic.indexOf(QRegularExpression(QStringLiteral("[AB]:2/\\d+")));
+        QVERIFY(firstWrite > 0);
+        QCOMPARE(traffic.lastIndexOf(QRegularExpression(QStringLiteral("[AB]:1/(32|55|58|61|64|67|72|88|9\\d)"))) < firstWrite, true);
+        const QStringList table = {"A:2/186", "A:2/55", "A:2/58", "A:2/61", "A:2/64", "A:2/67", "A:2/72", "A:2/40", "A:2/37", "A:2/186"};
+        const QStringList mach = {"B:2/190", "B:2/90", "B:2/92", "B:2/94", "B:2/96", "B:2/98", "B:2/61", "B:2/190"};
+        QCOMPARE(h.writes(), table + table + mach);
+        for (int n : {1, 2}) {
+            QCOMPARE(h.memory(CashUpHall::timer(n), 55, 15), 0ull);
+            QCOMPARE(h.memory(CashUpHall::timer(n), 72, 2), 0ull);
+            QCOMPARE(h.memory(CashUpHall::timer(n), 40, 3), 0ull);
+            QCOMPARE(h.memory(CashUpHall::timer(n), 186, 1), 0ull);
+        }
+        QCOMPARE(h.memory(CashUpHall::timer(1), 32, 3), quint64(kTable1.acu));
+        QCOMPARE(h.memory(CashUpHall::timer(3), 55, 3), quint64(9));
+        QCOMPARE(h.memory(CashUpHall::machine(1), 90, 10), 0ull);
+        QCOMPARE(h.memory(CashUpHall::machine(1), 61, 2), 0ull);
+        QCOMPARE(h.memory(CashUpHall::machine(1), 88, 2), quint64(kMachine1.acu));
+        QCOMPARE(h.memory(CashUpHall::machine(2), 90, 2), quint64(5));
+
+        // The rows: one stamp for all of them.
+        const QString stamp = h.scalar(QStringLiteral("SELECT Data FROM TBDatas")).toString();
+        QVERIFY(stamp.endsWith(QLatin1String(" @ 23:30:05")));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBDatas WHERE CONTADOR=1 AND MAQUINA=1 AND recebido=4550")).toInt(), 1);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBValoresDiarios WHERE Data=?"), {stamp}).toInt(), 2);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBValoresDiariosMaq WHERE Data=?"), {stamp}).toInt(), 1);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_20||'/'||N_jogos||'/'||valor||'/'||total_acu||'/'||sn "
+                                         "FROM TBValoresDiarios WHERE Mesa='1'")).toString(),
+                 QStringLiteral("1234/16777215/7/7/500000/A100001"));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_08||'/'||Ultima_act FROM TbContadores WHERE NMESA='2'")).toString(),
+                 QStringLiteral("100/200/") + stamp);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT Ultima_act FROM TbContadores WHERE NMESA='3'")).toString(), QString());
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_08||'/'||descricao||'/'||Maq FROM TBValoresDiariosMaq")).toString(),
+                 QStringLiteral("7/20/Máquina 1/1"));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_acu||'/'||total_08 FROM TbMaquinas WHERE NMaq='1'")).toString(), QStringLiteral("6000/20"));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT valor FROM Tbrecebido")).toInt(), 0);
+        QCOMPARE(h.state().total_recebido, 0);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TbFechoJornal WHERE aberto<>0")).toInt(), 0);
+
+        // The workbook, cell by cell.
+        const QString book = QDir(h.run.data.path()).filePath(QString::fromLatin1(cashup::kWorkbook));
+        const QList<QStringList> tables = sheetRows(book, QStringLiteral("Contadores"));
+        QCOMPARE(tables.size(), 3);
+        QCOMPARE(tables[0].join(QLatin1Char(',')), QStringLiteral("sn,Data,Mesa,total_acu,total_00,total_08,total_12,total_15,total_20,N_jogos"));
+        QCOMPARE(tables[1], (QStringList{"A100001", stamp, "1", "5000,00", "12,34", "0,00", "2,50", "0,05", "167772,15", "7"}));
+        const QList<QStringList> machines = sheetRows(book, QStringLiteral("Máquinas"));
+        QCOMPARE(machines.size(), 2);
+        QCOMPARE(machines[0].join(QLatin1Char(',')), QStringLiteral("sn,Data,Maq,descricao,total_acu,total_00,total_08,total_12,total_15,total_20"));
+        QCOMPARE(machines[1], (QStringList{"B400001", stamp, "1", "Máquina 1", "3000", "3.5", "10", "0", "2", "0.5"}));
+
+        // One ticket per booked table, with the day sum.
+        const QStringList t1 = pdfLines(QDir(h.pdfs.path()).filePath(QStringLiteral("fecho-mesa-1.pdf")));
+        QCOMPARE(t1.value(0), QStringLiteral("Bilhar............................. 167787,04 €"));
+        QVERIFY(t1.value(1).endsWith(QLatin1String("23:30:05")));
+        QCOMPARE(t1.value(2), QString(50, QLatin1Char('-')));
+        QCOMPARE(pdfLines(QDir(h.pdfs.path()).filePath(QStringLiteral("fecho-mesa-2.pdf"))).value(0),
+                 QStringLiteral("Bilhar............................. 15,00 €"));
+        QVERIFY(!QFile::exists(QDir(h.pdfs.path()).filePath(QStringLiteral("fecho-mesa-3.pdf"))));
+
+        // The hall runs again and a second cash-up adds to the first.
+        QVERIFY(h.main().poller().running());
+        QVERIFY(!h.run.program->screens().isLoaded(QStringLiteral("Form_fecho")));
+        CHECKED(h.setTimer(2, {90500, {1, 2, 3, 4, 5}, 1}));
+        QVERIFY(h.cashUp());
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_20||'/'||N_jogos||'/'||total_acu FROM TbContadores WHERE NMESA='2'")).toString(),
+                 QStringLiteral("101/505/4/90500"));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBDatas ORDER BY id")).toInt(), 2);
+        QCOMPARE(sheetRows(book, QStringLiteral("Contadores")).size(), 5);
+    }
+
+    void crashAfterSomeClearsIsRecoveredAtStartOnce()
+    {
+        CashUpHall h;
+        QVERIFY(h.start());
+        CHECKED(loadCounters(h));
+        db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("UPDATE Tbrecebido SET valor=900"));
+        h.run.program.reset();
+
+        // What a cash-up killed in the middle of table 2's clearing writes leaves behind: the
+        // journal of everything read, table 1 acknowledged, table 2 under way with its first two
+        // bands already cleared in the timer, the machine not yet started.
+        auto reading = [](cashup::Kind k, int indice, const QString& serial, const auto& c, qint64 games) {
+            cashup::DeviceReading r;
+            r.kind = k;
+            r.indice = indice;
+            r.endereco = addressOf(serial);
+            r.numero = QString::number(indice + 1);
+            r.total_acu = c.acu;
+            for (int b = 0; b < 5; ++b) r.bandas[std::size_t(b)] = c.bands[std::size_t(b)];
+            r.N_jogos = games;
+            return r;
+        };
+        std::vector<cashup::DeviceReading> read{reading(cashup::Kind::Table, 0, CashUpHall::timer(1), kTable1, kTable1.games),
+                                                reading(cashup::Kind::Table, 1, CashUpHall::timer(2), kTable2, kTable2.games),
+                                                reading(cashup::Kind::Machine, 0, CashUpHall::machine(1), kMachine1, 0)};
+        read[2].descricao = QStringLiteral("Máquina 1");
+        cashup::findInstallationRows(read);
+        cashup::Journal j = cashup::openJournal(QStringLiteral("17/12/2026 @ 23:00:00"), true, true, read);
+        cashup::markCleared(j.devices[0], cashup::allBits(6), 0);
+        cashup::markClearing(j.devices[1], cashup::allBits(6));
+        CHECKED(h.setTimer(1, {kTable1.acu, {0, 0, 0, 0, 0}, 0}));
+        CHECKED(h.setMemory(CashUpHall::timer(2), 55, 0, 6));
+
+        h.sim().clearLog();
+        QVERIFY(h.restart());
+        // Nothing more was cleared by the recovery.
+        QVERIFY(h.writes().isEmpty());
+        QVERIFY(h.run.main().shownMessages.join(QLatin1Char('\n')).contains(QStringLiteral("recuperado")));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_20||'/'||N_jogos FROM TbContadores WHERE NMESA='1'")).toString(),
+                 QStringLiteral("1234/16777215/7"));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_08||'/'||total_12||'/'||N_jogos FROM TbContadores WHERE NMESA='2'")).toString(),
+                 QStringLiteral("100/200/0/0"));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBDatas WHERE Data='17/12/2026 @ 23:00:00' AND recebido=900")).toInt(), 1);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBValoresDiariosMaq")).toInt(), 0);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT valor FROM Tbrecebido")).toInt(), 0);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TbFechoJornal WHERE aberto<>0")).toInt(), 0);
+
+        // The next cash-up books what stayed in the devices: every value once over the two.
+        QVERIFY(h.cashUp());
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_08||'/'||total_12||'/'||total_15||'/'||total_20||'/'||N_jogos "
+                                         "FROM TbContadores WHERE NMESA='2'")).toString(),
+                 QStringLiteral("100/200/300/400/500/3"));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_20||'/'||N_jogos FROM TbContadores WHERE NMESA='1'")).toString(),
+                 QStringLiteral("1234/16777215/7"));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_08 FROM TbMaquinas WHERE NMaq='1'")).toString(), QStringLiteral("7/20"));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT sum(total_12) FROM TBValoresDiarios WHERE Mesa='2'")).toInt(), 300);
+    }
+
+    void refusedWhileATableIsInPlay_data()
+    {
+        QTest::addColumn<int>("idioma");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("portuguese") << 0 << "Existem contadores em jogo ou por pagar! Não pode fazer o fecho!";
+        QTest::newRow("spanish") << 2 << "Este contador está  funcionando ó en proceso de pago, no puede cobrarlo!";
+        QTest::newRow("no such language: no message") << 7 << QString();
+    }
+    void refusedWhileATableIsInPlay()
+    {
+        QFETCH(int, idioma);
+        QFETCH(QString, message);
+        CashUpHall h;
+        QVERIFY(h.start());
+        h.run.program->context().idioma = idioma;
+        h.main().applyLighting(true);
+        QVERIFY(h.state().mesas[0].activo_luz);
+        QVERIFY(h.sim().startGame(CashUpHall::timer(2)));
+        QTRY_COMPARE(int(h.state().mesas[1].estado_jogo), 1);
+        h.main().shownMessages.clear();
+        h.sim().clearLog();
+        h.main().Command1->click();
+        h.run.program->screens().find(QStringLiteral("Form_fecho"))->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+        QVERIFY(!h.main().Command_mesa(0)->isEnabled());
+        QVERIFY(h.cashUp(cashup::Ending::Refused));
+        QVERIFY(h.writes().isEmpty());
+        if (message.isEmpty()) QVERIFY(h.main().shownMessages.isEmpty());
+        else QCOMPARE(h.main().shownMessages.value(0), message);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBDatas")).toInt(), 0);
+        QVERIFY(h.main().poller().running());
+        QVERIFY(h.main().Command1->isEnabled() && h.main().Command_menu->isEnabled());
+        QVERIFY(h.main().Command_mesa(0)->isEnabled()); // lighting is on and table 1 has its lights
+        QVERIFY(h.main().lightingEnabled());
+        QTRY_VERIFY(!h.run.program->screens().isLoaded(QStringLiteral("Form_fecho")));
+    }
+
+    void silentMachineClearsAndBooksNothing()
+    {
+        CashUpHall h;
+        QVERIFY(h.start());
+        CHECKED(loadCounters(h));
+        h.run.program->link().timing().replyTimeoutMs = 60;
+        h.sim().setFault(CashUpHall::machine(1), {sim::FaultKind::Silent, -1});
+        h.sim().clearLog();
+        h.main().shownMessages.clear();
+        QVERIFY(h.cashUp(cashup::Ending::ReadsFailed));
+        QVERIFY(h.writes().isEmpty());
+        QVERIFY(h.main().shownMessages.join(QLatin1Char('\n')).contains(QStringLiteral("Máquina 1 (B400001)")));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBDatas")).toInt(), 0);
+        QCOMPARE(h.memory(CashUpHall::timer(1), 55, 3), quint64(1234));
+        // Four attempts of the first machine read, then the end: the hall runs again.
+        QCOMPARE(h.run.traffic().count(QStringLiteral("B:1/88")), 4);
+        QVERIFY(QDir(h.pdfs.path()).isEmpty()); // no ticket from an attempt given up
+        QVERIFY(h.main().poller().running());
+        QVERIFY(!h.state().maquinas[0].numero.isEmpty() && h.state().maquinas[0].activa);
+    }
+
+    void timerLostWhileClearingKeepsItsCountersForTheNextCashUp()
+    {
+        CashUpHall h;
+        QVERIFY(h.start());
+        CHECKED(loadCounters(h));
+        h.run.program->link().timing().replyTimeoutMs = 60;
+        // Table 2 stops answering as soon as its band 12-15 is to be cleared.
+        const QString t2 = addressOf(CashUpHall::timer(2));
+        bool armed = false;
+        QObject::connect(&h.run.program->link(), &Link::frameSent, &h.main(), [&](const QByteArray& f) {
+            if (!armed && f.contains(t2.toLatin1()) && h.writes().endsWith(QStringLiteral("A:2/58"))) {
+                armed = true;
+                h.sim().setFault(CashUpHall::timer(2), {sim::FaultKind::Silent, -1});
+            }
+        });
+        h.sim().clearLog();
+        QVERIFY(h.cashUp());
+        QVERIFY(armed);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_08||'/'||total_12||'/'||N_jogos FROM TBValoresDiarios WHERE Mesa='2'")).toString(),
+                 QStringLiteral("100/200/0/0"));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBValoresDiariosMaq")).toInt(), 1);
+        QVERIFY(h.main().shownMessages.join(QLatin1Char('\n')).contains(QStringLiteral("Mesa 2 (A100002)")));
+        QVERIFY(h.main().poller().running());
+
+        // Back on the line: the next cash-up books what stayed in the timer, each value once.
+        h.sim().clearFaults();
+        QTRY_VERIFY(h.state().mesas[1].activo);
+        QVERIFY(h.cashUp());
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_08||'/'||total_12||'/'||total_15||'/'||total_20||'/'||N_jogos "
+                                         "FROM TbContadores WHERE NMESA='2'")).toString(),
+                 QStringLiteral("100/200/300/400/500/3"));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00 FROM TbContadores WHERE NMESA='1'")).toInt(), 1234);
+    }
+
+    void gameStartedDuringTheCashUpClearsNothing()
+    {
+        CashUpHall h;
+        QVERIFY(h.start());
+        CHECKED(loadCounters(h));
+        bool started = false;
+        QObject::connect(&h.run.program->link(), &Link::frameSent, &h.main(), [&](const QByteArray&) {
+            if (!started && h.run.traffic().contains(QStringLiteral("B:1/98"))) {
+                started = true;
+                h.sim().startGame(CashUpHall::timer(1));
+            }
+        });
+        h.sim().clearLog();
+        QVERIFY(h.cashUp(cashup::Ending::GameStarted));
+        QVERIFY(started);
+        QVERIFY(h.writes().isEmpty());
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBDatas")).toInt(), 0);
+        QCOMPARE(h.memory(CashUpHall::timer(2), 55, 3), quint64(100));
+        QVERIFY(h.main().poller().running());
+    }
+};
+
+QTEST_MAIN(TestCashUpE2e)
+#include "test_cashup_e2e.moc"
