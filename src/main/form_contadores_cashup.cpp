@@ -7,6 +7,7 @@
 #include "link/requests.h"
 #include "receipt.h"
 
+#include <QEventLoop>
 #include <QDir>
 
 namespace zozi {
@@ -38,8 +39,15 @@ cashup::CashUpHost Form_contadores::cashUpHost()
                                const std::function<void()>& beforeEnd) {
             QList<ReceiptLine> out;
             for (const cashup::TicketLine& l : lines) out.push_back({l.pontos > 0 ? l.pontos : 10, l.texto});
-            QString error;
-            receiptPrinter().print(out, job, beforeEnd, &error);
+            // The cash-up holds the polling, so waiting here for the job to end stops no exchange.
+            QString error = QStringLiteral("the print job did not end");
+            QEventLoop loop;
+            receiptPrinter().start(out, job, 0, &loop, [&](ReceiptPrinter::Result r, const QString& e) {
+                error = r == ReceiptPrinter::Result::Printed ? QString() : (e.isEmpty() ? QStringLiteral("no printer") : e);
+                loop.quit();
+            });
+            if (error == QStringLiteral("the print job did not end")) loop.exec();
+            if (error.isEmpty() && beforeEnd) beforeEnd();
             return error;
         };
     h.pause = [](int ms) { espera(ms); };

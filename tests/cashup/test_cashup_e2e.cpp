@@ -225,7 +225,8 @@ private slots:
         QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBDatas")).toInt(), 0);
         QCOMPARE(h.memory(CashUpHall::timer(1), 55, 3), quint64(1234));
         // Four attempts of the first machine read, then the end: the hall runs again.
-        QCOMPARE(h.run.traffic().count(QStringLiteral("B:1/88")), 4);
+        // The simulator may not have read the last request off the line yet.
+        QTRY_COMPARE(h.run.traffic().count(QStringLiteral("B:1/88")), 4);
         QVERIFY(QDir(h.pdfs.path()).isEmpty()); // no ticket from an attempt given up
         QVERIFY(h.main().poller().running());
         QVERIFY(!h.state().maquinas[0].numero.isEmpty() && h.state().maquinas[0].activa);
