@@ -7,6 +7,7 @@ void registerOperatorScreens(MainContext& ctx, Screens& screens);
 void registerInstallScreens(MainContext& ctx, Screens& screens);
 void registerTariffScreens(MainContext& ctx, Screens& screens);
 void registerCashupReportScreens(MainContext& ctx, Screens& screens);
+void registerMachinesScreens(MainContext& ctx, Screens& screens);
 
 std::vector<ScreenRegistration> screenRegistrations()
 {
@@ -17,6 +18,7 @@ std::vector<ScreenRegistration> screenRegistrations()
         registerInstallScreens,
         registerTariffScreens,
         registerCashupReportScreens,
+        registerMachinesScreens,
     };
 }
 
