@@ -8,6 +8,7 @@ void registerInstallScreens(MainContext& ctx, Screens& screens);
 void registerTariffScreens(MainContext& ctx, Screens& screens);
 void registerCashupReportScreens(MainContext& ctx, Screens& screens);
 void registerMachinesScreens(MainContext& ctx, Screens& screens);
+void registerDisplaysScreens(MainContext& ctx, Screens& screens);
 
 std::vector<ScreenRegistration> screenRegistrations()
 {
@@ -19,6 +20,7 @@ std::vector<ScreenRegistration> screenRegistrations()
         registerTariffScreens,
         registerCashupReportScreens,
         registerMachinesScreens,
+        registerDisplaysScreens,
     };
 }
 
