@@ -466,9 +466,6 @@ void Form_prog_maquinas::tell(const QString& title, const QString& text) { tellO
 void Form_prog_maquinas::Command2_Click()
 {
     if (running()) return;
-    if (ctx_.main) ctx_.main->setHeaderButtonsEnabled(true);
-    ctx_.destino_prog_maquinas = false;
-    closing_ = true;
     close();
 }
 
@@ -480,6 +477,9 @@ void Form_prog_maquinas::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // The window's close button does what Voltar does.
+    if (ctx_.main) ctx_.main->setHeaderButtonsEnabled(true);
+    ctx_.destino_prog_maquinas = false;
     releasePolling();
     e->accept();
     if (ctx_.screens && ctx_.screens->find(QString::fromLatin1(kName)) == this)

@@ -251,13 +251,44 @@ private slots:
         QCOMPARE(f->Check_dia[0]->checkState(), Qt::PartiallyChecked);
         QVERIFY(f->Command_ler->isEnabled());
         QVERIFY(takeMessages().isEmpty());
+        f->close();
+    }
 
-        // Voltar gives everything back.
+    void leavingGivesEverythingBack_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Voltar") << "voltar";
+        QTest::newRow("the window's close button") << "close";
+        QTest::newRow("closed while programming: after the run") << "running";
+    }
+
+    void leavingGivesEverythingBack()
+    {
+        QFETCH(QString, how);
+        ProgramRun run({}, {1});
+        QVERIFY(run.start(0, 1));
+        Form_prog_maquinas* f = openHappyHours(run);
+        QVERIFY(run.main().poller().held());
         run.main().setHeaderButtonsEnabled(false);
         run.program->context().destino_prog_maquinas = true;
-        f->Command2->click();
+        QPointer<Form_prog_maquinas> alive(f);
+        if (how == QLatin1String("voltar")) {
+            f->Command2->click();
+        } else if (how == QLatin1String("close")) {
+            f->close();
+        } else {
+            f->Combo_maquinas->setCurrentIndex(0);
+            QSignalSpy ended(f, &Form_prog_maquinas::runEnded);
+            run.hall.sim.clearLog();
+            f->Command_programar->click();
+            f->close();
+            QVERIFY(f->isVisible() || alive); // refused while the machine is being programmed
+            QVERIFY(ended.wait(30000));
+            QCOMPARE(framesTo(run, 1).size(), 23);
+        }
+        QTRY_VERIFY(!alive);
         QVERIFY(run.main().poller().running());
-        QVERIFY(run.main().Command_menu->isEnabled());
+        QCOMPARE(run.main().Command_menu->isEnabled(), true);
         QVERIFY(!run.program->context().destino_prog_maquinas);
         QVERIFY(!run.program->screens().isLoaded(QStringLiteral("Form_prog_maquinas")));
     }
