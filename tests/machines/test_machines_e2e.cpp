@@ -2,8 +2,10 @@
 #include "common/db.h"
 #include "machines/form_maquinas.h"
 #include "machines/form_prog_maquinas.h"
+#include "operator/form_login.h"
 #include "operator/form_menu.h"
 #include "operator/form_menu1.h"
+#include "operator/settings.h"
 #include "support/program_fixture.h"
 
 #include <QCheckBox>
@@ -475,13 +477,19 @@ private slots:
         QVERIFY(screens.find(QStringLiteral("Form_mensagens")) && screens.find(QStringLiteral("Form_mensagens"))->isVisible());
         screens.find(QStringLiteral("Form_mensagens"))->close();
 
+        QVERIFY(storeOperatorPassword(QStringLiteral("segredo")));
         menu->Command9->click();
-        QWidget* login = screens.find(QStringLiteral("form_login"));
+        auto* login = qobject_cast<form_login*>(screens.find(QStringLiteral("form_login")));
         QVERIFY(login && login->isVisible());
         QCOMPARE(login->windowTitle(), QStringLiteral("Programação"));
         QVERIFY(run.program->context().destino_prog_maquinas);
-        QVERIFY(screens.has(QStringLiteral("Form_prog_maquinas")));
-        login->close();
+        login->txtPassword->setText(QStringLiteral("segredo"));
+        QTest::keyClick(login->txtPassword, Qt::Key_Return);
+        QWidget* happy = screens.find(QStringLiteral("Form_prog_maquinas"));
+        QVERIFY(happy && happy->isVisible());
+        QVERIFY(qobject_cast<Form_prog_maquinas*>(happy));
+        happy->close();
+        QVERIFY(run.main().poller().running());
     }
 };
 
