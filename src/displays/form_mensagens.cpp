@@ -120,9 +120,6 @@ Form_mensagens::Form_mensagens(MainContext& ctx, QWidget* parent) : QWidget(pare
     Command_ler = at(new QPushButton(QStringLiteral("&Ler"), this), "Command_ler", tw(10170, 5700, 1440, 600));
     Command_programar->setEnabled(false);
     Command_ler->setEnabled(false);
-    // The personal row would run into the tariff row at the design's places: it moves up a little.
-    for (const char* n : {"Label_personalizada", "Text_personalizada", "Check_editar_per", "Check_activa_per"})
-        if (auto* w = findChild<QWidget*>(QLatin1String(n))) w->move(w->x(), w->y() - 8);
 
     Timer_enviar.setInterval(1);
     Timer_enviar.setSingleShot(true);

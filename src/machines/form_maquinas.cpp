@@ -138,6 +138,9 @@ void Form_maquinas::Form_Load()
     ctx_.state.acertar_relogio_maquinas = true;
     const QSize px = screenframe::fitToScreen(this, QGuiApplication::primaryScreen());
     for (int i = 0; i < kMaxMachines; ++i) tiles_[std::size_t(i)]->move(tilePlace(i, px));
+    // The hall PC may lack Calibri: the captions shrink to their boxes rather than being cut.
+    Label1->setFont(screenframe::fitFont(lettering("Calibri", 14.25, true), Label1->text(), Label1->width()));
+    for (QPushButton* b : {Command_consulta, Command2, Command_anterior, Command_seguinte}) screenframe::fitCaption(b);
     // The page shown and the tiles come from the shared state: a screen loaded again shows
     // the machines as the installation and the polling left them.
     showPage(std::clamp(ctx_.state.pagina_maquinas, 0, ctx_.state.ultima_pagina_maquinas));
@@ -158,7 +161,9 @@ void Form_maquinas::syncTile(int p)
     tile->Actualizar(t.valor);
     qint64 total = 0;
     for (int i = 0; i < kMaxMachines; ++i) total += ctx_.state.tiles_maquinas[i].valor;
-    Label_total_facturado->setText(QString::fromStdString(frame::formata_valor(total)));
+    const QString text = QString::fromStdString(frame::formata_valor(total));
+    Label_total_facturado->setText(text);
+    Label_total_facturado->setFont(screenframe::fitFont(lettering("Calibri", 14.25, true), text, Label_total_facturado->width()));
 }
 
 void Form_maquinas::syncAll()

@@ -42,10 +42,7 @@ UserControl2::UserControl2(QWidget* parent) : QWidget(parent)
     Label_maq = named(new QLabel(kMaqLido, this), "Label_maq", twips(240, 720, 1560, 345));
     Label_maq->setAlignment(Qt::AlignCenter);
     Label_maq->setAutoFillBackground(true);
-    QFont f(QStringLiteral("Calibri"));
-    f.setPointSizeF(14.25);
-    f.setBold(true);
-    Label_maq->setFont(f);
+    setMaq(kMaqLido);
     Label_maq->setStyleSheet(QStringLiteral("QLabel#Label_maq { color: %1; }").arg(fromBgr(kLabelTextBgr).name()));
     setBackground(Label_maq, cor_);
 
@@ -120,7 +117,15 @@ void UserControl2::Actualizar(qint32 valor)
 void UserControl2::activa(bool estado) { setCor(QString::number(estado ? kBgrRed : kBgrGrey)); }
 
 QString UserControl2::Maq() const { return Label_maq->text(); }
-void UserControl2::setMaq(const QString& text) { Label_maq->setText(text); }
+void UserControl2::setMaq(const QString& text)
+{
+    Label_maq->setText(text);
+    // A substitute for Calibri may run wider: the label shrinks rather than cutting the name.
+    QFont f(QStringLiteral("Calibri"));
+    f.setPointSizeF(14.25);
+    f.setBold(true);
+    Label_maq->setFont(screenframe::fitFont(f, text, Label_maq->width() - 4));
+}
 QString UserControl2::Tip() const { return Label_maq->toolTip(); }
 void UserControl2::setTip(const QString& text) { Label_maq->setToolTip(text); }
 QString UserControl2::descricao() const { return Label_descricao->text(); }
