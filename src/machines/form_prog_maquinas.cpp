@@ -332,8 +332,14 @@ void Form_prog_maquinas::begin(Run run)
 
 void Form_prog_maquinas::step()
 {
+    if (!ctx_.link) {
+        failed_ << QStringLiteral("Sem ligação às máquinas.");
+        next_ = targets_.size();
+        finish();
+        return;
+    }
     // The line may still carry the exchange of a tick that began before the hold.
-    if (!ctx_.link || (poller_ && !poller_->lineIdle()) || ctx_.link->busy()) {
+    if ((poller_ && !poller_->lineIdle()) || ctx_.link->busy()) {
         step_.start(20);
         return;
     }
