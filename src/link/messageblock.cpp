@@ -65,6 +65,9 @@ Block buildBlock(std::string_view utf8Text, bool active, int limit)
 {
     limit = std::clamp(limit, 0, kMaxChars);
     std::string text = toCp1252(utf8Text);
+    // A control character has no face on a display, and a zero byte would end the text early.
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     text.append(kTrailer);
     if (int(text.size()) > limit) text.resize(std::size_t(limit));
     Block b{};

@@ -33,6 +33,7 @@ std::string fromCp1252(std::string_view bytes);
 
 // The block of an entered text: the text and the nine spaces, cut to limit characters
 // (at most 79), the length byte that count when active and 0 when not, zeros after the text.
+// Control characters go as '?' like any character the displays cannot show.
 Block buildBlock(std::string_view utf8Text, bool active, int limit = kMaxChars);
 
 // Frame n (0..13) of a block: offset within the block and byte count (6, the last 2).

@@ -34,6 +34,8 @@ private slots:
                                                            << QByteArray("\x80\xE7         ");
         QTest::newRow("outside the code page becomes ?") << QStringLiteral("a\u0151中b") << true << 79 << 13
                                                          << QByteArray("a??b         ");
+        QTest::newRow("control characters become ?") << QStringLiteral("a\tb\u0000c") << true << 79 << 14
+                                                     << QByteArray("a?b?c         ");
     }
 
     void blocks()
