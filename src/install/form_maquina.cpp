@@ -41,7 +41,7 @@ Form_maquina::Form_maquina(MainContext& ctx, QWidget* parent)
     setWindowTitle(QStringLiteral("Quorvila Zozi - Configuração  de Máquinas"));
     setFixedSize(560, 300);
 
-    UserControl21 = named(new UserControl2(this), "UserControl21", {16, 16, 128, 120});
+    UserControl21 = named(new UserControl2(this), "UserControl21", {16, 16, 131, 260});
     UserControl21->setAttribute(Qt::WA_TransparentForMouseEvents);
     Shape1 = named(new QFrame(this), "Shape1", {160, 12, 388, 276});
     Shape1->setFrameShape(QFrame::Box);

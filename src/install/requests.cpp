@@ -25,7 +25,8 @@ void showConfigScreen(MainContext& ctx, int code)
 WorkOutcome serveMessageRequest(MainContext& ctx, MessageRun run)
 {
     const QString name = QStringLiteral("Form_mensagens");
-    QWidget* screen = ctx.screens ? ctx.screens->get(name) : nullptr;
+    // Only a screen that is open: a closed one is not loaded again to run against empty boxes.
+    QWidget* screen = ctx.screens ? ctx.screens->find(name) : nullptr;
     auto* runs = dynamic_cast<DisplayMessageRuns*>(screen);
     if (!runs) return WorkOutcome::Done;
     QPointer<QWidget> guard(screen);

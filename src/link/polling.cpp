@@ -3,8 +3,8 @@
 #include "common/crashpoint.h"
 #include "common/db.h"
 #include "common/wait.h"
-#include "displaytext.h"
 #include "handover.h"
+#include "messageblock.h"
 
 #include <exception>
 
@@ -18,7 +18,6 @@ constexpr std::uint8_t reg_pago = 185;
 constexpr std::uint8_t reg_modo_programacao = 186;
 constexpr std::uint8_t reg_modo_gratis = 191;
 constexpr std::uint8_t reg_display_estado = 4;
-constexpr std::uint8_t reg_mensagem_personalizada = 93;
 constexpr std::uint8_t reg_creditos = 61;
 constexpr std::uint8_t estado_livre = 6;
 constexpr std::uint8_t estado_parado = 0;
@@ -102,9 +101,13 @@ void Poller::tick()
     if (pedido_subtotal_) guarded([&] { subtotals(); });
     if (s_.ler_luzes) guarded([&] { lampReads(); });
     for (int r = 0; r < kMaxTables; ++r) guarded([&] { rowWork(r); });
-    if (s_.ciclo_maquinas == 10) guarded([&] { machines(); });
+    if (s_.ciclo_maquinas == 10) {
+        guarded([&] { machines(); });
+        // Cleared once a machines cycle has served it: a request made between two cycles (the
+        // machines screen loaded again) would otherwise be dropped by the next tick.
+        s_.acertar_relogio_maquinas = false;
+    }
     if (s_.ciclo_maquinas > 0 && --s_.ciclo_maquinas == 0) s_.ciclo_maquinas = 10;
-    s_.acertar_relogio_maquinas = false;
     guarded([&] { lightCommand(false); });
     guarded([&] { storeUnsavedReceived(); });
     guarded([&] { requests(); });
@@ -248,20 +251,13 @@ void Poller::storeUnsavedReceived()
 
 bool Poller::sendMessageBlock(int, const QString& address)
 {
-    const QString text = s_.mensagem_publicitaria + QString(9, QLatin1Char(' '));
-    const QByteArray codes = displayBytes(text);
-    std::array<std::uint8_t, 80> block{};
-    const int len = int(text.size());
-    if (len <= 255) {
-        block[0] = std::uint8_t(len);
-        for (int j = 1; j <= 79 && j <= len; ++j) block[std::size_t(j)] = std::uint8_t(codes[j - 1]);
-    }
-    for (int f = 1; f <= 14; ++f) {
-        const int first = 6 * (f - 1);
-        const int count = f == 14 ? 2 : 6;
-        link_.setPayload(frame::encodePayload(&block[std::size_t(first)], count));
-        if (!link_.ENVIATRAMA(address, frame::cmd_escrever, std::uint8_t(reg_mensagem_personalizada + first),
-                              std::uint8_t(count)))
+    // Always an active block; the advertising text shares the personal message's place.
+    const msgblock::Block block = msgblock::buildBlock(s_.mensagem_publicitaria.toStdString(), true);
+    for (int f = 0; f < msgblock::kFrames; ++f) {
+        const msgblock::FramePart part = msgblock::framePart(f);
+        link_.setPayload(msgblock::framePayload(block, f));
+        if (!link_.ENVIATRAMA(address, frame::cmd_escrever, std::uint8_t(msgblock::reg_mensagem_personalizada + part.offset),
+                              std::uint8_t(part.count)))
             return false;
     }
     return true;
@@ -371,8 +367,10 @@ void Poller::requests()
     }
     if (s_.pedido_iluminacao) {
         s_.pedido_iluminacao = false;
-        setEnabled(false);
         host_.closeAguarde();
+        // The lighting entry reads every lamp afresh; the polling is not left stopped for good.
+        for (int i = 0; i < kMaxTables; ++i) s_.mesas[i].luz_lida = false;
+        s_.ler_luzes = true;
     }
     if (s_.janela_config != janela_nenhuma) {
         setEnabled(false);

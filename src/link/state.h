@@ -46,6 +46,17 @@ struct registo_maquina {
     QString descricao;
 };
 
+// What a machine tile shows, kept beside the machine records (slot n - 1 for machine n): a
+// machines screen loaded afresh shows what the loader, the polling and the switch-off set,
+// not a blank tile, until the next load of the installation.
+struct tile_maquina {
+    QString Maq = QStringLiteral("Inactiva");
+    QString Tip;
+    QString descricao;
+    QString Cor;          // decimal colour number; empty: none set yet (white)
+    qint32 valor = 0;     // cents last handed to the tile
+};
+
 struct registo_luz {
     std::uint8_t mesa = 0;
     std::uint8_t estado = 0;
@@ -77,6 +88,7 @@ enum JanelaConfig : qint16 { janela_nenhuma = 0, janela_comunicacao = 1, janela_
 struct SharedState {
     Slots<registo_mesa, kTableRecords> mesas;
     Slots<registo_maquina, kMachineRecords> maquinas;
+    Slots<tile_maquina, kMaxMachines> tiles_maquinas;
 
     // Per-table slots; the index column of each says whether table n sits at n - 1 or n.
     Slots<std::uint8_t, 49> estado_pagamento;        // n - 1

@@ -1,93 +1,161 @@
 #include "usercontrol2.h"
 
 #include "common/media.h"
+#include "common/screenframe.h"
 #include "common/vbcolor.h"
 
 #include <QFrame>
 
 namespace zozi {
 
+namespace {
+using screenframe::twips;
+
+constexpr quint32 kTileBgr = 0xFFC0C0;     // RGB(192, 192, 255)
+constexpr quint32 kLabelTextBgr = 0xFFFFC0; // RGB(192, 255, 255)
+const QString kMaqLido = QStringLiteral("Inactiva");
+const QString kMaqGravado = QStringLiteral("Maq X");
+
+QLabel* named(QLabel* l, const char* name, const QRect& r)
+{
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(r);
+    return l;
+}
+} // namespace
+
 UserControl2::UserControl2(QWidget* parent) : QWidget(parent)
 {
-    setFixedSize(128, 120);
-    Shape4 = new QFrame(this);
-    Shape4->setObjectName(QStringLiteral("Shape4"));
-    Shape4->setGeometry(0, 0, 128, 120);
-    Label_maq = new QLabel(this);
-    Label_maq->setObjectName(QStringLiteral("Label_maq"));
-    Label_maq->setGeometry(6, 6, 116, 26);
+    setFixedSize(kSize);
+    setAutoFillBackground(true);
+    setBackground(this, kTileBgr);
+
+    Image2 = named(new QLabel(this), "Image2", twips(0, 0, 1920, 3870));
+    Image2->setPixmap(media::builtin(media::Builtin::MachineCabinet));
+    Image2->setScaledContents(true);
+    Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(twips(10, 10, 1935, 3870));
+    Shape1->setFrameShape(QFrame::Box);
+    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    Label_maq = named(new QLabel(kMaqLido, this), "Label_maq", twips(240, 720, 1560, 345));
     Label_maq->setAlignment(Qt::AlignCenter);
     Label_maq->setAutoFillBackground(true);
-    QFont f = Label_maq->font();
-    f.setBold(true);
-    f.setPointSizeF(11);
-    Label_maq->setFont(f);
-    Label_descricao = new QLabel(this);
-    Label_descricao->setObjectName(QStringLiteral("Label_descricao"));
-    Label_descricao->setGeometry(6, 34, 116, 36);
-    Label_descricao->setAlignment(Qt::AlignCenter);
-    Label_descricao->setWordWrap(true);
-    auto* panel = new QLabel(this);
-    panel->setGeometry(20, 76, 88, 30);
-    panel->setAutoFillBackground(true);
-    setBackground(panel, kBgrWhite);
-    const int lefts[5] = {25, 39, 53, 72, 86};
+    setMaq(kMaqLido);
+    Label_maq->setStyleSheet(QStringLiteral("QLabel#Label_maq { color: %1; }").arg(fromBgr(kLabelTextBgr).name()));
+    setBackground(Label_maq, cor_);
+
+    Label1 = named(new QLabel(this), "Label1", twips(240, 3120, 1320, 465));
+    Label1->setAutoFillBackground(true);
+    Label1->setBackgroundRole(QPalette::Base);
+    const int lefts[5] = {360, 555, 750, 1020, 1230};
     for (int i = 0; i < 5; ++i) {
         auto* p = new QLabel(this);
         p->setObjectName(QStringLiteral("Picture%1").arg(i + 1));
-        p->setGeometry(lefts[i], 82, 12, 17);
+        p->setGeometry(twips(lefts[i], 3240, 180, 255));
         p->setScaledContents(true);
-        p->hide();
-        pictures_[std::size_t(i)] = p;
+        Picture[std::size_t(i)] = p;
     }
-    auto* point = new QLabel(this);
-    point->setGeometry(67, 96, 3, 3);
-    point->setAutoFillBackground(true);
-    setBackground(point, kBgrRed);
-    setCor(QString::number(kBgrGrey));
-    Actualizar(0);
+    Shape_ponto = named(new QLabel(this), "Shape_ponto", twips(945, 3435, 60, 60));
+    Shape_ponto->setAutoFillBackground(true);
+    setBackground(Shape_ponto, 0x000000);
+    // Kept, never shown: the description lies outside the tile.
+    Label_descricao = named(new QLabel(this), "Label_descricao", QRect(0, kSize.height(), 120, 20));
+    Label_descricao->hide();
+
+    // A new tile reads 0.00 with the hundreds and tens hidden.
+    Picture[0]->hide();
+    Picture[1]->hide();
+    const QPixmap zero = media::picture(QStringLiteral("imagens/0c.gif"));
+    for (int i = 2; i < 5; ++i) Picture[std::size_t(i)]->setPixmap(zero);
 }
 
-void UserControl2::Actualizar(qint32 centimos)
+bool UserControl2::drawDigit(int place, int digit)
 {
-    if (centimos == valor_ant_) return;
-    qint64 v = centimos < 0 ? 0 : centimos;
-    std::array<int, 5> d{};
-    for (int i = 4; i >= 0; --i) {
-        d[std::size_t(i)] = int(v % 10);
+    const QPixmap pic = media::picture(QStringLiteral("imagens/%1c.gif").arg(digit));
+    if (pic.isNull()) return false;
+    ++pictureLoads_;
+    Picture[std::size_t(place)]->setPixmap(pic);
+    digits_[std::size_t(place)] = digit;
+    return true;
+}
+
+void UserControl2::Actualizar(qint32 valor)
+{
+    if (valor == valor_ant) return;
+    // Callers give 0 or more; anything below is drawn as 0 rather than as garbage digits.
+    qint64 v = std::max<qint64>(valor, 0);
+    for (int place = 4; place >= 2; --place) {
+        if (!drawDigit(place, int(v % 10))) return; // valor_ant kept: the next call tries again
         v /= 10;
     }
-    // Units of euros and both cents always show; higher digits only when they carry a value.
-    const bool showTens = d[0] != 0 || d[1] != 0;
-    const bool showHundreds = d[0] != 0;
-    for (int i = 0; i < 5; ++i) {
-        const bool shown = i >= 2 || (i == 1 && showTens) || (i == 0 && showHundreds);
-        QLabel* p = pictures_[std::size_t(i)];
-        digits_[std::size_t(i)] = shown ? d[std::size_t(i)] : -1;
-        if (shown) p->setPixmap(media::picture(QStringLiteral("imagens/%1c.gif").arg(d[std::size_t(i)])));
-        p->setVisible(shown);
+    const int tens = int(v % 10);
+    v /= 10;
+    if (tens != 0 || v != 0) {
+        Picture[1]->show();
+        pic2_vis = true;
+        if (!drawDigit(1, tens)) return;
+    } else {
+        Picture[1]->hide();
+        pic2_vis = false;
+        digits_[1] = -1;
     }
-    valor_ant_ = centimos;
+    const int hundreds = int(v % 10);
+    if (hundreds != 0) {
+        Picture[0]->show();
+        pic1_vis = true;
+        if (!drawDigit(0, hundreds)) return;
+    } else {
+        Picture[0]->hide();
+        pic1_vis = false;
+        digits_[0] = -1;
+    }
+    valor_ant = valor;
 }
 
-void UserControl2::setCor(const QString& bgrText)
-{
-    cor_ = bgrText;
-    const quint32 bgr = bgrText.trimmed().toUInt();
-    setBackground(Label_maq, bgr);
-    Shape4->setStyleSheet(QStringLiteral("QFrame#Shape4{border:3px solid %1; background:#f4f4f4;}").arg(fromBgr(bgr).name()));
-}
+void UserControl2::activa(bool estado) { setCor(QString::number(estado ? kBgrRed : kBgrGrey)); }
 
-void UserControl2::setDescricao(const QString& text) { Label_descricao->setText(text); }
-QString UserControl2::descricao() const { return Label_descricao->text(); }
-void UserControl2::setMaq(const QString& text) { Label_maq->setText(text); }
 QString UserControl2::Maq() const { return Label_maq->text(); }
-void UserControl2::setTip(const QString& text) { Label_maq->setToolTip(text); }
-QString UserControl2::Tip() const { return Label_maq->toolTip(); }
-
-void UserControl2::activa(bool on)
+void UserControl2::setMaq(const QString& text)
 {
-    setCor(QString::number(on ? kBgrRed : kBgrGrey));
+    Label_maq->setText(text);
+    // A substitute for Calibri may run wider: the label shrinks rather than cutting the name.
+    QFont f(QStringLiteral("Calibri"));
+    f.setPointSizeF(14.25);
+    f.setBold(true);
+    Label_maq->setFont(screenframe::fitFont(f, text, Label_maq->width() - 4));
+}
+QString UserControl2::Tip() const { return Label_maq->toolTip(); }
+void UserControl2::setTip(const QString& text) { Label_maq->setToolTip(text); }
+QString UserControl2::descricao() const { return Label_descricao->text(); }
+void UserControl2::setDescricao(const QString& text) { Label_descricao->setText(text); }
+QString UserControl2::Cor() const { return QString::number(cor_); }
+
+void UserControl2::setCor(const QString& colourNumber)
+{
+    cor_ = colourNumber.trimmed().toUInt();
+    setBackground(Label_maq, cor_);
+}
+
+QVariantMap UserControl2::WriteProperties() const
+{
+    QVariantMap out;
+    if (numero_ != 0) out.insert(QStringLiteral("Numero"), numero_);
+    // The label's stored default differs from the one read back: "Maq X" is left out and
+    // returns as "Inactiva".
+    if (Maq() != kMaqGravado) out.insert(QStringLiteral("Maq"), Maq());
+    if (!Tip().isEmpty()) out.insert(QStringLiteral("Tip"), Tip());
+    if (!descricao().isEmpty()) out.insert(QStringLiteral("Descricao"), descricao());
+    return out;
+}
+
+void UserControl2::ReadProperties(const QVariantMap& stored)
+{
+    numero_ = stored.value(QStringLiteral("Numero"), 0).toInt();
+    setMaq(stored.value(QStringLiteral("Maq"), kMaqLido).toString());
+    setTip(stored.value(QStringLiteral("Tip"), QString()).toString());
+    valor_ant = kValorInicial;
 }
 
 } // namespace zozi

@@ -31,7 +31,6 @@ namespace mainPlace = screenframe::mainPlace;
 namespace {
 const Captions kPrefix{"Mesa ", "Billiard ", "Billar ", "Billard "};
 const Captions kInactivo{"Inactivo", "Disabled", "Apagado", "Inactif"};
-const Captions kInactiva{"Inactiva", "Disabled", "Apagado", "Inactif"};
 const Captions kFalha{"falhou", "failed", "fallo", "échec"};
 
 // Design places of the ten tiles of a page and of the light buttons under them.
@@ -75,7 +74,7 @@ Form_contadores::Form_contadores(MainContext& ctx, Link& link, QWidget* parent)
         showMessage(tr4(title, ctx_.idioma), tr4(text, ctx_.idioma).arg(n));
         bool ok = false;
         const int m = n.toInt(&ok);
-        if (ok) machinesScreen()->Maq(m - 1)->setCor(QString::number(kBgrGrey));
+        if (ok) greyMachineTile(ctx_, m - 1);
     });
 
     Timer_estatistica.setInterval(100);
@@ -104,10 +103,7 @@ Form_contadores::Form_contadores(MainContext& ctx, Link& link, QWidget* parent)
     onClick(Image3, [this] { Image3_Click(); });
 }
 
-Form_contadores::~Form_contadores()
-{
-    delete maquinas_;
-}
+Form_contadores::~Form_contadores() = default;
 
 void Form_contadores::buildControls()
 {
@@ -387,11 +383,7 @@ Form_contadores::LoadReport Form_contadores::Form_Load()
 
 QWidget* Form_contadores::machinesWindow() { return machinesScreen(); }
 
-Form_maquinas* Form_contadores::machinesScreen()
-{
-    if (!maquinas_) maquinas_ = new Form_maquinas(ctx_.state);
-    return maquinas_;
-}
+Form_maquinas* Form_contadores::machinesScreen() { return zozi::machinesScreen(ctx_); }
 
 void Form_contadores::Command_ler_Click()
 {
@@ -413,14 +405,6 @@ void Form_contadores::Command_ler_Click()
             Mesa(i)->BilharActivo(false);
         }
     }
-    Form_maquinas* mq = machinesScreen();
-    for (int j = 0; j < kMaxMachines; ++j) {
-        UserControl2* t = mq->Maq(j);
-        t->setCor(QString::number(kBgrGrey));
-        t->setDescricao(tr4(kInactiva, lang));
-        t->setMaq(tr4(kInactiva, lang));
-        t->setTip(QString());
-    }
     for (const TableRow& r : load.tables) {
         UserControl1* t = Mesa(r.numero - 1);
         t->setTip(QStringLiteral("SN: ") + r.sn);
@@ -431,21 +415,11 @@ void Form_contadores::Command_ler_Click()
     }
     for (const QString& n : load.duplicateActive) Mesa(n.toInt() - 1)->BilharActivo(false);
     ctx_.n_contadores_existentes = load.tableRowCount; // stays right after the editors change rows
-    for (const MachineRow& r : load.machines) {
-        UserControl2* t = mq->Maq(r.numero - 1);
-        t->setTip(QStringLiteral("SN: ") + r.sn);
-        t->setMaq(QStringLiteral("Maq. ") + QString::number(r.numero));
-        t->setDescricao(r.descricao);
-        if (r.activa) t->activa(true);
-        else t->setCor(QString::number(kBgrGrey));
-    }
+    loadMachineTiles(ctx_, load);
     poller_->setEnabled(true);
     Command_seguinte->setEnabled(s.ultima_pagina_mesas != 0);
     Command_anterior->setEnabled(false);
     showTablePage(0);
-    mq->Command_seguinte->setEnabled(s.ultima_pagina_maquinas != 0);
-    mq->Command_anterior->setEnabled(s.ultima_pagina_maquinas != 0);
-    mq->showPage(0);
     for (const QString& p : load.problems) showMessage(QStringLiteral("Atenção"), p);
 }
 
@@ -551,10 +525,11 @@ void Form_contadores::Timer_estatistica_Timer()
     const QDateTime now = QDateTime::currentDateTime();
     const QString time = QLocale::system().toString(now.time(), QLocale::ShortFormat);
     Label_horas->setText(QLocale::system().toString(now.time(), QStringLiteral("HH:mm:ss")));
-    Form_maquinas* mq = machinesScreen();
-    mq->setPanel(2, stats);
-    mq->setPanel(3, QLocale::system().toString(now.date(), QLocale::ShortFormat));
-    mq->setPanel(4, time);
+    if (Form_maquinas* mq = machinesScreen()) {
+        mq->setPanel(2, stats);
+        mq->setPanel(3, QLocale::system().toString(now.date(), QLocale::ShortFormat));
+        mq->setPanel(4, time);
+    }
 }
 
 void Form_contadores::Timer_actualiza_tarifas_Timer()
@@ -641,7 +616,7 @@ void Form_contadores::tileActualizar(int k, qint32 cents) { Mesa(k)->Actualizar(
 void Form_contadores::tileCor(int k, const QString& cor) { Mesa(k)->setCor(cor); }
 void Form_contadores::lightButtonEnabled(int i, bool enabled) { Command_mesa(i)->setEnabled(enabled); }
 void Form_contadores::lightButtonLamp(int i, bool on) { setBackground(Command_mesa(i), on ? kBgrRed : kBgrGreen); }
-void Form_contadores::machineActualizar(int position, qint32 cents) { machinesScreen()->Maq(position)->Actualizar(cents); }
+void Form_contadores::machineActualizar(int position, qint32 cents) { showMachineCredits(ctx_, position, cents); }
 
 void Form_contadores::runCashUp()
 {

@@ -186,7 +186,6 @@ private:
     MainContext& ctx_;
     Link& link_;
     Poller* poller_ = nullptr;
-    QPointer<Form_maquinas> maquinas_;
     std::array<UserControl1*, kMaxTables> tiles_{};
     std::array<QPushButton*, kMaxTables> lightButtons_{};
     QTimer Timer_estatistica;

@@ -80,6 +80,7 @@ Form_menu1::Form_menu1(MainContext& ctx, QWidget* parent) : QWidget(parent, Qt::
     Frame2 = groupFrame(this, "Frame2", 64, 416, 281, 121);
     Command8 = menuButton(Frame2, "Command8", kBgrLightBlue, 24, 40, 233, 57);
     Command13 = menuButton(this, "Command13", kBgrLightGreen, 768, 416, 185, 132, 12);
+    Command_menu2 = menuButton(this, "Command_menu2", kBgrLightBlue, 384, 440, 233, 57);
     Frame3 = groupFrame(this, "Frame3", 64, 576, 600, 90);
     int y = 14;
     for (const char* line : {"Quorvila Zozi", "Gestão de bilhares e salas de jogos", "Versão 6.0"}) {
@@ -105,6 +106,7 @@ Form_menu1::Form_menu1(MainContext& ctx, QWidget* parent) : QWidget(parent, Qt::
     connect(Command6, &QPushButton::clicked, this, &Form_menu1::Command6_Click);
     connect(Command14, &QPushButton::clicked, this, &Form_menu1::Command14_Click);
     connect(Command13, &QPushButton::clicked, this, &Form_menu1::Command13_Click);
+    connect(Command_menu2, &QPushButton::clicked, this, &Form_menu1::Command_menu2_Click);
 }
 
 void Form_menu1::setCaptions()
@@ -131,6 +133,9 @@ void Form_menu1::setCaptions()
     Command8->setText(tr4({"Contadores", "Pool Timers", "Contadores de Billar", "Compteur de Billard"}, i));
     Command13->setText(tr4({"Voltar", "Back", "Volver", "Retourner"}, i));
     Command2->setText(tr4({"Configurar TV", "TV Configuration", "Configuración de TV", "Configuration TV"}, i));
+    Command_menu2->setText(tr4({"Máquinas / Mensagens", "Machines / Messages", "Máquinas / Mensajes",
+                                "Machines / Messages"}, i));
+    screenframe::fitCaption(Command_menu2);
 }
 
 QPushButton* Form_menu1::mainButton(const char* name) const
@@ -163,6 +168,11 @@ void Form_menu1::Command7_Click()
 void Form_menu1::Command2_Click()
 {
     if (ctx_.screens) ctx_.screens->show(QStringLiteral("Form_menu_tv"));
+}
+
+void Form_menu1::Command_menu2_Click()
+{
+    if (ctx_.screens) ctx_.screens->show(QStringLiteral("Form_menu"));
 }
 
 void Form_menu1::Command6_Click()

@@ -26,10 +26,13 @@ public:
     void Command6_Click();
     void Command14_Click();
     void Command13_Click();
+    void Command_menu2_Click();
     void Timer2_Timer();
 
     QGroupBox *Frame1, *Frame2, *Frame3;
     QPushButton *Command17, *Command15, *Command6, *Command7, *Command14, *Command2, *Command8, *Command13;
+    // The way to the second menu, whose entries open the machines, happy-hour and display-message screens.
+    QPushButton* Command_menu2;
     QLabel* Label_horas_menu = nullptr;
     QLabel* Label1 = nullptr;
     QTimer Timer2;

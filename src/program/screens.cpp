@@ -8,6 +8,8 @@ void registerInstallScreens(MainContext& ctx, Screens& screens);
 void registerTariffScreens(MainContext& ctx, Screens& screens);
 void registerCashupReportScreens(MainContext& ctx, Screens& screens);
 void registerCashupScreens(MainContext& ctx, Screens& screens);
+void registerMachinesScreens(MainContext& ctx, Screens& screens);
+void registerDisplaysScreens(MainContext& ctx, Screens& screens);
 
 std::vector<ScreenRegistration> screenRegistrations()
 {
@@ -19,6 +21,8 @@ std::vector<ScreenRegistration> screenRegistrations()
         registerTariffScreens,
         registerCashupReportScreens,
         registerCashupScreens,
+        registerMachinesScreens,
+        registerDisplaysScreens,
     };
 }
 

@@ -229,6 +229,8 @@ private slots:
             fake = new FakeMessages(FakeMessages::Ending(ending));
             return fake.data();
         });
+        // Only an open screen is served: a closed one is not loaded again by the polling.
+        QVERIFY(h.program->screens().get(QStringLiteral("Form_mensagens")));
         (send ? h.state().pedido_envio_mensagens : h.state().pedido_leitura_mensagens) = true;
         QTRY_VERIFY(fake && fake->started == 1);
         QVERIFY(h.waitTicks(3));

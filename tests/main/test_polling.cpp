@@ -108,7 +108,7 @@ private slots:
         QVERIFY(gameReads >= 21);
         QCOMPARE(creditReads, 2 * ((gameReads - 1) / 10 + 1));
         setRegisters(run.hall, sim::Simulator::machineSerial(2), 61, {7, 0});
-        QTRY_COMPARE_WITH_TIMEOUT(run.main().machinesScreen()->Maq(1)->shownAmount(), 350, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.main().machinesScreen()->Maq(1)->valor_ant, 350, 20000);
     }
 
     void silentDisplayIsSwitchedOffAndRestored()

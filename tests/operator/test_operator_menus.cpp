@@ -287,14 +287,15 @@ private slots:
         menu->Command11->click();
         QVERIFY(hall.ctx().aguardeVisible);
         QVERIFY(QTest::qWaitFor([&] { return !hall.ctx().state.pedido_iluminacao; }, 10000));
-        QVERIFY(!poller.isEnabled());
+        // The lamps are read afresh and the polling goes on: it is never left stopped for good.
+        QVERIFY(poller.running());
         QVERIFY(!hall.ctx().aguardeVisible);
         QVERIFY(!hall.screens().isLoaded(QStringLiteral("Form_Aguarde")));
 
-        menu->Command13->click(); // Voltar: hidden, header back, polling still stopped
+        menu->Command13->click(); // Voltar: hidden, header back
         QVERIFY(!menu->isVisible());
         QCOMPARE(hall.header(), 1);
-        QVERIFY(!poller.isEnabled());
+        QVERIFY(poller.running());
     }
 
     void secondMenuLoginEntries()
