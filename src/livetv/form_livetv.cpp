@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QThreadPool>
+#include <QApplication>
 
 namespace zozi {
 
@@ -66,7 +68,8 @@ QFont face(const char* family, int pixels, bool bold)
 } // namespace
 
 Form_livetv::Form_livetv(LiveHost host, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), host_(std::move(host)), makePlayer_(makeMediaPlayback)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), host_(std::move(host)),
+      makePlayer_([] { return makeMediaPlayback(); })
 {
     setObjectName(QString::fromLatin1(kName));
     setWindowTitle(QStringLiteral("Form2"));
@@ -369,6 +372,7 @@ void Form_livetv::startPictureMode()
 void Form_livetv::timer_imagens_Timer()
 {
     timer_imagens.stop();
+    if (loadPending_ || fade_.running()) return;
     const int count = int(imagens_.size());
     if (pick_.sorteia_indice(count, picCurrent_, picLast_, true) < 0 ||
         (count == 1 && picShownIndex_ == 0 && !picDisplay->image().isNull())) {
@@ -376,16 +380,45 @@ void Form_livetv::timer_imagens_Timer()
         arm(timer_imagens, kPictureStepMs);
         return;
     }
-    bool ok = false;
-    fadeNext_ = carrega_imagem(picturePath(imagens_.at(picCurrent_)), kPictureSize, &ok);
-    if (!ok) qCWarning(lcLiveTv).noquote() << "picture not loaded, fading to black:" << imagens_.at(picCurrent_);
+    // Decoding and stretching a big picture takes long enough to stall the polling: it is
+    // done in a pool thread, and the fade starts when the picture is there.
+    const QString path = picturePath(imagens_.at(picCurrent_));
+    const int index = picCurrent_;
+    const quint64 ticket = ++loadTicket_;
+    loadPending_ = true;
+    QPointer<Form_livetv> self(this);
+    QThreadPool::globalInstance()->start([self, path, index, ticket] {
+        bool ok = false;
+        QImage img = carrega_imagem(path, kPictureSize, &ok);
+        QMetaObject::invokeMethod(
+            qApp, [self, path, index, ticket, ok, img = std::move(img)] {
+                if (self) self->pictureLoaded(ticket, index, path, ok, img);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Form_livetv::pictureLoaded(quint64 ticket, int index, const QString& path, bool ok, const QImage& picture)
+{
+    if (ticket != loadTicket_ || !loadPending_) return;
+    loadPending_ = false;
+    if (!ok) qCWarning(lcLiveTv).noquote() << "picture not loaded, fading to black:" << path;
+    fadeNext_ = picture;
+    fadeIndex_ = index;
+    if (scoreboardShown_ && interrupted_ && modo_anterior_ == 0) {
+        // Under the scoreboard: no fade, no next step until the slideshow is given back.
+        fade_.finish(fadeNext_);
+        picDisplay->setImage(fadeNext_);
+        picShownIndex_ = index;
+        emit pictureShown(index);
+        return;
+    }
     QImage shown = picDisplay->image();
     if (shown.isNull()) {
         shown = QImage(kPictureSize, QImage::Format_RGB32);
         shown.fill(Qt::black);
     }
     fade_.begin(shown, fadeNext_);
-    fadeIndex_ = picCurrent_;
     fadeClock_.start();
     fadeTimer_.start();
 }
@@ -418,7 +451,7 @@ void Form_livetv::onFadeFinished()
 
 bool Form_livetv::crossFadeRunning() const
 {
-    return fade_.running();
+    return loadPending_ || fade_.running();
 }
 
 QImage Form_livetv::displayedPicture() const
@@ -443,7 +476,7 @@ void Form_livetv::ensurePlayer()
     if (player_) return;
     player_ = makePlayer_ ? makePlayer_() : nullptr;
     if (!player_) return;
-    connect(player_.get(), &Playback::frameReady, this, [this](const QVideoFrame& f) {
+    connect(player_.get(), &Playback::frameReady, this, [this](const QImage& f) {
         if (!playing_) return;
         player_videos->setFrame(f);
         stallTimer_.start();

@@ -145,6 +145,7 @@ public:
     int currentPicture() const { return picCurrent_; }
     int currentVideo() const { return vidCurrent_; }
     QString currentVideoSource() const;
+    // A slideshow step is under way: the next picture is loading or fading in.
     bool crossFadeRunning() const;
     QImage displayedPicture() const;    // the slideshow box as shown
     bool sponsorShown() const;
@@ -207,6 +208,7 @@ private:
     void onVideoEnded();
     void onVideoFailed(const QString& why);
     QString tvNoticeDetail() const;
+    void pictureLoaded(quint64 ticket, int index, const QString& path, bool ok, const QImage& picture);
     void fadeTick();
     void finishFadeNow();
     void onFadeFinished();
@@ -239,6 +241,8 @@ private:
     int picShownIndex_ = -1;
     livetv::CrossFade fade_;
     QImage fadeNext_;
+    bool loadPending_ = false;
+    quint64 loadTicket_ = 0;
     int fadeIndex_ = -1;
     QTimer fadeTimer_;
     QElapsedTimer fadeClock_;

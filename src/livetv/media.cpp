@@ -4,6 +4,8 @@
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QThread>
+#include <QVideoFrame>
+#include <atomic>
 #include <QVideoSink>
 
 namespace zozi::livetv {
@@ -16,6 +18,10 @@ namespace {
 class PlayerWorker : public QObject {
     Q_OBJECT
 public:
+    PlayerWorker(QSize frameSize, std::shared_ptr<std::atomic<bool>> pending)
+        : frameSize_(frameSize), pending_(std::move(pending))
+    {
+    }
     void create()
     {
         player_ = new QMediaPlayer(this);
@@ -23,7 +29,15 @@ public:
         // No QAudioOutput is ever attached: the live screen stays silent.
         player_->setVideoSink(sink_);
         connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) {
-            if (f.isValid()) emit frameReady(generation_, f);
+            // The screen still has one to draw: this one is dropped rather than queued.
+            if (!f.isValid() || pending_->exchange(true)) return;
+            QImage img = f.toImage();
+            if (img.isNull()) {
+                pending_->store(false);
+                return;
+            }
+            if (img.size() != frameSize_) img = img.scaled(frameSize_, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            emit frameReady(generation_, img.convertToFormat(QImage::Format_RGB32));
         });
         connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 pos) { emit progressed(generation_, pos); });
         connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus st) {
@@ -53,9 +67,11 @@ signals:
     void ended(quint64 generation);
     void failed(quint64 generation, const QString& why);
     void progressed(quint64 generation, qint64 positionMs);
-    void frameReady(quint64 generation, const QVideoFrame& frame);
+    void frameReady(quint64 generation, const QImage& frame);
 
 private:
+    QSize frameSize_;
+    std::shared_ptr<std::atomic<bool>> pending_;
     QMediaPlayer* player_ = nullptr;
     QVideoSink* sink_ = nullptr;
     quint64 generation_ = 0;
@@ -63,7 +79,9 @@ private:
 
 class MediaPlayback final : public Playback {
 public:
-    MediaPlayback() : thread_(new QThread), worker_(new PlayerWorker)
+    explicit MediaPlayback(QSize frameSize)
+        : thread_(new QThread), pending_(std::make_shared<std::atomic<bool>>(false)),
+          worker_(new PlayerWorker(frameSize, pending_))
     {
         thread_->setObjectName(QStringLiteral("live screen player"));
         worker_->moveToThread(thread_);
@@ -78,7 +96,8 @@ public:
         connect(worker_, &PlayerWorker::progressed, this, [this](quint64 g, qint64 pos) {
             if (g == generation_) emit progressed(pos);
         });
-        connect(worker_, &PlayerWorker::frameReady, this, [this](quint64 g, const QVideoFrame& f) {
+        connect(worker_, &PlayerWorker::frameReady, this, [this](quint64 g, const QImage& f) {
+            pending_->store(false);
             if (g == generation_) emit frameReady(f);
         });
         thread_->start();
@@ -110,6 +129,7 @@ public:
 
 private:
     QThread* thread_;
+    std::shared_ptr<std::atomic<bool>> pending_;
     PlayerWorker* worker_;
     QUrl source_;
     quint64 generation_ = 0;
@@ -117,11 +137,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<Playback> makeMediaPlayback()
+std::unique_ptr<Playback> makeMediaPlayback(QSize frameSize)
 {
     // The ffmpeg backend plays the most formats; the choice is read once, at the first player.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    return std::make_unique<MediaPlayback>();
+    return std::make_unique<MediaPlayback>(frameSize);
 }
 
 QUrl sourceFor(const QString& entry)
@@ -152,7 +172,7 @@ VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void VideoSurface::setFrame(const QVideoFrame& frame)
+void VideoSurface::setFrame(const QImage& frame)
 {
     frame_ = frame;
     ++frames_;
@@ -161,7 +181,7 @@ void VideoSurface::setFrame(const QVideoFrame& frame)
 
 void VideoSurface::clearFrame()
 {
-    frame_ = QVideoFrame();
+    frame_ = QImage();
     update();
 }
 
@@ -205,12 +225,7 @@ void VideoSurface::paintEvent(QPaintEvent*)
                    p.fontMetrics().elidedText(detail_, Qt::ElideRight, width() - 20));
         return;
     }
-    if (frame_.isValid()) {
-        QVideoFrame f = frame_;
-        QVideoFrame::PaintOptions o;
-        o.aspectRatioMode = Qt::IgnoreAspectRatio;
-        f.paint(&p, QRectF(rect()), o);
-    }
+    if (!frame_.isNull()) p.drawImage(rect(), frame_);
 }
 
 } // namespace zozi::livetv

@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QSet>
 #include <QUrl>
-#include <QVideoFrame>
 #include <QWidget>
+#include <QSize>
 #include <memory>
 
 namespace zozi::livetv {
@@ -26,11 +26,14 @@ signals:
     void failed(const QString& why);
     // The position moved on (any frame or clock progress counts).
     void progressed(qint64 positionMs);
-    void frameReady(const QVideoFrame& frame);
+    // A new picture, already converted and sized for the surface off the screen thread.
+    void frameReady(const QImage& frame);
 };
 
 // The media backend (ffmpeg when the platform offers it), with a video sink and no audio output.
-std::unique_ptr<Playback> makeMediaPlayback();
+// Frames are converted to pictures of frameSize in the player's own thread; a frame that
+// comes while the screen has not taken the one before is dropped.
+std::unique_ptr<Playback> makeMediaPlayback(QSize frameSize = {600, 450});
 
 // A stored video entry as the player takes it: a full path, or an address with a scheme.
 QUrl sourceFor(const QString& entry);
@@ -42,19 +45,19 @@ class VideoSurface : public QWidget {
     Q_OBJECT
 public:
     explicit VideoSurface(QWidget* parent = nullptr);
-    void setFrame(const QVideoFrame& frame);
+    void setFrame(const QImage& frame);
     void clearFrame();
     // A panel in place of the picture ("TV indisponível" and the channel's name); empty: none.
     void setNotice(const QString& title, const QString& detail = {});
     QString notice() const { return notice_; }
     int framesShown() const { return frames_; }
-    bool hasFrame() const { return frame_.isValid(); }
+    bool hasFrame() const { return !frame_.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    QVideoFrame frame_;
+    QImage frame_;
     QString notice_;
     QString detail_;
     int frames_ = 0;

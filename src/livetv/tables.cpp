@@ -1,5 +1,7 @@
 #include "tables.h"
 
+#include "samples.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QSqlQuery>
@@ -32,6 +34,13 @@ bool fileThere(QStringList* problems)
     return false;
 }
 
+std::vector<QVariantList> sampleRows()
+{
+    std::vector<QVariantList> rows;
+    for (const QString& f : sampleSlides()) rows.push_back({f});
+    return rows;
+}
+
 } // namespace
 
 std::vector<db::TableDef> livetvTables()
@@ -50,7 +59,7 @@ std::vector<db::TableDef> livetvTables()
     };
     return {config,
             list(QStringLiteral("Videos"), QStringLiteral("link")),
-            list(QStringLiteral("imagens"), QStringLiteral("link")),
+            list(QStringLiteral("imagens"), QStringLiteral("link"), sampleRows()),
             list(QStringLiteral("publicidade"), QStringLiteral("link")),
             list(QStringLiteral("Mensagens"), QStringLiteral("mensagem"),
                  {{QStringLiteral("Bem-vindos ao nosso salão de jogos!")},
@@ -63,6 +72,7 @@ QString prepareDatabase()
 {
     try {
         db::ensureTables(livetvTables());
+        ensureSampleSlides(readList(List::Imagens));
     } catch (const db::DbError& e) {
         qCWarning(lcLiveTv).noquote() << "live screen database not usable:" << e.message();
         return e.message();

@@ -24,7 +24,8 @@ namespace zozi::livetv {
 
 inline constexpr const char* kDbLivetv = "db_livetv.db";
 
-// The shipped tables with their shipped rows (one `config` row, a few ticker messages).
+// The shipped tables with their shipped rows (one `config` row, three sample slides drawn at
+// first start, a few ticker messages).
 std::vector<db::TableDef> livetvTables();
 
 // Creates what is missing at first start. Never throws: a file that cannot be used is

@@ -250,6 +250,7 @@ private slots:
     void slideshowWithoutPicturesWaitsForAList()
     {
         LiveRig rig;
+        rig.list(livetv::List::Imagens, {});
         Form_livetv& s = rig.make();
         QCOMPARE(s.displayMode(), Medium::Pictures);
         s.timer_imagens_Timer();
@@ -573,8 +574,8 @@ private slots:
         Form_livetv& s = rig.make();
         s.timer_imagens_Timer();
         QVERIFY(s.crossFadeRunning());
-        s.mostra_competicao(); // the fade ends at once on its new picture
-        QVERIFY(!s.crossFadeRunning());
+        s.mostra_competicao(); // the step ends on its new picture without a fade
+        QTRY_VERIFY(!s.crossFadeRunning());
         QVERIFY(!s.timer_imagens.isActive());
         s.setSponsorIntervalMinutes(1);
         s.Timer_pub_Timer();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,7 +40,18 @@ private slots:
         QCOMPARE(c.tempoRotacaoMs, 5000);
         QCOMPARE(c.pub_activo, false);
         QCOMPARE(readList(List::Mensagens).size(), 2);
-        for (List l : {List::Videos, List::Imagens, List::Publicidade}) QVERIFY(readList(l).isEmpty());
+        for (List l : {List::Videos, List::Publicidade}) QVERIFY(readList(l).isEmpty());
+        // A new hall's slideshow shows drawn sample slides, stored by relative path.
+        const QStringList slides = readList(List::Imagens);
+        QCOMPARE(slides.size(), 3);
+        for (const QString& s : slides) {
+            QVERIFY(QDir::isRelativePath(s));
+            QCOMPARE(QImage(s).size(), QSize(600, 450));
+        }
+        QVERIFY(QFile::remove(slides.first()));
+        writeList(List::Imagens, slides.mid(1));
+        QCOMPARE(prepareDatabase(), QString());
+        QVERIFY(!QFile::exists(slides.first())); // taken off the list: not drawn again
         QVERIFY(readTvChannels().empty());
     }
 
@@ -214,5 +226,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLivetvTables)
+QTEST_MAIN(TestLivetvTables)
 #include "test_livetv_tables.moc"
