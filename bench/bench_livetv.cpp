@@ -6,7 +6,7 @@
 #include "livetv/form_livetv.h"
 #include "livetv/tables.h"
 #include "main/form_contadores.h"
-#include "main/program.h"
+#include "program/program.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,6 +88,8 @@ int main(int argc, char** argv)
         return 1;
     Form_livetv& live = *program.liveScreen();
     auto* surface = live.videoSurface();
+    QTest::qWait(3000); // the first video under way
+    const long residentBeforeFader = residentKb("VmRSS:");
 
     // A second live screen in picture mode, fading from one picture to the next without pause.
     livetv::writeConfigValue(QStringLiteral("Visualizacao"), QStringLiteral("Imagens"));
@@ -137,6 +139,8 @@ int main(int argc, char** argv)
     std::printf("  cpu              %.3f s (%.1f%% of one core)\n", cpu, 100.0 * cpu / secs);
     std::printf("  resident memory  %.1f MB now, %.1f MB at most (goal under 150 MB)\n", residentKb("VmRSS:") / 1024.0,
                 residentKb("VmHWM:") / 1024.0);
+    std::printf("  (%.1f MB with the players' screen alone, before the second screen's fades)\n",
+                residentBeforeFader / 1024.0);
     std::printf("  during the cycle %d cross-fades, %d videos started, %d frames drawn in all\n", fades - fades0,
                 int(videos.count()) - videos0, static_cast<livetv::VideoSurface*>(surface)->framesShown());
     return 0;

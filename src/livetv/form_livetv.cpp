@@ -86,6 +86,9 @@ Form_livetv::Form_livetv(LiveHost host, QWidget* parent)
     Timer_videos.setSingleShot(true);
     Timer_pub.setInterval(0);
     Timer_apaga_pub.setInterval(0);
+    // One loader thread: pictures come one at a time, and one thread keeps one heap.
+    pictureLoader_.setMaxThreadCount(1);
+    pictureLoader_.setExpiryTimeout(kPictureStepMs * 3);
     fadeTimer_.setInterval(kFadeTickMs);
     fadeTimer_.setTimerType(Qt::PreciseTimer);
     stallTimer_.setInterval(kStallMs);
@@ -107,6 +110,8 @@ Form_livetv::Form_livetv(LiveHost host, QWidget* parent)
 
 Form_livetv::~Form_livetv()
 {
+    // A picture still loading reports to a QPointer: it finds nobody.
+    pictureLoader_.waitForDone(2000);
     // The player's signals must not reach a half-destroyed screen.
     if (player_) player_->disconnect(this);
 }
@@ -387,7 +392,7 @@ void Form_livetv::timer_imagens_Timer()
     const quint64 ticket = ++loadTicket_;
     loadPending_ = true;
     QPointer<Form_livetv> self(this);
-    QThreadPool::globalInstance()->start([self, path, index, ticket] {
+    pictureLoader_.start([self, path, index, ticket] {
         bool ok = false;
         QImage img = carrega_imagem(path, kPictureSize, &ok);
         QMetaObject::invokeMethod(

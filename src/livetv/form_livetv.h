@@ -28,6 +28,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTime>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -245,6 +246,7 @@ private:
     quint64 loadTicket_ = 0;
     int fadeIndex_ = -1;
     QTimer fadeTimer_;
+    QThreadPool pictureLoader_;
     QElapsedTimer fadeClock_;
 
     livetv::VideoSurface* player_videos = nullptr;
