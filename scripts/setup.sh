@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins
   libsodium-dev poppler-utils fonts-dejavu-core python3
   libxlsxwriter-dev python3-openpyxl
+  fonts-dseg fonts-liberation2 ffmpeg
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "install/tables.h"
 #include "link/handover.h"
 #include "link/tables.h"
+#include "livetv/tables.h"
 #include "main/tables.h"
 #include "operator/tables.h"
 #include "program.h"
@@ -21,6 +22,9 @@ QString prepareDatabases()
     for (auto part : {linkTables, handoverTables, installTables, operatorTables, tariffTables, mainTables, cashupTables,
                       cashup::reportTables})
         for (auto& t : part()) all.push_back(std::move(t));
+    // The live screen's database goes its own way: when it cannot be used, the live screen
+    // starts with empty lists and the log says why; the counter screen is not held up.
+    livetv::prepareDatabase();
     // A folder the program has used before is never silently made new again.
     const bool existing = db::folderHoldsDatabases({QString::fromLatin1(db::kConfig), QString::fromLatin1(db::kComunicacao),
                                                     QString::fromLatin1(db::kTarifas), QString::fromLatin1(db::kTaloes)});
