@@ -5,10 +5,11 @@ namespace zozi {
 void registerMainStandIns(MainContext& ctx, Screens& screens);
 void registerOperatorScreens(MainContext& ctx, Screens& screens);
 void registerInstallScreens(MainContext& ctx, Screens& screens);
+void registerTournamentScreens(MainContext& ctx, Screens& screens);
 
 std::vector<ScreenRegistration> screenRegistrations()
 {
-    return {registerMainStandIns, registerOperatorScreens, registerInstallScreens};
+    return {registerMainStandIns, registerOperatorScreens, registerInstallScreens, registerTournamentScreens};
 }
 
 } // namespace zozi

@@ -7,6 +7,7 @@
 #include "operator/tables.h"
 #include "program.h"
 #include "tariffs/tables.h"
+#include "tournament/tables.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,7 +17,7 @@ namespace zozi {
 QString prepareDatabases()
 {
     std::vector<db::TableDef> all;
-    for (auto part : {linkTables, handoverTables, installTables, operatorTables, tariffTables, mainTables})
+    for (auto part : {linkTables, handoverTables, installTables, operatorTables, tariffTables, mainTables, tournament::tournamentTables})
         for (auto& t : part()) all.push_back(std::move(t));
     try {
         db::ensureTables(all);
