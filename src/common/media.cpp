@@ -142,8 +142,8 @@ QColor ballColour(int n)
     return c[n > 8 ? n - 8 : n];
 }
 
-// n = 0 is the cue ball; 9..15 are stripes.
-void drawBall(QPainter& p, QPointF c, qreal r, int n)
+// n = 0 is the cue ball; 9..15 are stripes. label: the number printed, when it is not n.
+void drawBall(QPainter& p, QPointF c, qreal r, int n, int label = -1)
 {
     p.save();
     p.setPen(Qt::NoPen);
@@ -170,7 +170,7 @@ void drawBall(QPainter& p, QPointF c, qreal r, int n)
         const qreal dr = r * 0.47;
         p.setBrush(QColor(252, 252, 248));
         p.drawEllipse(c, dr, dr);
-        const QString t = QString::number(n);
+        const QString t = QString::number(label >= 0 ? label : n);
         p.setBrush(QColor(18, 18, 18));
         p.drawPath(textPath(t, font(r * (t.size() > 1 ? 0.50 : 0.62)), c + QPointF(0, r * 0.01)));
     } else if (n > 0 && !stripe && n != 8 && r >= 4) {
@@ -453,10 +453,19 @@ QImage drawEuro(bool bright)
 
 // ---------------------------------------------------------------- live screen ball pictures (563 x 140, alpha)
 
+QImage drawBallBanner(int picture);
+QImage drawTableBanner(int table, bool free);
+
 QImage drawBallBanner(int picture)
 {
     const bool free = picture > 15;
-    const int n = free ? picture - 15 : picture;
+    return drawTableBanner(free ? picture - 15 : picture, free);
+}
+
+// Tables past 15 take the colours of balls 1 to 15 again, with their own number.
+QImage drawTableBanner(int table, bool free)
+{
+    const int n = (table - 1) % 15 + 1;
     QImage img = canvas(563, 140);
     QPainter p(&img);
     begin(p);
@@ -491,7 +500,7 @@ QImage drawBallBanner(int picture)
     p.setBrush(bulb);
     p.drawEllipse(lamp, 10, 10);
 
-    drawBall(p, {70, 70}, 62, n);
+    drawBall(p, {70, 70}, 62, n, table);
     return img;
 }
 
@@ -1280,6 +1289,11 @@ QPixmap builtin(Builtin which)
     auto it = cache.find(int(which));
     if (it == cache.end()) it = cache.insert(int(which), QPixmap::fromImage(drawBuiltin(which)));
     return it.value();
+}
+
+QImage drawTableBall(int table, bool free)
+{
+    return drawTableBanner(std::max(1, table), free);
 }
 
 } // namespace zozi::media

@@ -35,6 +35,11 @@ QByteArray assetData(const QString& relativePath);
 // A shipped picture drawn in memory (null for an unknown path).
 QImage drawPicture(const QString& relativePath);
 
+// The live screen's ball banner (563 x 140) of any table: tables 1 to 15 look like the
+// shipped "imagens/bolas/N.png" (N = table, or table + 15 when free); later tables reuse the
+// ball colours with their own number.
+QImage drawTableBall(int table, bool free);
+
 // Pictures that belong to a screen or component rather than to a file.
 enum class Builtin {
     WaiterCall,     // the table tile's waiter-call icon, 153 x 213

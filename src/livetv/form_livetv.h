@@ -1,29 +1,276 @@
 #pragma once
-// The players' screen on the second monitor: which tables are free and what the others owe.
+// The players' live screen on the second monitor: a fixed 1280 x 720 layout with the title,
+// the clock, four rotating table slots, a media area (videos, picture slideshow or TV),
+// sponsor pictures over the media area, the message ticker and the tournament scoreboard.
+//
+// Who talks to it:
+// - the program creates it, places the window (it never moves itself), shows it; the first
+//   show runs Form_Load(), which reads db_livetv once;
+// - the list editors hand their lists over with setLista_*() (or make it re-read a list from
+//   the database with reload*()), and switch and time the sponsor pictures with the
+//   setSponsor*() calls; a new display mode is only taken at the next start;
+// - the tournament lays its scoreboard over the media area with mostra_competicao() and gives
+//   the medium back with repoe_visualizacao(); it fills the scoreboard's labels and pictures
+//   (scoreboard()) itself.
+//
+// Everything runs on the screen thread from timers; nothing here waits or blocks.
+#include "livetv/media.h"
+#include "livetv/pick.h"
+#include "livetv/rotation.h"
+#include "livetv/slideshow.h"
+#include "livetv/tables.h"
+#include "livetv/ticker.h"
+
+#include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QTime>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <functional>
+#include <memory>
 
 namespace zozi {
+
+namespace livetv {
+class BallSlot;
+class PictureBox;
+class TickerStrip;
+} // namespace livetv
+
+// What the live screen needs of the main screen.
+struct LiveHost {
+    std::function<int()> tableCount;          // n_contadores_existentes, read at every rotation step
+    std::function<QString(int)> valorAPagar;  // amount text of table tile i (0-based)
+    std::function<void()> endProgram;         // the main screen's orderly ending (a click on the clock)
+};
 
 class Form_livetv : public QWidget {
     Q_OBJECT
 public:
-    // valorAPagar(i): the amount text of table tile i; tableCount(): configured tables.
-    Form_livetv(std::function<QString(int)> valorAPagar, std::function<int()> tableCount, QWidget* parent = nullptr);
+    static constexpr const char* kName = "Form_livetv";
+    static constexpr int kWidth = 1280;
+    static constexpr int kHeight = 720;
 
-    // "Livre" for 0, "Torneio" for 9999, otherwise the amount as "0.00".
-    static QString tableText(const QString& valorAPagar);
-    void refresh();
-    QString shownText() const { return board_->text(); }
+    // The media area (where the video, the slideshow, the TV, sponsors and scoreboard lie).
+    static QRect mediaArea() { return {42, 179, 600, 450}; }
+
+    enum class Medium { None, Pictures, Videos, Tv };
+
+    explicit Form_livetv(LiveHost host, QWidget* parent = nullptr);
+    ~Form_livetv() override;
+
+    // Test seams, set before Form_Load(): the time of day for the clock, the seed of the
+    // random pick, and what plays videos and TV (the real player by default).
+    std::function<QTime()> clockSource;
+    void setRandomSeed(quint32 seed) { pick_ = livetv::RandomPick(seed); }
+    void setPlayerFactory(std::function<std::unique_ptr<livetv::Playback>()> make) { makePlayer_ = std::move(make); }
+
+    // The load step: settings and lists from db_livetv, display mode, timers. Runs once
+    // (the first show runs it when nobody did before); a failing step is skipped.
+    void Form_Load();
+    bool loaded() const { return loaded_; }
+    QStringList loadProblems() const { return problems_; }
+
+    // ---- what the load read
+    const livetv::LiveConfig& config() const { return config_; }
+    Medium displayMode() const { return mode_; }
+    // The medium in view now: the display mode, or None while the scoreboard covers it.
+    Medium mediumOnShow() const;
+
+    // ---- hand-over from the list editors
+    // Replace a playlist of the running screen. Videos and pictures: the next pick draws from
+    // the new list. Sponsors: the turn starts again at the first entry. Messages: the message
+    // on the strip finishes its pass, then the ticker goes on with the new list's first entry.
+    void setLista_videos(const QStringList& entries);
+    void setLista_imagens(const QStringList& entries);
+    void setLista_publicidade(const QStringList& entries);
+    void setLista_mensagens(const QStringList& entries);
+    // The same, from what db_livetv holds now.
+    void reloadVideos();
+    void reloadImagens();
+    void reloadPublicidade();
+    void reloadMensagens();
+    // Sponsor pictures: on/off (the waiting timer), the interval in minutes and the display
+    // time in seconds, applied at once; 0 means never. Values outside the ranges of
+    // livetv::kTempoPubMin / kDuracaoPubS are refused (false) and change nothing.
+    void setSponsorsEnabled(bool on);
+    bool setSponsorIntervalMinutes(int minutes);
+    bool setSponsorDurationSeconds(int seconds);
+    // pub_activo, tempo_pub and duracao_pub from db_livetv, applied as the three calls above.
+    void reloadSponsorSettings();
+    const QStringList& Lista_videos() const { return videos_; }
+    const QStringList& Lista_imagens() const { return imagens_; }
+    const QStringList& Lista_publicidade() const { return publicidade_; }
+    const QStringList& Lista_mensagens() const { return ticker_.messages(); }
+
+    // ---- the tournament's scoreboard
+    struct Scoreboard {
+        QLabel* wallpaper_comp;   // the container, 600 x 450 over the media area
+        QLabel* Label_mesa;
+        QLabel* Label_jogador1;
+        QLabel* Label_jogador2;
+        QLabel* Picture_jogador1; // photos: set a pixmap (188 x 196, scaled)
+        QLabel* Picture_jogador2;
+        QLabel* Label_pontos1;
+        QLabel* Label_pontos2;
+        QLabel* Label_sets;
+    };
+    Scoreboard scoreboard() const { return board_; }
+    // The scoreboard takes the media area over: the medium on show is remembered and stopped
+    // (slideshow paused, video closed after keeping its address, TV hidden). Calling it again
+    // while the scoreboard shows changes nothing further.
+    void mostra_competicao();
+    // The scoreboard goes; the remembered medium comes back (the slideshow goes on, the video
+    // restarts the playlist's current entry, silent; the TV shows again).
+    void repoe_visualizacao();
+    bool scoreboardShown() const { return scoreboardShown_; }
+    // What the takeover interrupted: 0 the slideshow, 1 the videos, 2 the TV; and the video's
+    // address at that moment.
+    int modo_anterior() const { return modo_anterior_; }
+    QString url_video_anterior() const { return url_video_anterior_; }
+
+    // ---- state for the tests and the benchmark
+    QString slotText(int slot) const;   // slot 1..4
+    int slotBall(int slot) const;       // ball number shown in slot 1..4
+    int slotTable(int slot) const;      // table number shown in slot 1..4, 0 before the first step
+    bool slotFree(int slot) const;      // slot 1..4 shows the free-ball banner
+    int windowStart() const { return rotation_.windowStart(); }
+    QString clockText() const { return Label_relogio->text(); }
+    const livetv::TickerState& ticker() const { return ticker_; }
+    int currentPicture() const { return picCurrent_; }
+    int currentVideo() const { return vidCurrent_; }
+    QString currentVideoSource() const;
+    bool crossFadeRunning() const;
+    QImage displayedPicture() const;    // the slideshow box as shown
+    bool sponsorShown() const;
+    int sponsorIndex() const { return pubIndex_; } // the next sponsor to show
+    QString sponsorShownPath() const { return pubShownPath_; }
+    bool videoVisible() const;
+    bool tvPlaceholderShown() const;
+    QString tvAddress() const { return tvAddress_; }
+    livetv::Playback* player() const { return player_.get(); }
+    QWidget* videoSurface() const;
+
+    // Timers, by their design names (interval and enabled state are what the tests read).
+    QTimer Timer_roda_bilhares;
+    QTimer Timer_relogio;
+    QTimer Timer_mensagem;
+    QTimer timer_imagens;
+    QTimer Timer_videos;
+    QTimer Timer_pub;
+    QTimer Timer_apaga_pub;
+
+    // Timer actions, public so tests can step them without waiting.
+    void Timer_roda_bilhares_Timer();
+    void Timer_relogio_Timer();
+    void Timer_mensagem_Timer();
+    void timer_imagens_Timer();
+    void Timer_videos_Timer();
+    void Timer_pub_Timer();
+    void Timer_apaga_pub_Timer();
+    void Label_relogio_Click();
+    // The wait of a minute after every video failed is over (its timer calls this).
+    void retryFailedVideos();
+    // Armed while a video or TV plays; restarted by every frame or position change.
+    const QTimer& watchdog() const { return stallTimer_; }
+    bool retryPending() const { return retryTimer_.isActive(); }
+    // Moves the ticker by this many pixels (the timer moves it one pixel per 10 ms).
+    void tickerStep(int pixels);
+
+    // The clock's text for a time of day: "9:05", "14:30", "0:00".
+    static QString clockFor(const QTime& t);
+
+signals:
+    // A new picture finished fading in (for tests and the benchmark).
+    void pictureShown(int index);
+    void videoStarted(const QString& source);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
-    std::function<QString(int)> valorAPagar_;
-    std::function<int()> tableCount_;
-    QLabel* board_;
-    QLabel* Label_relogio;
-    QTimer timer_;
+    void buildControls();
+    void showSlot(int k, const livetv::TableShown& t);
+    void startVideoMode();
+    void startPictureMode();
+    void startTvMode();
+    void ensurePlayer();
+    void playCurrentVideo();
+    void playTv();
+    void onVideoEnded();
+    void onVideoFailed(const QString& why);
+    QString tvNoticeDetail() const;
+    void fadeTick();
+    void finishFadeNow();
+    void onFadeFinished();
+    QString picturePath(const QString& entry) const;
+
+    LiveHost host_;
+    std::function<std::unique_ptr<livetv::Playback>()> makePlayer_;
+    bool loaded_ = false;
+    QStringList problems_;
+    livetv::LiveConfig config_;
+    Medium mode_ = Medium::None;
+    bool modoVideo_ = false;
+    livetv::RandomPick pick_;
+    QImage background_;
+
+    QLabel* Label_titulo = nullptr;
+    QLabel* Label_relogio = nullptr;
+    std::array<livetv::BallSlot*, 4> bola_{};
+    std::array<QLabel*, 4> valor_{};
+    std::array<int, 4> slotBall_{1, 2, 3, 4};
+    std::array<int, 4> slotTable_{0, 0, 0, 0};
+    std::array<bool, 4> slotFree_{false, false, false, false};
+    QHash<int, QPixmap> ballCache_;
+    livetv::Rotation rotation_;
+
+    livetv::PictureBox* picDisplay = nullptr;
+    QStringList imagens_;
+    int picCurrent_ = livetv::kNoEntry;
+    int picLast_ = 0;
+    int picShownIndex_ = -1;
+    livetv::CrossFade fade_;
+    QImage fadeNext_;
+    int fadeIndex_ = -1;
+    QTimer fadeTimer_;
+    QElapsedTimer fadeClock_;
+
+    livetv::VideoSurface* player_videos = nullptr;
+    std::unique_ptr<livetv::Playback> player_;
+    QStringList videos_;
+    int vidCurrent_ = livetv::kNoEntry;
+    int vidLast_ = 0;
+    bool playing_ = false;
+    livetv::FailureRound failures_;
+    QTimer stallTimer_;
+    QTimer retryTimer_;
+    QString tvAddress_;
+
+    QLabel* Picture_pub = nullptr;
+    QStringList publicidade_;
+    int pubIndex_ = -1;
+    QString pubShownPath_;
+    bool pubOn_ = false;
+    int pubIntervalMs_ = 0;
+    int pubDurationMs_ = 0;
+
+    livetv::TickerStrip* picture_mensagem = nullptr;
+    livetv::TickerState ticker_;
+    QElapsedTimer tickerClock_;
+    qint64 tickerMoved_ = 0;
+
+    Scoreboard board_{};
+    bool scoreboardShown_ = false;
+    bool interrupted_ = false; // the scoreboard stopped a medium that it must give back
+    int modo_anterior_ = 0;
+    QString url_video_anterior_;
 };
 
 } // namespace zozi

@@ -129,8 +129,13 @@ void Program::showMainScreen()
     main_->show();
     if (splash_) splash_->deleteLater();
     if (report_.databasesOk) {
-        live_ = new Form_livetv([this](int i) { return main_->Mesa(i)->valor_a_pagar; },
-                                [this] { return ctx_.n_contadores_existentes; });
+        LiveHost host;
+        host.tableCount = [this] { return ctx_.n_contadores_existentes; };
+        host.valorAPagar = [this](int i) { return main_->Mesa(i)->valor_a_pagar; };
+        host.endProgram = [this] { main_->requestEnd(); };
+        live_ = new Form_livetv(std::move(host));
+        // Beyond the primary screen's right edge: the second monitor, whatever the setting.
+        if (const QScreen* s = QGuiApplication::primaryScreen()) live_->move(s->geometry().width(), 0);
         live_->show();
     }
     emit mainScreenShown();

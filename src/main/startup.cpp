@@ -3,6 +3,7 @@
 #include "install/tables.h"
 #include "link/handover.h"
 #include "link/tables.h"
+#include "livetv/tables.h"
 #include "main/tables.h"
 #include "operator/tables.h"
 #include "program.h"
@@ -19,6 +20,9 @@ QString prepareDatabases()
     std::vector<db::TableDef> all;
     for (auto part : {linkTables, handoverTables, installTables, operatorTables, tariffTables, mainTables, tournament::tournamentTables})
         for (auto& t : part()) all.push_back(std::move(t));
+    // The live screen's database goes its own way: when it cannot be used, the live screen
+    // starts with empty lists and the log says why; the counter screen is not held up.
+    livetv::prepareDatabase();
     try {
         db::ensureTables(all);
     } catch (const db::DbError& e) {

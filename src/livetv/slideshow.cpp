@@ -1,0 +1,62 @@
+#include "slideshow.h"
+
+#include <QImageReader>
+#include <QPainter>
+
+namespace zozi::livetv {
+
+QImage carrega_imagem(const QString& path, QSize size, bool* ok)
+{
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(Qt::black);
+    QImageReader reader(path);
+    // Huge pictures are scaled while decoding; never more than four times the box.
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > size.width() * 4 || full.height() > size.height() * 4))
+        reader.setScaledSize(full.scaled(size * 4, Qt::KeepAspectRatio));
+    const QImage picture = reader.read();
+    if (ok) *ok = !picture.isNull();
+    if (picture.isNull()) return out;
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRect(QPoint(0, 0), size), picture);
+    return out;
+}
+
+void CrossFade::begin(const QImage& shown, const QImage& next)
+{
+    shown_ = shown.convertToFormat(QImage::Format_RGB32);
+    next_ = next.convertToFormat(QImage::Format_RGB32);
+    if (next_.size() != shown_.size()) next_ = next_.scaled(shown_.size());
+    alpha_ = 0;
+    running_ = true;
+}
+
+bool CrossFade::advance(int steps)
+{
+    if (!running_) return true;
+    QPainter p(&shown_);
+    for (int i = 0; i < steps && alpha_ < kSteps; ++i, ++alpha_) {
+        if (alpha_ == 0) continue; // nothing blended at alpha 0
+        if (alpha_ == kSteps - 1) {
+            p.setOpacity(1.0);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+        } else {
+            p.setOpacity(alpha_ / 255.0);
+        }
+        p.drawImage(0, 0, next_);
+    }
+    p.end();
+    if (alpha_ >= kSteps) running_ = false;
+    return !running_;
+}
+
+void CrossFade::finish(const QImage& end)
+{
+    shown_ = end.convertToFormat(QImage::Format_RGB32);
+    next_ = QImage();
+    alpha_ = kSteps;
+    running_ = false;
+}
+
+} // namespace zozi::livetv

@@ -1,0 +1,40 @@
+#pragma once
+// The picture slideshow's two pieces: the loader that stretches a picture file to the
+// media area, and the cross-fade from the picture on show to the next one.
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace zozi::livetv {
+
+inline constexpr QSize kPictureSize{600, 450};
+
+// carrega_imagem: the file at path stretched to size (whatever its proportions), on black.
+// A file that cannot be loaded gives a black picture; *ok says which.
+QImage carrega_imagem(const QString& path, QSize size = kPictureSize, bool* ok = nullptr);
+
+// The fade blends the new picture over the shown one 256 times, alpha 0 to 255, each blend
+// onto the result of the one before, so alpha 0 leaves the old picture and alpha 255 leaves
+// an exact copy of the new one. The blends are spread over time by the caller (advance), so
+// the screen thread is never held for the whole fade.
+class CrossFade {
+public:
+    static constexpr int kSteps = 256;
+
+    void begin(const QImage& shown, const QImage& next);
+    // Runs up to `steps` further blends; true once the alpha 255 blend has been done.
+    bool advance(int steps);
+    bool running() const { return running_; }
+    int nextAlpha() const { return alpha_; }
+    const QImage& image() const { return shown_; }
+    // Ends on this picture exactly (the fade's end, or a stop).
+    void finish(const QImage& end);
+
+private:
+    QImage shown_;
+    QImage next_;
+    int alpha_ = 0;
+    bool running_ = false;
+};
+
+} // namespace zozi::livetv

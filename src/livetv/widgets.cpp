@@ -1,0 +1,63 @@
+#include "widgets.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace zozi::livetv {
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureBox::setImage(const QImage& image)
+{
+    image_ = image;
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (image_.isNull()) p.fillRect(rect(), Qt::black);
+    else p.drawImage(rect(), image_);
+}
+
+TickerStrip::TickerStrip(const TickerState& state, QWidget* parent) : QWidget(parent), state_(state)
+{
+    QFont f(QStringLiteral("Liberation Serif"));
+    f.setBold(true);
+    f.setPixelSize(53);
+    setFont(f);
+}
+
+int TickerStrip::textWidth(const QString& text) const
+{
+    return QFontMetrics(font()).horizontalAdvance(text);
+}
+
+void TickerStrip::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(6, 10, 24));
+    if (state_.current().isEmpty()) return;
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font());
+    p.setPen(QColor(255, 214, 64));
+    const QFontMetrics fm(font());
+    p.drawText(state_.x(), (height() - fm.height()) / 2 + fm.ascent(), state_.current());
+}
+
+QFont fittedFont(const QString& family, int pixels, bool bold, const QString& text, QSize box)
+{
+    QFont f(family);
+    f.setBold(bold);
+    for (int px = pixels; px > 8; --px) {
+        f.setPixelSize(px);
+        const QFontMetrics fm(f);
+        if (fm.horizontalAdvance(text) <= box.width() && fm.height() <= box.height() + 8) break;
+    }
+    return f;
+}
+
+} // namespace zozi::livetv

@@ -1,0 +1,48 @@
+#pragma once
+// The live screen's drawn controls.
+#include "livetv/ticker.h"
+
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+
+namespace zozi::livetv {
+
+// A ball banner of a rotation slot; transparent where the picture is.
+class BallSlot : public QLabel {
+public:
+    using QLabel::QLabel;
+};
+
+// The slideshow box: its own persistent picture, black until one is loaded.
+class PictureBox : public QWidget {
+public:
+    explicit PictureBox(QWidget* parent = nullptr);
+    void setImage(const QImage& image);
+    const QImage& image() const { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QImage image_;
+};
+
+// The ticker strip: draws the ticker's current message at its position.
+class TickerStrip : public QWidget {
+public:
+    TickerStrip(const TickerState& state, QWidget* parent = nullptr);
+    int textWidth(const QString& text) const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    const TickerState& state_;
+};
+
+// The largest pixel size from `pixels` down at which text fits box on one line.
+QFont fittedFont(const QString& family, int pixels, bool bold, const QString& text, QSize box);
+
+} // namespace zozi::livetv

@@ -1,0 +1,591 @@
+// The live screen itself, on a fake main screen and a recording player: layout, display
+// modes, rotation, clock, slideshow, sponsors, video chain, TV notice, list hand-over and
+// the scoreboard takeover.
+#include "livetv/media.h"
+#include "livetv/slideshow.h"
+#include "livetv_fixture.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+
+using namespace zozi;
+using namespace zozi::testing;
+using Medium = Form_livetv::Medium;
+
+Q_DECLARE_METATYPE(Form_livetv::Medium)
+
+namespace {
+QWidget* child(Form_livetv& s, const char* name)
+{
+    return s.findChild<QWidget*>(QString::fromLatin1(name));
+}
+} // namespace
+
+class TestLivetvScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layoutAtStart()
+    {
+        LiveRig rig;
+        Form_livetv& s = rig.make();
+        QCOMPARE(s.size(), QSize(1280, 720));
+        const QList<std::pair<const char*, QRect>> places{
+            {"Label_titulo", {56, 76, 577, 65}},    {"Label_relogio", {1139, 9, 121, 43}},
+            {"bola1", {689, 45, 563, 140}},          {"bola4", {689, 483, 563, 140}},
+            {"valor1", {853, 83, 244, 65}},          {"valor4", {853, 521, 244, 65}},
+            {"picture_mensagem", {8, 656, 721, 65}}, {"wallpaper_comp", {43, 179, 600, 453}},
+            {"Label_mesa", {136, 40, 329, 41}},      {"Picture_jogador2", {357, 164, 188, 196}}};
+        for (const auto& [name, rect] : places) {
+            QWidget* w = child(s, name);
+            QVERIFY2(w, name);
+            QCOMPARE(w->geometry(), rect);
+        }
+        QCOMPARE(static_cast<QLabel*>(child(s, "Label_titulo"))->text(), QStringLiteral("Salao de jogos"));
+        for (int k = 1; k <= 4; ++k) QCOMPARE(s.slotText(k), QStringLiteral("1,00"));
+        QCOMPARE(s.clockText(), QStringLiteral("00:00"));
+        QVERIFY(!s.scoreboard().wallpaper_comp->isVisibleTo(&s));
+        QCOMPARE(s.scoreboard().Label_pontos1->text(), QStringLiteral("00"));
+        QVERIFY(s.Timer_relogio.isActive());
+        QCOMPARE(s.Timer_mensagem.interval(), 10);
+        QVERIFY(s.Timer_mensagem.isActive());
+        QCOMPARE(s.Timer_roda_bilhares.interval(), 5000);
+        QVERIFY(s.Timer_roda_bilhares.isActive());
+    }
+
+    void displayModes_data()
+    {
+        QTest::addColumn<QString>("visualizacao");
+        QTest::addColumn<Medium>("medium");
+        QTest::newRow("pictures") << "Imagens" << Medium::Pictures;
+        QTest::newRow("videos") << "Videos" << Medium::Videos;
+        QTest::newRow("tv") << "TV" << Medium::Tv;
+        QTest::newRow("lower case: no media") << "imagens" << Medium::None;
+        QTest::newRow("trailing space: no media") << "Videos " << Medium::None;
+        QTest::newRow("empty: no media") << "" << Medium::None;
+    }
+    void displayModes()
+    {
+        QFETCH(QString, visualizacao);
+        QFETCH(Medium, medium);
+        LiveRig rig;
+        rig.set(QStringLiteral("Visualizacao"), visualizacao);
+        rig.list(livetv::List::Videos, {rig.videoFile(QStringLiteral("a.mp4"))});
+        rig.list(livetv::List::Imagens, {rig.picture(QStringLiteral("a.png"), Qt::red)});
+        Form_livetv& s = rig.make();
+        QCOMPARE(s.displayMode(), medium);
+        QCOMPARE(s.mediumOnShow(), medium);
+        QCOMPARE(s.timer_imagens.isActive(), medium == Medium::Pictures);
+        QCOMPARE(child(s, "picDisplay")->isVisibleTo(&s), medium == Medium::Pictures);
+        QCOMPARE(s.videoVisible(), medium == Medium::Videos || medium == Medium::Tv);
+        QCOMPARE(rig.fake != nullptr && !rig.fake->played.isEmpty(), medium == Medium::Videos);
+        QCOMPARE(s.tvPlaceholderShown(), medium == Medium::Tv); // no address configured
+    }
+
+    void aBrokenDatabaseStartsEmpty()
+    {
+        LiveRig rig;
+        QFile f(QString::fromLatin1(livetv::kDbLivetv));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(2048, '#'));
+        f.close();
+        Form_livetv& s = rig.make();
+        QCOMPARE(s.displayMode(), Medium::None);
+        QVERIFY(!s.loadProblems().isEmpty());
+        QVERIFY(s.Lista_mensagens().isEmpty());
+        QCOMPARE(s.Timer_roda_bilhares.interval(), 5000);
+        QVERIFY(!s.Timer_pub.isActive());
+        s.tickerStep(800); // an empty ticker keeps running
+        s.Timer_roda_bilhares_Timer();
+    }
+
+    void rotationPeriod_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("8 s") << QVariant(8) << 8000 << true;
+        QTest::newRow("0: stopped") << QVariant(0) << 0 << false;
+        QTest::newRow("70 s applied") << QVariant(70) << 70000 << true;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("depressa")) << 5000 << true;
+    }
+    void rotationPeriod()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, interval);
+        QFETCH(bool, active);
+        LiveRig rig;
+        rig.set(QStringLiteral("tempo_rotacao"), stored);
+        Form_livetv& s = rig.make();
+        QCOMPARE(s.Timer_roda_bilhares.isActive(), active);
+        if (active) QCOMPARE(s.Timer_roda_bilhares.interval(), interval);
+    }
+
+    // Slots after a number of steps, as "table:text" top to bottom; "-" for design content.
+    void rotation_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QList<int>>("balls");
+        QTest::newRow("no tables") << 0 << QStringList() << 3 << QStringList{"-", "-", "-", "-"} << QList<int>{1, 2, 3, 4};
+        QTest::newRow("three tables")
+            << 3 << QStringList{"0", "7,5", "9999"} << 1 << QStringList{"1:Livre", "2:7,50", "3:Torneio", "-"}
+            << QList<int>{16, 2, 18, 4};
+        QTest::newRow("four tables stand")
+            << 4 << QStringList{"", "0,05", "0", "12"} << 5 << QStringList{"1:Livre", "2:0,05", "3:Livre", "4:12,00"}
+            << QList<int>{16, 2, 18, 4};
+        QTest::newRow("six tables, first step")
+            << 6 << QStringList{"1", "0", "3,5", "0", "0", "2"} << 1 << QStringList{"2:Livre", "3:3,50", "4:Livre", "5:Livre"}
+            << QList<int>{17, 3, 19, 20};
+        QTest::newRow("six tables wrap")
+            << 6 << QStringList{"1", "0", "3,5", "0", "0", "2"} << 3 << QStringList{"4:Livre", "5:Livre", "6:2,00", "1:1,00"}
+            << QList<int>{19, 20, 6, 1};
+        QStringList many(48, QStringLiteral("0"));
+        many[46] = QStringLiteral("45,25");
+        many[47] = QStringLiteral("9999");
+        QTest::newRow("forty-eight tables")
+            << 48 << many << 46 << QStringList{"47:45,25", "48:Torneio", "1:Livre", "2:Livre"} << QList<int>{0, 0, 16, 17};
+    }
+    void rotation()
+    {
+        QFETCH(int, n);
+        QFETCH(QStringList, amounts);
+        QFETCH(int, steps);
+        QFETCH(QStringList, expected);
+        QFETCH(QList<int>, balls);
+        LiveRig rig;
+        rig.tables = n;
+        for (int i = 0; i < amounts.size(); ++i) rig.amounts[i] = amounts[i];
+        Form_livetv& s = rig.make();
+        for (int i = 0; i < steps; ++i) s.Timer_roda_bilhares_Timer();
+        for (int k = 1; k <= 4; ++k) {
+            const QString want = expected[k - 1];
+            const QString got = s.slotTable(k) == 0 ? QStringLiteral("-")
+                                                    : QStringLiteral("%1:%2").arg(s.slotTable(k)).arg(s.slotText(k));
+            QCOMPARE(got, want);
+            QCOMPARE(s.slotBall(k), balls[k - 1]);
+            // The state text fits its slot.
+            auto* l = static_cast<QLabel*>(child(s, QStringLiteral("valor%1").arg(k).toLatin1().constData()));
+            QVERIFY(QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->width());
+        }
+    }
+
+    void rotationFollowsTheTiles()
+    {
+        LiveRig rig;
+        rig.tables = 2;
+        Form_livetv& s = rig.make();
+        s.Timer_roda_bilhares_Timer();
+        QCOMPARE(s.slotText(2), QStringLiteral("Livre"));
+        rig.amounts[1] = QStringLiteral("2,4");
+        s.Timer_roda_bilhares_Timer();
+        QCOMPARE(s.slotText(2), QStringLiteral("2,40"));
+        QCOMPARE(s.slotBall(2), 2);
+        QVERIFY(!s.slotFree(2));
+    }
+
+    void clock_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("midnight") << QTime(0, 0) << "0:00";
+        QTest::newRow("seven past ten") << QTime(10, 7, 59) << "10:07";
+        QTest::newRow("morning") << QTime(9, 5) << "9:05";
+        QTest::newRow("afternoon") << QTime(14, 30) << "14:30";
+    }
+    void clock()
+    {
+        QFETCH(QTime, time);
+        QFETCH(QString, text);
+        QCOMPARE(Form_livetv::clockFor(time), text);
+        LiveRig rig;
+        Form_livetv& s = rig.make();
+        s.clockSource = [time] { return time; };
+        s.Timer_relogio_Timer();
+        QCOMPARE(s.clockText(), text);
+    }
+
+    void clickOnTheClockAsksForTheOrderlyEnd()
+    {
+        LiveRig rig;
+        Form_livetv& s = rig.make();
+        QTest::mouseClick(child(s, "Label_titulo"), Qt::LeftButton);
+        QTest::mouseClick(child(s, "valor1"), Qt::LeftButton);
+        QCOMPARE(rig.endRequests, 0);
+        QTest::mouseClick(child(s, "Label_relogio"), Qt::LeftButton);
+        QCOMPARE(rig.endRequests, 1);
+    }
+
+    void crossFadeKeepsTheScreenThreadFree()
+    {
+        LiveRig rig;
+        const QString red = rig.picture(QStringLiteral("red.png"), QColor(220, 0, 0));
+        const QString blue = rig.picture(QStringLiteral("blue.jpg"), QColor(0, 0, 220), {1024, 768});
+        rig.list(livetv::List::Imagens, {red, blue});
+        Form_livetv& s = rig.make();
+        // The last index starts at 0: the first picture is the second entry.
+        QCOMPARE(s.currentPicture(), 1);
+        QCOMPARE(s.displayedPicture(), livetv::carrega_imagem(blue));
+        QCOMPARE(s.timer_imagens.interval(), 5000);
+
+        QSignalSpy shown(&s, &Form_livetv::pictureShown);
+        int beats = 0;
+        QTimer beat;
+        beat.setInterval(5);
+        connect(&beat, &QTimer::timeout, [&] { ++beats; });
+        beat.start();
+        s.timer_imagens_Timer();
+        QVERIFY(s.crossFadeRunning());
+        QVERIFY(!s.timer_imagens.isActive());
+        QVERIFY(shown.wait(5000));
+        QVERIFY2(beats >= 10, qPrintable(QStringLiteral("other timers fired %1 times during the fade").arg(beats)));
+        QCOMPARE(shown.first().first().toInt(), 0);
+        QCOMPARE(s.displayedPicture(), livetv::carrega_imagem(red));
+        QVERIFY(s.timer_imagens.isActive());
+    }
+
+    void slideshowWithoutPicturesWaitsForAList()
+    {
+        LiveRig rig;
+        Form_livetv& s = rig.make();
+        QCOMPARE(s.displayMode(), Medium::Pictures);
+        s.timer_imagens_Timer();
+        QVERIFY(!s.crossFadeRunning());
+        QVERIFY(s.timer_imagens.isActive());
+        const QString green = rig.picture(QStringLiteral("g.png"), QColor(0, 200, 0));
+        const QString grey = rig.picture(QStringLiteral("k.png"), QColor(90, 90, 90));
+        s.setLista_imagens({green, grey});
+        QSignalSpy shown(&s, &Form_livetv::pictureShown);
+        s.timer_imagens_Timer();
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(s.displayedPicture(), livetv::carrega_imagem(s.Lista_imagens().at(s.currentPicture())));
+    }
+
+    void sponsorsTakeTurns()
+    {
+        LiveRig rig;
+        const QStringList sponsors{rig.picture(QStringLiteral("A.png"), Qt::red, {800, 500}),
+                                   rig.picture(QStringLiteral("B.png"), Qt::green), rig.picture(QStringLiteral("C.png"), Qt::blue)};
+        rig.list(livetv::List::Publicidade, sponsors);
+        rig.list(livetv::List::Videos, {rig.videoFile(QStringLiteral("v.mp4"))});
+        rig.set(QStringLiteral("Visualizacao"), QStringLiteral("Videos"));
+        rig.set(QStringLiteral("pub_activo"), QStringLiteral("True"));
+        rig.set(QStringLiteral("tempo_pub"), QStringLiteral("1"));
+        rig.set(QStringLiteral("duracao_pub"), QStringLiteral("10"));
+        Form_livetv& s = rig.make();
+        QCOMPARE(s.Timer_pub.interval(), 60000);
+        QVERIFY(s.Timer_pub.isActive());
+        QCOMPARE(s.Timer_apaga_pub.interval(), 10000);
+        QVERIFY(!s.Timer_apaga_pub.isActive());
+        const int played = int(rig.fake->played.size());
+        for (const QString& expected : sponsors + QStringList{sponsors.first()}) {
+            s.Timer_pub_Timer();
+            QVERIFY(s.sponsorShown());
+            QCOMPARE(s.sponsorShownPath(), expected);
+            QVERIFY(!s.videoVisible());
+            QVERIFY(!s.Timer_pub.isActive());
+            QVERIFY(s.Timer_apaga_pub.isActive());
+            s.Timer_apaga_pub_Timer();
+            QVERIFY(!s.sponsorShown());
+            QVERIFY(s.videoVisible());
+            QVERIFY(s.Timer_pub.isActive());
+        }
+        // The video went on playing underneath: never closed, never restarted.
+        QCOMPARE(rig.fake->closes, 0);
+        QCOMPARE(int(rig.fake->played.size()), played);
+    }
+
+    void sponsorSettingsFromTheEditor()
+    {
+        LiveRig rig;
+        rig.list(livetv::List::Publicidade, {rig.picture(QStringLiteral("A.png"), Qt::red)});
+        Form_livetv& s = rig.make();
+        QVERIFY(!s.Timer_pub.isActive()); // shipped off
+        QVERIFY(s.setSponsorIntervalMinutes(2));
+        QCOMPARE(s.Timer_pub.interval(), 120000); // two minutes and more are applied too
+        QVERIFY(!s.Timer_pub.isActive());
+        s.setSponsorsEnabled(true);
+        QVERIFY(s.Timer_pub.isActive());
+        QVERIFY(!s.setSponsorIntervalMinutes(5000));
+        QVERIFY(!s.setSponsorDurationSeconds(-1));
+        QCOMPARE(s.Timer_pub.interval(), 120000);
+        QVERIFY(s.setSponsorDurationSeconds(0));
+        s.Timer_pub_Timer();
+        QVERIFY(s.sponsorShown());
+        QVERIFY(!s.Timer_apaga_pub.isActive()); // display time 0: it stays
+        QVERIFY(s.setSponsorDurationSeconds(65));
+        QVERIFY(s.Timer_apaga_pub.isActive());
+        QCOMPARE(s.Timer_apaga_pub.interval(), 65000);
+        s.setSponsorsEnabled(false); // switched off while one shows: the turns stay off
+        s.Timer_apaga_pub_Timer();
+        QVERIFY(!s.sponsorShown());
+        QVERIFY(!s.Timer_pub.isActive());
+        QVERIFY(s.setSponsorIntervalMinutes(0));
+        s.setSponsorsEnabled(true);
+        QVERIFY(!s.Timer_pub.isActive()); // 0 minutes: never
+    }
+
+    void sponsorWithNothingToShow()
+    {
+        LiveRig rig;
+        const QString bad = rig.dir.filePath(QStringLiteral("bad.png"));
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("garbage");
+        f.close();
+        Form_livetv& s = rig.make();
+        s.setSponsorIntervalMinutes(1);
+        s.setSponsorsEnabled(true);
+        s.Timer_pub_Timer(); // empty list
+        QVERIFY(!s.sponsorShown());
+        QVERIFY(s.Timer_pub.isActive());
+        const QString good = rig.picture(QStringLiteral("ok.png"), Qt::yellow);
+        s.setLista_publicidade({bad, good});
+        s.Timer_pub_Timer(); // the unreadable one loses its turn
+        QVERIFY(!s.sponsorShown());
+        QVERIFY(s.Timer_pub.isActive());
+        s.Timer_pub_Timer();
+        QCOMPARE(s.sponsorShownPath(), good);
+    }
+
+    void videoChain()
+    {
+        LiveRig rig;
+        QStringList clips;
+        for (const char* n : {"a.mp4", "b.mp4", "c.mp4"}) clips << rig.videoFile(QString::fromLatin1(n));
+        rig.list(livetv::List::Videos, clips);
+        rig.set(QStringLiteral("Visualizacao"), QStringLiteral("Videos"));
+        Form_livetv& s = rig.make();
+        FakePlayback& p = *rig.fake;
+        QCOMPARE(p.played.size(), 1);
+        QVERIFY(s.watchdog().isActive());
+        QCOMPARE(s.watchdog().interval(), 10000);
+        for (int i = 0; i < 30; ++i) {
+            p.end();
+            QVERIFY(s.Timer_videos.isActive());
+            QCOMPARE(s.Timer_videos.interval(), 100);
+            s.Timer_videos_Timer();
+            QCOMPARE(p.played.size(), i + 2);
+            QVERIFY(p.played.last() != p.played.at(p.played.size() - 2));
+            QCOMPARE(p.played.last(), QUrl::fromLocalFile(clips.at(s.currentVideo())).toString());
+        }
+    }
+
+    void badVideosAreSkipped()
+    {
+        LiveRig rig;
+        const QString good = rig.videoFile(QStringLiteral("good.mp4"));
+        const QString broken = rig.videoFile(QStringLiteral("broken.mp4"));
+        const QString missing = rig.dir.filePath(QStringLiteral("missing.mp4"));
+        rig.list(livetv::List::Videos, {missing, broken, good});
+        rig.set(QStringLiteral("Visualizacao"), QStringLiteral("Videos"));
+        Form_livetv& s = rig.make();
+        FakePlayback& p = *rig.fake;
+        const QString goodUrl = QUrl::fromLocalFile(good).toString();
+        for (int round = 0; round < 20; ++round) {
+            // Whatever plays: the broken one fails; the chain reaches the good one.
+            for (int guard = 0; guard < 5 && p.source().toString() != goodUrl; ++guard) {
+                if (p.source().toString() == QUrl::fromLocalFile(broken).toString()) p.fail();
+                QVERIFY(s.Timer_videos.isActive());
+                s.Timer_videos_Timer();
+            }
+            QCOMPARE(p.source().toString(), goodUrl);
+            p.end();
+            s.Timer_videos_Timer();
+        }
+        QVERIFY(!p.played.contains(QUrl::fromLocalFile(missing).toString()));
+    }
+
+    void aListThatNeverPlaysIsTriedAgainLater()
+    {
+        LiveRig rig;
+        const QString a = rig.videoFile(QStringLiteral("a.mp4"));
+        const QString b = rig.videoFile(QStringLiteral("b.mp4"));
+        rig.list(livetv::List::Videos, {a, b});
+        rig.set(QStringLiteral("Visualizacao"), QStringLiteral("Videos"));
+        Form_livetv& s = rig.make();
+        FakePlayback& p = *rig.fake;
+        p.fail();
+        s.Timer_videos_Timer();
+        p.fail();
+        QVERIFY(!s.Timer_videos.isActive());
+        QVERIFY(s.retryPending());
+        QCOMPARE(p.played.size(), 2);
+        s.retryFailedVideos();
+        QCOMPARE(p.played.size(), 3);
+        p.end(); // a whole video played: the round starts afresh
+        s.Timer_videos_Timer();
+        QCOMPARE(p.played.size(), 4);
+    }
+
+    void oneVideoLoopsAndAnEmptyListWaits()
+    {
+        LiveRig rig;
+        rig.list(livetv::List::Videos, {});
+        rig.set(QStringLiteral("Visualizacao"), QStringLiteral("Videos"));
+        Form_livetv& s = rig.make();
+        FakePlayback& p = *rig.fake;
+        QVERIFY(p.played.isEmpty());
+        const QString only = rig.videoFile(QStringLiteral("only.mp4"));
+        s.setLista_videos({only}); // the hand-over starts it at once
+        QCOMPARE(p.played.size(), 1);
+        p.end();
+        s.Timer_videos_Timer();
+        QCOMPARE(p.played, QStringList(2, QUrl::fromLocalFile(only).toString()));
+    }
+
+    void tvAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("http stream") << "http://127.0.0.1:9/live.ts" << true;
+        QTest::newRow("rtsp stream") << "rtsp://camera.local/stream" << true;
+        QTest::newRow("flash page") << "www.example.tv/player.swf" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("missing file") << "file:///nowhere/tv.ts" << false;
+        QTest::newRow("nothing") << "" << false;
+    }
+    void tvAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, plays);
+        LiveRig rig;
+        db::Db(QString::fromLatin1(livetv::kDbLivetv))
+            .exec(QStringLiteral("INSERT INTO tv (nome, link, TIPO) VALUES ('Desporto', ?, '1')"), {address});
+        rig.set(QStringLiteral("canal_tv"), QStringLiteral("Desporto"));
+        rig.set(QStringLiteral("Visualizacao"), QStringLiteral("TV"));
+        Form_livetv& s = rig.make();
+        QCOMPARE(s.tvAddress(), address);
+        QCOMPARE(s.tvPlaceholderShown(), !plays);
+        QCOMPARE(rig.fake != nullptr && rig.fake->played == QStringList{address}, plays);
+        QVERIFY(s.videoVisible());
+        if (!plays) {
+            auto* surface = static_cast<livetv::VideoSurface*>(s.videoSurface());
+            QCOMPARE(surface->notice(), QStringLiteral("TV indisponível"));
+            return;
+        }
+        rig.fake->fail(); // a channel that drops shows the notice and is tried again
+        QVERIFY(s.tvPlaceholderShown());
+        QVERIFY(s.retryPending());
+        s.retryFailedVideos();
+        QVERIFY(!s.tvPlaceholderShown());
+        QCOMPARE(rig.fake->played.size(), 2);
+    }
+
+    void listsHandedOver()
+    {
+        LiveRig rig;
+        Form_livetv& s = rig.make();
+        rig.list(livetv::List::Mensagens, {QStringLiteral("novo")});
+        s.reloadMensagens();
+        QCOMPARE(s.Lista_mensagens(), QStringList{QStringLiteral("novo")});
+        s.tickerStep(5000);
+        s.tickerStep(5000);
+        QCOMPARE(s.ticker().current(), QStringLiteral("novo"));
+        const QStringList pubs{rig.picture(QStringLiteral("p1.png"), Qt::red), rig.picture(QStringLiteral("p2.png"), Qt::blue)};
+        rig.list(livetv::List::Publicidade, pubs);
+        s.reloadPublicidade();
+        s.setSponsorIntervalMinutes(1);
+        s.Timer_pub_Timer();
+        s.Timer_apaga_pub_Timer();
+        QCOMPARE(s.sponsorIndex(), 1);
+        s.reloadPublicidade(); // a refill starts the turn again at the first sponsor
+        QCOMPARE(s.sponsorIndex(), 0);
+        rig.set(QStringLiteral("pub_activo"), QStringLiteral("True"));
+        rig.set(QStringLiteral("tempo_pub"), 3);
+        s.reloadSponsorSettings();
+        QVERIFY(s.Timer_pub.isActive());
+        QCOMPARE(s.Timer_pub.interval(), 180000);
+        rig.set(QStringLiteral("Visualizacao"), QStringLiteral("TV"));
+        s.reloadImagens();
+        QCOMPARE(s.displayMode(), Medium::Pictures); // the mode waits for the next start
+    }
+
+    void scoreboardTakeover_data()
+    {
+        QTest::addColumn<QString>("visualizacao");
+        QTest::addColumn<int>("modoAnterior");
+        QTest::newRow("slideshow") << "Imagens" << 0;
+        QTest::newRow("videos") << "Videos" << 1;
+        QTest::newRow("tv") << "TV" << 2;
+        QTest::newRow("no media") << "" << 0;
+    }
+    void scoreboardTakeover()
+    {
+        QFETCH(QString, visualizacao);
+        QFETCH(int, modoAnterior);
+        LiveRig rig;
+        const QString clip = rig.videoFile(QStringLiteral("v.mp4"));
+        rig.list(livetv::List::Videos, {clip});
+        rig.list(livetv::List::Imagens, {rig.picture(QStringLiteral("a.png"), Qt::red), rig.picture(QStringLiteral("b.png"), Qt::blue)});
+        rig.set(QStringLiteral("endereco_tv"), QStringLiteral("http://127.0.0.1:9/tv"));
+        rig.set(QStringLiteral("Visualizacao"), visualizacao);
+        Form_livetv& s = rig.make();
+        const Medium before = s.mediumOnShow();
+        QWidget* pic = child(s, "picDisplay");
+        const bool picturesBefore = pic->isVisibleTo(&s);
+        const bool videoBefore = s.videoVisible();
+
+        s.mostra_competicao();
+        QVERIFY(s.scoreboardShown());
+        QVERIFY(s.scoreboard().wallpaper_comp->isVisibleTo(&s));
+        QCOMPARE(s.mediumOnShow(), Medium::None);
+        QCOMPARE(s.modo_anterior(), modoAnterior);
+        QVERIFY(!pic->isVisibleTo(&s));
+        QVERIFY(!s.timer_imagens.isActive());
+        QVERIFY(!s.Timer_videos.isActive());
+        if (visualizacao == QLatin1String("Videos")) {
+            QCOMPARE(s.url_video_anterior(), QUrl::fromLocalFile(clip).toString());
+            QCOMPARE(rig.fake->closes, 1);
+            QVERIFY(s.videoVisible()); // under the scoreboard
+        }
+        if (visualizacao == QLatin1String("TV")) {
+            QVERIFY(!s.videoVisible());
+            QCOMPARE(rig.fake->closes, 0); // hidden, not stopped
+        }
+        s.mostra_competicao(); // again: nothing further
+        if (rig.fake) QCOMPARE(rig.fake->closes, visualizacao == QLatin1String("Videos") ? 1 : 0);
+
+        s.repoe_visualizacao();
+        QVERIFY(!s.scoreboardShown());
+        QVERIFY(!s.scoreboard().wallpaper_comp->isVisibleTo(&s));
+        QCOMPARE(s.mediumOnShow(), before);
+        QCOMPARE(pic->isVisibleTo(&s), picturesBefore);
+        QCOMPARE(s.timer_imagens.isActive(), visualizacao == QLatin1String("Imagens"));
+        QCOMPARE(s.videoVisible(), videoBefore);
+        if (visualizacao == QLatin1String("Videos")) {
+            QVERIFY(s.Timer_videos.isActive());
+            const int played = int(rig.fake->played.size());
+            s.Timer_videos_Timer(); // the playlist's current entry again
+            QCOMPARE(rig.fake->played.size(), played + 1);
+            QCOMPARE(rig.fake->played.last(), QUrl::fromLocalFile(clip).toString());
+        }
+    }
+
+    void scoreboardCoversASponsorAndAFade()
+    {
+        LiveRig rig;
+        rig.list(livetv::List::Imagens, {rig.picture(QStringLiteral("a.png"), Qt::red), rig.picture(QStringLiteral("b.png"), Qt::blue)});
+        rig.list(livetv::List::Publicidade, {rig.picture(QStringLiteral("p.png"), Qt::green)});
+        Form_livetv& s = rig.make();
+        s.timer_imagens_Timer();
+        QVERIFY(s.crossFadeRunning());
+        s.mostra_competicao(); // the fade ends at once on its new picture
+        QVERIFY(!s.crossFadeRunning());
+        QVERIFY(!s.timer_imagens.isActive());
+        s.setSponsorIntervalMinutes(1);
+        s.Timer_pub_Timer();
+        QVERIFY(s.sponsorShown());
+        // The scoreboard stays on top of the sponsor picture.
+        const QObjectList stack = s.children(); // later children lie above earlier ones
+        QVERIFY(stack.indexOf(s.scoreboard().wallpaper_comp) > stack.indexOf(child(s, "Picture_pub")));
+        s.repoe_visualizacao();
+        QVERIFY(s.timer_imagens.isActive());
+    }
+};
+
+QTEST_MAIN(TestLivetvScreen)
+#include "test_livetv_screen.moc"
