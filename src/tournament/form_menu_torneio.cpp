@@ -334,9 +334,8 @@ void Form_menu_torneio::Timer_comp_Timer()
     mesa_mostrada = found;
     const int t = found;
     if (ScoreboardHost* h = host())
-        if (Scoreboard* b = h->scoreboard())
-            b->fill({prefixo_mesa + QString::number(t), nome_jogador1[t], nome_jogador2[t], foto_jogador1[t],
-                     foto_jogador2[t], pontos_jogador1[t], pontos_jogador2[t], sets_mesa[t]});
+        h->fill({prefixo_mesa + QString::number(t), nome_jogador1[t], nome_jogador2[t], foto_jogador1[t],
+                 foto_jogador2[t], pontos_jogador1[t], pontos_jogador2[t], sets_mesa[t]});
 }
 
 void Form_menu_torneio::Text_tempo_comp_Enter()

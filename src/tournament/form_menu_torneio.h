@@ -25,7 +25,7 @@ class Form_menu_torneio : public QWidget {
 public:
     static constexpr const char* kName = "Form_menu_torneio";
     // The competition time in whole seconds, and what a bad stored one falls back to.
-    static constexpr int kTempoMax = 600;
+    static constexpr int kTempoMax = 3600;
     static constexpr int kTempoDefault = 10;
     static constexpr int kPontosMax = 999;
     static constexpr int kSetsMax = 99;

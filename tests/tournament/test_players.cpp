@@ -266,7 +266,7 @@ void TestPlayers::pickFillsThePlaceItWasAskedFor()
     QCOMPARE((first ? f->nome_jogador1 : f->nome_jogador2)[mesa], QStringLiteral("Ana"));
     QCOMPARE((first ? f->foto_jogador1 : f->foto_jogador2)[mesa], red);
     f->Timer_comp_Timer();
-    const ScoreView v = hall.live->board->shown();
+    const ScoreView v = hall.board();
     QCOMPARE(first ? v.jogador1 : v.jogador2, QStringLiteral("Ana"));
     QCOMPARE(first ? v.foto1 : v.foto2, red);
 }

@@ -3,6 +3,9 @@
 #include "tournament/liveconfig.h"
 #include "common/vbcolor.h"
 
+#include <QFile>
+#include <QUrl>
+
 using namespace zozi;
 using namespace zozi::testing;
 
@@ -27,6 +30,8 @@ private slots:
     void switchingTablesTakesAndGivesBackTheLiveScreen();
     void reopeningKeepsTheScoreboardAndCountsAgain();
     void rotationVisitsActiveTablesInOrder();
+    void takeoverGivesBackTheMediumOnShow_data();
+    void takeoverGivesBackTheMediumOnShow();
 
     void pointsAndSets_data();
     void pointsAndSets();
@@ -146,8 +151,7 @@ void TestTournament::load()
     QCOMPARE(f->n_mesas, std::min(tables, kMesas));
     QCOMPARE(f->Command_seguinte->isEnabled(), next);
     QVERIFY(!f->Command_anterior->isEnabled());
-    QCOMPARE(hall.live->scoreboardShown(), counted > 0);
-    QCOMPARE(hall.live->takeovers, counted > 0 ? 1 : 0);
+    QCOMPARE(hall.boardUp(), counted > 0);
     QCOMPARE(f->Label_mesa1->text(), QStringLiteral("Mesa 1"));
     QCOMPARE(f->Label_jogador[0]->text(), QStringLiteral("Jogador 1"));
 }
@@ -209,7 +213,7 @@ void TestTournament::englishWords()
     QCOMPARE(f->label_tempo_comp1->text(), QStringLiteral("Competition Time:"));
     QCOMPARE(f->label_tempo_comp2->text(), QStringLiteral("sec."));
     f->Timer_comp_Timer();
-    QCOMPARE(hall.live->board->Label_mesa->text(), QStringLiteral("Billiard 1"));
+    QCOMPARE(hall.board().mesa, QStringLiteral("Billiard 1"));
 }
 
 void TestTournament::missingPhotoShowsTheDefault()
@@ -236,27 +240,24 @@ void TestTournament::switchingTablesTakesAndGivesBackTheLiveScreen()
     TournamentHall hall;
     QVERIFY(hall.begin(4));
     Form_menu_torneio* f = hall.open();
-    QCOMPARE(hall.live->hides, 1);
-    QVERIFY(!hall.live->scoreboardShown());
+    QVERIFY(!hall.boardUp());
 
     QTest::mouseClick(f->Label_mesa1, Qt::LeftButton);
     QVERIFY(db::yes(torneio(1, "activo")));
     QCOMPARE(background(f->shape_mesa1), quint32(0x008000));
-    QCOMPARE(hall.live->takeovers, 1);
-    QVERIFY(hall.live->scoreboardShown());
+    QVERIFY(hall.boardUp());
 
     // A second table changes nothing but the rotation.
     QTest::mouseClick(f->Label_mesa2, Qt::LeftButton);
-    QCOMPARE(hall.live->takeovers, 1);
+    QVERIFY(hall.boardUp());
     QCOMPARE(f->n_mesas_activas, 2);
     QTest::mouseClick(f->Label_mesa1, Qt::LeftButton);
-    QCOMPARE(hall.live->givebacks, 0);
+    QVERIFY(hall.boardUp());
     QVERIFY(!db::yes(torneio(1, "activo")));
     QCOMPARE(background(f->shape_mesa1), quint32(0x808080));
     // The last one out gives the live screen back.
     QTest::mouseClick(f->Label_mesa2, Qt::LeftButton);
-    QCOMPARE(hall.live->givebacks, 1);
-    QVERIFY(!hall.live->scoreboardShown());
+    QVERIFY(!hall.boardUp());
     QCOMPARE(f->n_mesas_activas, 0);
 }
 
@@ -272,9 +273,8 @@ void TestTournament::reopeningKeepsTheScoreboardAndCountsAgain()
     f->Command_voltar->click();
     QVERIFY(!f->isVisible());
     QVERIFY(!f->Timer_comp.isActive());
-    QVERIFY(hall.live->scoreboardShown());
-    QCOMPARE(hall.live->board->Label_mesa->text(), QStringLiteral("Mesa 3"));
-    QCOMPARE(hall.live->givebacks, 0);
+    QVERIFY(hall.boardUp());
+    QCOMPARE(hall.board().mesa, QStringLiteral("Mesa 3"));
 
     QCOMPARE(hall.open(), f);
     QCOMPARE(f->n_mesas_activas, 2);
@@ -298,13 +298,13 @@ void TestTournament::rotationVisitsActiveTablesInOrder()
         seen << f->mesa_mostrada;
     }
     QCOMPARE(seen, (QList<int>{3, 7, 12, 3, 7}));
-    const ScoreView v = hall.live->board->shown();
+    const ScoreView v = hall.board();
     QCOMPARE(v.mesa, QStringLiteral("Mesa 7"));
     QCOMPARE(v.jogador1, QStringLiteral("Jogador 1"));
     QCOMPARE(v.jogador2, QStringLiteral("Ana"));
-    QCOMPARE(hall.live->board->Label_pontos1->text(), QStringLiteral("4"));
-    QCOMPARE(hall.live->board->Label_pontos2->text(), QStringLiteral("5"));
-    QCOMPARE(hall.live->board->Label_sets->text(), QStringLiteral("1"));
+    QCOMPARE(v.pontos1, QStringLiteral("4"));
+    QCOMPARE(v.pontos2, QStringLiteral("5"));
+    QCOMPARE(v.sets, QStringLiteral("1"));
 
     // One table: every tick shows it again, with points changed meanwhile.
     while (f->primeira_mesa < 7) f->Command_seguinte->click();
@@ -318,7 +318,87 @@ void TestTournament::rotationVisitsActiveTablesInOrder()
     QTest::mouseClick(f->Picture_jogador[2], Qt::LeftButton);
     f->Timer_comp_Timer();
     QCOMPARE(f->mesa_mostrada, 12);
-    QCOMPARE(hall.live->board->Label_pontos1->text(), QStringLiteral("1"));
+    QCOMPARE(hall.board().pontos1, QStringLiteral("1"));
+}
+
+void TestTournament::takeoverGivesBackTheMediumOnShow_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("sponsor");
+    QTest::newRow("pictures") << "Imagens" << false;
+    QTest::newRow("videos") << "Videos" << false;
+    QTest::newRow("tv") << "TV" << false;
+    QTest::newRow("background only") << "" << false;
+    QTest::newRow("pictures under a sponsor") << "Imagens" << true;
+    QTest::newRow("videos under a sponsor") << "Videos" << true;
+}
+
+void TestTournament::takeoverGivesBackTheMediumOnShow()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, sponsor);
+    TournamentHall hall;
+    QString clip;
+    QVERIFY(hall.begin(4, {}, [&] {
+        livetv::writeConfigValue(QStringLiteral("Visualizacao"), mode);
+        livetv::writeList(livetv::List::Imagens, {savePhoto(QStringLiteral("a.png"), Qt::green), savePhoto(QStringLiteral("b.png"), Qt::yellow)});
+        clip = QDir::current().absoluteFilePath(QStringLiteral("clip.mp4"));
+        QFile f(clip);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("clip");
+        f.close();
+        livetv::writeList(livetv::List::Videos, {clip});
+        livetv::writeConfigValue(QStringLiteral("endereco_tv"), QStringLiteral("http://127.0.0.1:9/tv"));
+        if (sponsor) {
+            livetv::writeList(livetv::List::Publicidade, {savePhoto(QStringLiteral("pub.png"), Qt::magenta)});
+            livetv::writeConfigValue(QStringLiteral("pub_activo"), QStringLiteral("True"));
+            livetv::writeConfigValue(QStringLiteral("tempo_pub"), 1);
+            livetv::writeConfigValue(QStringLiteral("duracao_pub"), 10);
+        }
+    }));
+    Form_livetv* live = hall.live();
+    const Form_livetv::Medium medium = live->mediumOnShow();
+    QCOMPARE(medium == Form_livetv::Medium::None, mode.isEmpty());
+    if (sponsor) {
+        live->Timer_pub_Timer();
+        QVERIFY(live->sponsorShown());
+    }
+    Form_menu_torneio* f = hall.open();
+    QVERIFY(!hall.boardUp());
+    QCOMPARE(live->mediumOnShow(), medium);
+
+    QTest::mouseClick(f->Label_mesa2, Qt::LeftButton);
+    QVERIFY(hall.boardUp());
+    QCOMPARE(live->mediumOnShow(), Form_livetv::Medium::None);
+    QVERIFY(!live->timer_imagens.isActive());
+    QVERIFY(!live->Timer_videos.isActive());
+    // The sponsor turns wait under the scoreboard.
+    QVERIFY(!live->sponsorShown());
+    QVERIFY(!live->Timer_pub.isActive());
+    if (mode == QLatin1String("Videos")) {
+        QCOMPARE(live->modo_anterior(), 1);
+        QCOMPARE(QUrl(live->url_video_anterior()).toLocalFile(), clip);
+        QVERIFY(hall.player->closes > 0);
+    } else if (mode == QLatin1String("TV")) {
+        QCOMPARE(live->modo_anterior(), 2);
+    } else if (mode == QLatin1String("Imagens")) {
+        QCOMPARE(live->modo_anterior(), 0);
+    }
+    f->Timer_comp_Timer();
+    QCOMPARE(hall.board().mesa, QStringLiteral("Mesa 2"));
+
+    QTest::mouseClick(f->Label_mesa2, Qt::LeftButton);
+    QVERIFY(!hall.boardUp());
+    QCOMPARE(live->mediumOnShow(), medium);
+    if (mode == QLatin1String("Imagens")) QVERIFY(live->timer_imagens.isActive());
+    if (mode == QLatin1String("Videos")) {
+        QVERIFY(live->Timer_videos.isActive());
+        const int before = hall.player->played.size();
+        live->Timer_videos_Timer();
+        QCOMPARE(hall.player->played.size(), before + 1);
+        QCOMPARE(QUrl(hall.player->played.last()).toLocalFile(), clip);
+    }
+    QCOMPARE(live->Timer_pub.isActive(), sponsor);
 }
 
 void TestTournament::pointsAndSets_data()
@@ -367,7 +447,7 @@ void TestTournament::pointsAndSets()
     // The scoreboard has it at the table's next turn.
     f->Timer_comp_Timer();
     if (f->mesa_mostrada != mesa) f->Timer_comp_Timer();
-    const ScoreView v = hall.live->board->shown();
+    const ScoreView v = hall.board();
     QCOMPARE(field == QLatin1String("sets") ? v.sets : field == QLatin1String("pontos1") ? v.pontos1 : v.pontos2, stored);
     QVERIFY(hall.messages().isEmpty());
 }
@@ -418,7 +498,7 @@ void TestTournament::emptySecondSlotChangesNothing()
     f->Label_jogador_Click(4);
     QCOMPARE(f->n_mesas_activas, 0);
     QVERIFY(!hall.players());
-    QCOMPARE(hall.live->takeovers, 0);
+    QVERIFY(!hall.boardUp());
     for (int t = 1; t <= kMesas; ++t) QCOMPARE(torneio(t, "pontos2").toString(), QStringLiteral("0"));
 }
 
@@ -435,7 +515,7 @@ void TestTournament::competitionTime_data()
     QTest::newRow("letters refused") << "5" << 5000 << "abc" << 5000 << "5";
     QTest::newRow("fraction refused") << "5" << 5000 << "2.5" << 5000 << "5";
     QTest::newRow("bad stored falls back") << "x" << 10000 << "-3" << 10000 << "10";
-    QTest::newRow("stored too large falls back") << "100000" << 10000 << "601" << 10000 << "10";
+    QTest::newRow("stored too large falls back") << "100000" << 10000 << "3601" << 10000 << "10";
 }
 
 void TestTournament::competitionTime()
@@ -447,8 +527,7 @@ void TestTournament::competitionTime()
     QFETCH(QString, kept);
     TournamentHall hall;
     QVERIFY(hall.begin(2, [&] {
-        db::Db d(QStringLiteral("livetv.db"));
-        d.exec(QStringLiteral("UPDATE config SET tempo_competicao=?"), {stored});
+        livetv::writeConfigValue(QStringLiteral("tempo_competicao"), stored);
     }));
     Form_menu_torneio* f = hall.open();
     QCOMPARE(f->rotationMs(), loadedMs);

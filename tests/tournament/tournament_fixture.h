@@ -1,11 +1,15 @@
 #pragma once
-// The real program on a fresh data folder with the tournament's screens, and a live screen that
-// records what the tournament asks of it.
+// The real program on a fresh data folder with the tournament's screens, and a live screen of
+// its own whose player only records what it is told.
 #include "common/db.h"
+#include "livetv/form_livetv.h"
+#include "livetv/livetv_fixture.h"
+#include "livetv/tables.h"
 #include "operator/operator_fixture.h"
 #include "tournament/form_jogadores.h"
 #include "tournament/form_menu_torneio.h"
 #include "tournament/scoreboard.h"
+#include "tournament/liveconfig.h"
 #include "tournament/tables.h"
 
 #include <QImage>
@@ -17,31 +21,15 @@ namespace zozi::testing {
 
 using namespace zozi::tournament;
 
-// Stands in for the live screen: the scoreboard, and the medium it would interrupt.
-class FakeLive : public QWidget, public ScoreboardHost {
-public:
-    FakeLive() { board = new Scoreboard(this); board->hide(); }
-    Scoreboard* scoreboard() override { return board; }
-    bool scoreboardShown() const override { return !board->isHidden(); }
-    void mostraCompeticao() override { board->show(); ++takeovers; }
-    void repoeVisualizacao() override { board->hide(); ++givebacks; }
-    void escondePlacar() override { board->hide(); ++hides; }
-    Scoreboard* board;
-    int takeovers = 0, givebacks = 0, hides = 0;
-};
-
 inline void liveConfig(int tempo, int numJogador)
 {
-    db::Db d(QStringLiteral("livetv.db"));
-    d.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS config (id INTEGER PRIMARY KEY, tempo_competicao TEXT, num_jogador INTEGER)"));
-    if (!d.scalar(QStringLiteral("SELECT COUNT(*) FROM config")).toInt())
-        d.exec(QStringLiteral("INSERT INTO config (tempo_competicao, num_jogador) VALUES ('10', 2)"));
-    d.exec(QStringLiteral("UPDATE config SET tempo_competicao=?, num_jogador=?"), {QString::number(tempo), numJogador});
+    livetv::writeConfigValue(QStringLiteral("tempo_competicao"), QString::number(tempo));
+    livetv::writeConfigValue(QStringLiteral("num_jogador"), numJogador);
 }
 
 inline QVariant liveValue(const char* field)
 {
-    db::Db d(QStringLiteral("livetv.db"));
+    db::Db d(QString::fromLatin1(livetv::kDbLivetv));
     return d.scalar(QStringLiteral("SELECT %1 FROM config LIMIT 1").arg(QLatin1String(field)));
 }
 
@@ -73,17 +61,22 @@ inline QString savePhoto(const QString& name, QColor colour)
 }
 
 struct TournamentHall : OperatorHall {
-    FakeLive* live = nullptr;
+    std::unique_ptr<Form_livetv> liveScreen;
+    FakePlayback* player = nullptr; // owned by the live screen
 
     ~TournamentHall()
     {
-        if (program)
+        if (program) {
             for (const char* name : {"Form_menu_torneio", "Form_jogadores"}) delete screens().find(QLatin1String(name));
-        delete live;
+            ctx().live = program->liveScreen();
+        }
+        liveScreen.reset();
     }
 
-    // tables: the installation's table count as the main screen counted it.
-    bool begin(int tables, const std::function<void()>& prepare = {})
+    // tables: the installation's table count as the main screen counted it. prepare runs on
+    // the shipped databases before the program starts; prepareLive after, before this live
+    // screen loads (the program's own live screen never plays the test's media).
+    bool begin(int tables, const std::function<void()>& prepare = {}, const std::function<void()>& prepareLive = {})
     {
         const bool ok = start([&] {
             liveConfig(10, 2);
@@ -91,10 +84,33 @@ struct TournamentHall : OperatorHall {
         });
         if (!ok) return false;
         ctx().n_contadores_existentes = tables;
-        live = new FakeLive;
-        screens().add(QStringLiteral("Form_livetv"), [this]() -> QWidget* { return live; });
-        screens().get(QStringLiteral("Form_livetv"));
+        if (prepareLive) prepareLive();
+        LiveHost host;
+        host.tableCount = [this] { return ctx().n_contadores_existentes; };
+        host.valorAPagar = [](int) { return QStringLiteral("0"); };
+        host.endProgram = [] {};
+        liveScreen = std::make_unique<Form_livetv>(std::move(host));
+        liveScreen->setRandomSeed(1);
+        liveScreen->setPlayerFactory([this] {
+            auto p = std::make_unique<FakePlayback>();
+            player = p.get();
+            return std::unique_ptr<livetv::Playback>(std::move(p));
+        });
+        liveScreen->Form_Load();
+        liveScreen->show();
+        ctx().live = liveScreen.get();
         return true;
+    }
+
+    Form_livetv* live() { return liveScreen.get(); }
+    bool boardUp() { return live()->scoreboardShown() && live()->scoreboard().wallpaper_comp->isVisible(); }
+    // What the live screen's scoreboard shows now.
+    ScoreView board()
+    {
+        const Form_livetv::Scoreboard b = live()->scoreboard();
+        return {b.Label_mesa->text(), b.Label_jogador1->text(), b.Label_jogador2->text(),
+                b.Picture_jogador1->property("photo").toString(), b.Picture_jogador2->property("photo").toString(),
+                b.Label_pontos1->text(), b.Label_pontos2->text(), b.Label_sets->text()};
     }
 
     Form_menu_torneio* open()
