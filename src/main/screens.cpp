@@ -6,10 +6,11 @@ void registerMainStandIns(MainContext& ctx, Screens& screens);
 void registerOperatorScreens(MainContext& ctx, Screens& screens);
 void registerInstallScreens(MainContext& ctx, Screens& screens);
 void registerTournamentScreens(MainContext& ctx, Screens& screens);
+void registerLivetvScreens(MainContext& ctx, Screens& screens);
 
 std::vector<ScreenRegistration> screenRegistrations()
 {
-    return {registerMainStandIns, registerOperatorScreens, registerInstallScreens, registerTournamentScreens};
+    return {registerMainStandIns, registerOperatorScreens, registerInstallScreens, registerTournamentScreens, registerLivetvScreens};
 }
 
 } // namespace zozi
