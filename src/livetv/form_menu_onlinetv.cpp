@@ -141,6 +141,8 @@ void Form_menu_onlinetv::lista_tv_Click(int row)
         return;
     }
     if (!c) return;
+    // A chosen channel can be changed or removed whatever the last action was.
+    setButtons(true, true, true, true, true);
     Text_nome->setText(c->nome);
     Text_link->setText(c->link);
     const bool media = c->TIPO == QLatin1String("0");
