@@ -3,6 +3,7 @@
 #include "common/screenframe.h"
 #include "common/vbcolor.h"
 #include "editrows.h"
+#include "preview.h"
 #include "livetv/form_livetv.h"
 
 #include <QCloseEvent>
@@ -30,7 +31,7 @@ Form_menu_lista::FileDialog Form_menu_lista::fileDialog = [](QWidget* parent, co
     return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
 };
 
-std::function<std::unique_ptr<Playback>()> Form_menu_lista::playbackFactory = [] { return makeMediaPlayback(); };
+std::function<std::unique_ptr<Playback>()> Form_menu_lista::playbackFactory = [] { return makePreviewPlayback(); };
 
 QString Form_menu_lista::filter(Kind kind)
 {

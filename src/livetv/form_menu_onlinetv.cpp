@@ -3,6 +3,7 @@
 #include "common/screenframe.h"
 #include "common/vbcolor.h"
 #include "editrows.h"
+#include "preview.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -36,7 +37,7 @@ bool acceptedAddress(const QString& address)
 }
 } // namespace
 
-std::function<std::unique_ptr<Playback>()> Form_menu_onlinetv::playbackFactory = [] { return makeMediaPlayback(); };
+std::function<std::unique_ptr<Playback>()> Form_menu_onlinetv::playbackFactory = [] { return makePreviewPlayback(); };
 
 Form_menu_onlinetv::Form_menu_onlinetv(MainContext& ctx, QWidget* parent) : MenuFrameScreen(ctx, kName, parent)
 {

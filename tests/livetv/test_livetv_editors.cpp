@@ -6,6 +6,7 @@
 #include "livetv/form_menu_onlinetv.h"
 #include "livetv/form_menu_pub.h"
 #include "livetv/form_menu_tv.h"
+#include "livetv/preview.h"
 #include "operator/form_menu1.h"
 #include "tournament/tournament_fixture.h"
 
@@ -227,7 +228,7 @@ void TestLivetvEditors::pictureAndVideoLists()
     f->Command_voltar->click();
     QCOMPARE(config("Visualizacao").toString(), videos ? QStringLiteral("Videos") : QStringLiteral("Imagens"));
     QCOMPARE(videos ? hall.live()->Lista_videos() : hall.live()->Lista_imagens(), stored(table));
-    Form_menu_lista::playbackFactory = [] { return makeMediaPlayback(); };
+    Form_menu_lista::playbackFactory = [] { return makePreviewPlayback(); };
 }
 
 void TestLivetvEditors::tvChannels()
@@ -303,7 +304,7 @@ void TestLivetvEditors::tvChannels()
     QCOMPARE(config("Visualizacao").toString(), QStringLiteral("TV"));
     QCOMPARE(config("canal_tv").toString(), QStringLiteral("Old"));
     QCOMPARE(config("tipo_tv").toInt(), 1);
-    Form_menu_onlinetv::playbackFactory = [] { return makeMediaPlayback(); };
+    Form_menu_onlinetv::playbackFactory = [] { return makePreviewPlayback(); };
 }
 
 void TestLivetvEditors::sponsorsAtRunTime()
