@@ -137,6 +137,8 @@ void Program::showMainScreen()
         // Beyond the primary screen's right edge: the second monitor, whatever the setting.
         if (const QScreen* s = QGuiApplication::primaryScreen()) live_->move(s->geometry().width(), 0);
         live_->show();
+        // The list editors and the tournament reach the running live screen by its name.
+        screens_.add(QString::fromLatin1(Form_livetv::kName), [this]() -> QWidget* { return live_; });
     }
     emit mainScreenShown();
 }
