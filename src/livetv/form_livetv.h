@@ -3,7 +3,8 @@
 // the clock, four rotating table slots, a media area (videos, picture slideshow or TV),
 // sponsor pictures over the media area, the message ticker and the tournament scoreboard.
 //
-// Who talks to it:
+// Who talks to it (the running screen is reached by name:
+// qobject_cast<Form_livetv*>(screens.get(Form_livetv::kName)), null when it is not up):
 // - the program creates it, places the window (it never moves itself), shows it; the first
 //   show runs Form_Load(), which reads db_livetv once;
 // - the list editors hand their lists over with setLista_*() (or make it re-read a list from

@@ -3,46 +3,116 @@
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QPainter>
+#include <QThread>
 #include <QVideoSink>
 
 namespace zozi::livetv {
 
 namespace {
 
+// Owns the backend player in a thread of its own: opening a network address waits inside
+// the backend (name look-up, connect, probe), and the screen thread, where the serial
+// polling also runs, must never wait with it.
+class PlayerWorker : public QObject {
+    Q_OBJECT
+public:
+    void create()
+    {
+        player_ = new QMediaPlayer(this);
+        sink_ = new QVideoSink(this);
+        // No QAudioOutput is ever attached: the live screen stays silent.
+        player_->setVideoSink(sink_);
+        connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) {
+            if (f.isValid()) emit frameReady(generation_, f);
+        });
+        connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 pos) { emit progressed(generation_, pos); });
+        connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus st) {
+            if (st == QMediaPlayer::EndOfMedia) emit ended(generation_);
+            else if (st == QMediaPlayer::InvalidMedia) emit failed(generation_, QStringLiteral("invalid media"));
+        });
+        connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error e, const QString& text) {
+            if (e != QMediaPlayer::NoError)
+                emit failed(generation_, text.isEmpty() ? QStringLiteral("player error") : text);
+        });
+    }
+    void play(quint64 generation, const QUrl& source)
+    {
+        generation_ = generation;
+        player_->stop();
+        player_->setSource(source);
+        player_->play();
+    }
+    void close(quint64 generation)
+    {
+        generation_ = generation;
+        player_->stop();
+        player_->setSource(QUrl());
+    }
+
+signals:
+    void ended(quint64 generation);
+    void failed(quint64 generation, const QString& why);
+    void progressed(quint64 generation, qint64 positionMs);
+    void frameReady(quint64 generation, const QVideoFrame& frame);
+
+private:
+    QMediaPlayer* player_ = nullptr;
+    QVideoSink* sink_ = nullptr;
+    quint64 generation_ = 0;
+};
+
 class MediaPlayback final : public Playback {
 public:
-    MediaPlayback()
+    MediaPlayback() : thread_(new QThread), worker_(new PlayerWorker)
     {
-        // No QAudioOutput is ever attached: the live screen stays silent.
-        player_.setVideoSink(&sink_);
-        connect(&sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) {
-            if (f.isValid()) emit frameReady(f);
+        thread_->setObjectName(QStringLiteral("live screen player"));
+        worker_->moveToThread(thread_);
+        connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
+        // Reports of media that was replaced meanwhile are dropped.
+        connect(worker_, &PlayerWorker::ended, this, [this](quint64 g) {
+            if (g == generation_) emit ended();
         });
-        connect(&player_, &QMediaPlayer::positionChanged, this, [this](qint64 pos) { emit progressed(pos); });
-        connect(&player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
-            if (s == QMediaPlayer::EndOfMedia) emit ended();
-            else if (s == QMediaPlayer::InvalidMedia) emit failed(QStringLiteral("invalid media"));
+        connect(worker_, &PlayerWorker::failed, this, [this](quint64 g, const QString& why) {
+            if (g == generation_) emit failed(why);
         });
-        connect(&player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error e, const QString& text) {
-            if (e != QMediaPlayer::NoError) emit failed(text.isEmpty() ? QStringLiteral("player error") : text);
+        connect(worker_, &PlayerWorker::progressed, this, [this](quint64 g, qint64 pos) {
+            if (g == generation_) emit progressed(pos);
         });
+        connect(worker_, &PlayerWorker::frameReady, this, [this](quint64 g, const QVideoFrame& f) {
+            if (g == generation_) emit frameReady(f);
+        });
+        thread_->start();
+        QMetaObject::invokeMethod(worker_, &PlayerWorker::create, Qt::QueuedConnection);
+    }
+    ~MediaPlayback() override
+    {
+        worker_->disconnect(this);
+        const quint64 g = ++generation_;
+        QMetaObject::invokeMethod(worker_, [w = worker_, g] { w->close(g); }, Qt::QueuedConnection);
+        thread_->quit();
+        // A backend stuck on a dead address may not come back: the thread is then left to
+        // the end of the process rather than holding up the program's end.
+        if (thread_->wait(3000)) delete thread_;
     }
     void play(const QUrl& source) override
     {
-        player_.stop();
-        player_.setSource(source);
-        player_.play();
+        source_ = source;
+        const quint64 g = ++generation_;
+        QMetaObject::invokeMethod(worker_, [w = worker_, g, source] { w->play(g, source); }, Qt::QueuedConnection);
     }
-    QUrl source() const override { return player_.source(); }
+    QUrl source() const override { return source_; }
     void close() override
     {
-        player_.stop();
-        player_.setSource(QUrl());
+        source_ = QUrl();
+        const quint64 g = ++generation_;
+        QMetaObject::invokeMethod(worker_, [w = worker_, g] { w->close(g); }, Qt::QueuedConnection);
     }
 
 private:
-    QMediaPlayer player_;
-    QVideoSink sink_;
+    QThread* thread_;
+    PlayerWorker* worker_;
+    QUrl source_;
+    quint64 generation_ = 0;
 };
 
 } // namespace
@@ -144,3 +214,5 @@ void VideoSurface::paintEvent(QPaintEvent*)
 }
 
 } // namespace zozi::livetv
+
+#include "media.moc"

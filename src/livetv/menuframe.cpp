@@ -52,7 +52,10 @@ void MenuFrameScreen::showEvent(QShowEvent* e)
         if (b->isEnabled()) screenframe::fitCaption(b);
 }
 
-Form_livetv* MenuFrameScreen::live() const { return qobject_cast<Form_livetv*>(ctx_.live); }
+Form_livetv* MenuFrameScreen::live() const
+{
+    return ctx_.screens ? qobject_cast<Form_livetv*>(ctx_.screens->get(QString::fromLatin1(Form_livetv::kName))) : nullptr;
+}
 
 int MenuFrameScreen::idioma() const { return ctx_.idioma; }
 

@@ -2,8 +2,6 @@
 // The main screen's public variables that the tiles and the other screens read.
 #include "link/state.h"
 
-class QWidget;
-
 namespace zozi {
 
 class Link;
@@ -30,7 +28,6 @@ struct MainContext {
 
     MainServices* main = nullptr;    // the main screen, once it exists
     Screens* screens = nullptr;      // every screen by name
-    QWidget* live = nullptr;         // the players' live screen, once shown
 
     // Login destination flags, in the order the login serves them.
     bool destino_consultas = false;

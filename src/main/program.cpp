@@ -84,7 +84,6 @@ Program::~Program()
 {
     // Screens opened by name go first: they may still speak to the main screen.
     screens_.unloadAll();
-    ctx_.live = nullptr;
     delete live_;
     delete main_;
     delete splash_;
@@ -135,10 +134,11 @@ void Program::showMainScreen()
         host.valorAPagar = [this](int i) { return main_->Mesa(i)->valor_a_pagar; };
         host.endProgram = [this] { main_->requestEnd(); };
         live_ = new Form_livetv(std::move(host));
-        ctx_.live = live_;
         // Beyond the primary screen's right edge: the second monitor, whatever the setting.
         if (const QScreen* s = QGuiApplication::primaryScreen()) live_->move(s->geometry().width(), 0);
         live_->show();
+        // The list editors and the tournament reach the running live screen by its name.
+        screens_.add(QString::fromLatin1(Form_livetv::kName), [this]() -> QWidget* { return live_; });
     }
     emit mainScreenShown();
 }

@@ -4,6 +4,7 @@
 #include "form_inicio.h"
 #include "form_contadores.h"
 #include "link/exchange.h"
+#include "livetv/form_livetv.h"
 #include "link/state.h"
 #include "services.h"
 
@@ -14,7 +15,7 @@
 
 namespace zozi {
 
-class Form_livetv;
+
 
 struct ProgramOptions {
     QString dataFolder;            // empty: the per-user data location
@@ -61,7 +62,7 @@ private:
     std::unique_ptr<Link> link_;
     QPointer<Form_inicio> splash_;
     Form_contadores* main_ = nullptr;
-    Form_livetv* live_ = nullptr;
+    QPointer<Form_livetv> live_;
     QStringList problems_;
     Form_contadores::LoadReport report_;
 };

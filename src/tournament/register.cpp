@@ -89,7 +89,9 @@ void registerTournamentScreens(MainContext& ctx, Screens& screens)
     using namespace tournament;
     // Both screens live for the whole run once made: closing keeps the tournament's state.
     screens.add(QString::fromLatin1(Form_menu_torneio::kName), [&ctx]() -> QWidget* {
-        return new Form_menu_torneio(ctx, [&ctx] { return boardOf(ctx.live); });
+        return new Form_menu_torneio(ctx, [&ctx]() -> ScoreboardHost* {
+            return ctx.screens ? boardOf(ctx.screens->get(QString::fromLatin1(Form_livetv::kName))) : nullptr;
+        });
     });
     screens.add(QString::fromLatin1(Form_jogadores::kName), [&ctx]() -> QWidget* { return new Form_jogadores(ctx); });
 }

@@ -76,7 +76,7 @@ struct LiveRig {
         return f.fileName();
     }
 
-    Form_livetv& make(bool fakePlayer = true, quint32 seed = 1)
+    Form_livetv& make(bool fakePlayer = true, quint32 seed = 1, bool load = true)
     {
         LiveHost host;
         host.tableCount = [this] { return tables; };
@@ -90,7 +90,7 @@ struct LiveRig {
                 fake = p.get();
                 return std::unique_ptr<livetv::Playback>(std::move(p));
             });
-        screen->Form_Load();
+        if (load) screen->Form_Load();
         return *screen;
     }
 };

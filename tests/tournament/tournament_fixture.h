@@ -68,7 +68,6 @@ struct TournamentHall : OperatorHall {
     {
         if (program) {
             for (const char* name : {"Form_menu_torneio", "Form_jogadores"}) delete screens().find(QLatin1String(name));
-            ctx().live = program->liveScreen();
         }
         liveScreen.reset();
     }
@@ -98,7 +97,8 @@ struct TournamentHall : OperatorHall {
         });
         liveScreen->Form_Load();
         liveScreen->show();
-        ctx().live = liveScreen.get();
+        // The screens find this one by name in place of the program's.
+        screens().add(QString::fromLatin1(Form_livetv::kName), [this]() -> QWidget* { return liveScreen.get(); });
         return true;
     }
 
