@@ -3,7 +3,7 @@
 // main screen's event loop while it ran.
 #include "bench_util.h"
 #include "main/form_contadores.h"
-#include "main/program.h"
+#include "program/program.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,6 @@
 
 #include "common/media.h"
 #include "common/vbcolor.h"
-#include "main/services.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -187,7 +186,7 @@ MainFrameCopy::MainFrameCopy(QWidget* screen)
     Text1->setFocusPolicy(Qt::NoFocus);
 }
 
-std::optional<MainFrameCopy> MainFrameCopy::mirror(QWidget* screen, MainServices* main)
+std::optional<MainFrameCopy> MainFrameCopy::mirror(QWidget* screen, MainLook* main)
 {
     if (!main) return std::nullopt;
     MainFrameCopy copy(screen);
@@ -196,7 +195,7 @@ std::optional<MainFrameCopy> MainFrameCopy::mirror(QWidget* screen, MainServices
     return copy;
 }
 
-void MainFrameCopy::follow(MainServices* main)
+void MainFrameCopy::follow(MainLook* main)
 {
     if (!main) return;
     const QString logo = main->textLogo();
@@ -210,7 +209,7 @@ void MainFrameCopy::follow(MainServices* main)
     }
 }
 
-void MainFrameCopy::copyLook(MainServices* main)
+void MainFrameCopy::copyLook(MainLook* main)
 {
     if (!main) return;
     const QWidget* window = main->mainWindow();

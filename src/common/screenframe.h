@@ -16,11 +16,16 @@ class QScreen;
 class QTimer;
 class QWidget;
 
-namespace zozi {
+namespace zozi::screenframe {
 
-class MainServices;
-
-namespace screenframe {
+// What the frame copies of the main screen: its window and its logo. The main screen's
+// services provide it; the frame knows nothing more of them.
+class MainLook {
+public:
+    virtual ~MainLook() = default;
+    virtual QWidget* mainWindow() = 0;
+    virtual QString textLogo() const = 0;
+};
 
 inline constexpr QSize kDesignSize{1024, 768};
 
@@ -86,13 +91,13 @@ struct MainFrameCopy {
     explicit MainFrameCopy(QWidget* screen);
 
     // Everything as the main screen has it now, captions and lamp included; none without it.
-    static std::optional<MainFrameCopy> mirror(QWidget* screen, MainServices* main);
+    static std::optional<MainFrameCopy> mirror(QWidget* screen, MainLook* main);
 
     // The main screen's logo, and its pictures and lamp exactly where it has them now (the
     // screen's own fit then leaves them there). Nothing without a main screen.
-    void follow(MainServices* main);
+    void follow(MainLook* main);
     // The main screen's captions and lamp colour as they are now.
-    void copyLook(MainServices* main);
+    void copyLook(MainLook* main);
 
     QLabel* Image4 = nullptr;
     QLabel* Image3 = nullptr;
@@ -107,5 +112,4 @@ struct MainFrameCopy {
     QLineEdit* Text1 = nullptr;
 };
 
-} // namespace screenframe
-} // namespace zozi
+} // namespace zozi::screenframe

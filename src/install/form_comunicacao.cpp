@@ -6,8 +6,8 @@
 #include "link/exchange.h"
 #include "link/polling.h"
 #include "linksettings.h"
-#include "main/context.h"
-#include "main/services.h"
+#include "app/context.h"
+#include "app/services.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

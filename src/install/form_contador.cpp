@@ -3,8 +3,8 @@
 #include "common/db.h"
 #include "common/vbcolor.h"
 #include "link/polling.h"
-#include "main/context.h"
-#include "main/services.h"
+#include "app/context.h"
+#include "app/services.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

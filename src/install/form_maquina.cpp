@@ -3,8 +3,8 @@
 #include "common/db.h"
 #include "link/polling.h"
 #include "machines/usercontrol2.h"
-#include "main/context.h"
-#include "main/services.h"
+#include "app/context.h"
+#include "app/services.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -4,8 +4,8 @@
 #include "form_contador.h"
 #include "form_maquina.h"
 #include "link/state.h"
-#include "main/context.h"
-#include "main/services.h"
+#include "app/context.h"
+#include "app/services.h"
 
 #include <QPointer>
 

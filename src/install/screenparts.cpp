@@ -2,8 +2,8 @@
 
 #include "common/vbcolor.h"
 #include "link/polling.h"
-#include "main/context.h"
-#include "main/services.h"
+#include "app/context.h"
+#include "app/services.h"
 
 #include <QGuiApplication>
 #include <QLabel>

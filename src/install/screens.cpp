@@ -2,7 +2,7 @@
 
 #include "form_comunicacao.h"
 #include "form_maquina.h"
-#include "main/services.h"
+#include "app/services.h"
 
 namespace zozi {
 

@@ -72,6 +72,19 @@ std::string sn_para_endereco(std::string_view sn)
     return out;
 }
 
+std::string endereco_para_sn(std::string_view endereco)
+{
+    if (endereco.size() != std::size_t(kAddressChars)) return std::string(endereco);
+    std::string sn(1, endereco.front());
+    for (std::size_t at : {5u, 3u, 1u}) {
+        const auto b = decodeByte(endereco[at], endereco[at + 1]);
+        if (!b || *b > 99) return std::string(endereco);
+        sn += char('0' + *b / 10);
+        sn += char('0' + *b % 10);
+    }
+    return sn;
+}
+
 bool carriesPayload(std::uint8_t command)
 {
     return command == cmd_escrever || command == cmd_acertar_relogio

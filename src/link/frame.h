@@ -37,6 +37,8 @@ int valor_digito_hex(char c);
 
 // Frame address ("A8322C0") from a stored 7-character serial ("A123456").
 std::string sn_para_endereco(std::string_view sn);
+// The serial back from a frame address, for messages; the address itself when it is not one.
+std::string endereco_para_sn(std::string_view endereco);
 
 // Two characters, low nibble first.
 std::string encodeByte(std::uint8_t b);

@@ -2,6 +2,7 @@
 
 #include "common/db.h"
 #include "common/wait.h"
+#include "displaytext.h"
 #include "handover.h"
 
 #include <exception>
@@ -199,7 +200,7 @@ void Poller::rowWork(int r)
 bool Poller::sendMessageBlock(int, const QString& address)
 {
     const QString text = s_.mensagem_publicitaria + QString(9, QLatin1Char(' '));
-    const QByteArray codes = text.toLatin1();
+    const QByteArray codes = displayBytes(text);
     std::array<std::uint8_t, 80> block{};
     const int len = int(text.size());
     if (len <= 255) {

@@ -1,8 +1,8 @@
 #include "form_menu_tv.h"
 
 #include "common/vbcolor.h"
-#include "main/context.h"
-#include "main/services.h"
+#include "app/context.h"
+#include "app/services.h"
 
 #include <QPushButton>
 

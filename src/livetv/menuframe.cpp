@@ -3,8 +3,8 @@
 #include "common/screenframe.h"
 #include "common/vbcolor.h"
 #include "livetv/form_livetv.h"
-#include "main/context.h"
-#include "main/services.h"
+#include "app/context.h"
+#include "app/services.h"
 
 #include <QDebug>
 #include <QLabel>

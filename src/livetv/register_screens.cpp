@@ -3,8 +3,8 @@
 #include "form_menu_onlinetv.h"
 #include "form_menu_pub.h"
 #include "form_menu_tv.h"
-#include "main/context.h"
-#include "main/services.h"
+#include "app/context.h"
+#include "app/services.h"
 
 namespace zozi {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The main screen: 48 table tiles in pages of ten, their light buttons, the header buttons,
 // the status bar and link lamp. It owns the polling and serves it as its host.
-#include "context.h"
-#include "services.h"
+#include "app/context.h"
+#include "app/services.h"
 #include "link/exchange.h"
 #include "link/installation.h"
 #include "link/polling.h"
@@ -105,6 +105,8 @@ public:
     Poller& polling() override { return *poller_; }
     Link& serial() override { return link_; }
     void retomaLeitura() override { poller_->retoma_leitura(); }
+    void restartTicker() override { letreiro_.restart(); }
+    void rereadSpecialPrices() override { Timer_actualiza_tarifas.start(); }
     bool lightingEnabled() const override { return ctx_.luzes; }
     void applyLighting(bool on) override;
     QString textLogo() const override { return Text_logo; }

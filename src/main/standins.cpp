@@ -1,7 +1,7 @@
 // The least of the cash-up confirmation and the tournament until their screens exist.
 #include "common/language.h"
-#include "context.h"
-#include "services.h"
+#include "app/context.h"
+#include "app/services.h"
 
 #include <QLabel>
 #include <QPushButton>

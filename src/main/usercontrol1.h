@@ -5,7 +5,7 @@
 // must be told in the shared per-table slots.
 // Child controls carry their names as objectName(); a picture control notes the file it
 // shows in the dynamic property "imagem", a digit picture its digit in "digito".
-#include "main/context.h"
+#include "app/context.h"
 #include "main/tileservices.h"
 
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 
 #include "common/language.h"
 #include "common/vbcolor.h"
-#include "main/context.h"
-#include "main/services.h"
+#include "app/context.h"
+#include "app/services.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -3,8 +3,8 @@
 #include "common/vbcolor.h"
 #include "form_aguarde.h"
 #include "lighting.h"
-#include "main/context.h"
-#include "main/services.h"
+#include "app/context.h"
+#include "app/services.h"
 
 #include <QAction>
 #include <QGridLayout>

@@ -5,8 +5,8 @@
 #include "common/vbcolor.h"
 #include "lighting.h"
 #include "link/polling.h"
-#include "main/context.h"
-#include "main/services.h"
+#include "app/context.h"
+#include "app/services.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>

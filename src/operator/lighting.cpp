@@ -3,8 +3,8 @@
 #include "common/language.h"
 #include "common/vbcolor.h"
 #include "form_menu.h"
-#include "main/context.h"
-#include "main/services.h"
+#include "app/context.h"
+#include "app/services.h"
 #include "message.h"
 #include "settings.h"
 

@@ -4,8 +4,9 @@
 #include "form_login.h"
 #include "form_menu.h"
 #include "form_menu1.h"
-#include "main/context.h"
-#include "main/services.h"
+#include "app/context.h"
+#include "app/services.h"
+#include "form_palavra_passe.h"
 #include "standin.h"
 
 namespace zozi {
@@ -16,6 +17,7 @@ void registerOperatorScreens(MainContext& ctx, Screens& screens)
     screens.add(QStringLiteral("Form_Aguarde"), [&ctx] { return new Form_Aguarde(ctx); });
     screens.add(QStringLiteral("Form_menu"), [&ctx] { return new Form_menu(ctx); });
     screens.add(QStringLiteral("Form_menu1"), [&ctx] { return new Form_menu1(ctx); });
+    screens.add(QString::fromLatin1(Form_palavra_passe::kName), [&ctx] { return new Form_palavra_passe(ctx); });
 
     auto standIn = [&screens](const char* name, const char* title, std::function<void()> onVoltar) {
         const QString n = QLatin1String(name);
@@ -28,18 +30,9 @@ void registerOperatorScreens(MainContext& ctx, Screens& screens)
         if (ctx.main) ctx.main->setHeaderButtonsEnabled(true);
     };
     standIn("Form_consultas", "Consultas", {});
-    standIn("Form_prog_contadores", "Programação de Contadores", [&ctx, headerOn] {
-        headerOn();
-        ctx.destino_prog_contadores = false;
-    });
     standIn("Form_prog_maquinas", "Programação de Máquinas", [&ctx, headerOn] {
         headerOn();
         ctx.destino_prog_maquinas = false;
-    });
-    standIn("Form_palavra_passe", "Password / Mensagem / Modo Grátis / Talões / Idioma", [&ctx, headerOn] {
-        headerOn();
-        ctx.destino_palavra_passe = false;
-        if (ctx.main) ctx.main->retomaLeitura();
     });
     standIn("Form_menu_tv", "Configurar TV", {});
     standIn("Form_mensagens", "Mensagens", {});

@@ -1,6 +1,6 @@
 #include "standin.h"
 
-#include "main/services.h"
+#include "app/services.h"
 
 #include <QLabel>
 #include <QPushButton>

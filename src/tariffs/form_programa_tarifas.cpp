@@ -8,12 +8,12 @@
 #include "link/exchange.h"
 #include "link/frame.h"
 #include "link/polling.h"
+#include "prices.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
-#include <cmath>
 
 namespace zozi {
 
@@ -47,19 +47,7 @@ TariffLine tariffLineFor(Link& link, Poller& poller, std::function<bool()> outro
 
 int centsFromStored(const QVariant& v)
 {
-    if (v.isNull()) return -1;
-    double cents = 0;
-    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
-        cents = v.toDouble();
-    } else {
-        QString t = v.toString().trimmed();
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double euros = t.toDouble(&ok);
-        if (!ok) return -1;
-        cents = std::nearbyint(euros * 100.0);   // the default rounding takes a half to the even cent
-    }
-    return cents >= 0 && cents <= 65535 ? int(cents) : -1;
+    return prices::centsFromStored(v).value_or(-1);
 }
 
 Form_programa_tarifas::Form_programa_tarifas(SharedState& s, int idioma, TariffLine line, QWidget* parent)
@@ -208,14 +196,11 @@ Form_programa_tarifas::Resultado Form_programa_tarifas::programa(int n, bool esp
         *porque = QStringLiteral("Table %1: no timer").arg(n);
         return Resultado::Impossivel;
     }
-    const QString campo = especial ? QStringLiteral("tarifa_esp%1") : QStringLiteral("tarifa%1");
-    QStringList campos;
-    for (int p = 1; p <= 10; ++p) campos << campo.arg(p);
     std::array<int, 10> precos{};
     try {
         db::Db d(QString::fromLatin1(db::kTarifas));
         QSqlQuery q = d.exec(QStringLiteral("SELECT %1 FROM lista_contadores WHERE CONTADOR=? ORDER BY id LIMIT 1")
-                                 .arg(campos.join(QLatin1Char(','))),
+                                 .arg(prices::fieldList(especial)),
                              {n});
         if (!q.next()) {
             *porque = QStringLiteral("Table %1: no prices stored").arg(n);
@@ -240,8 +225,8 @@ Form_programa_tarifas::Resultado Form_programa_tarifas::programa(int n, bool esp
     if (!escreveAteAceitar(endereco, reg_modo_programacao, dados)) return Resultado::Falhou;
     for (int p = 1; p <= 10; ++p) {
         const int v = precos[std::size_t(p - 1)];
-        dados = frame::encodeByte(std::uint8_t(v & 0xFF)) + frame::encodeByte(std::uint8_t(v >> 8)) + std::string(8, '0');
-        if (line_.escrever(endereco, std::uint8_t(2 * p + 2), 2, dados) != 1) return Resultado::Falhou;
+        dados = prices::payload(v);
+        if (line_.escrever(endereco, prices::reg_tarifa(p), 2, dados) != 1) return Resultado::Falhou;
     }
     dados[0] = '0';
     dados[1] = '0';

@@ -32,7 +32,7 @@ struct TariffLine {
 // outroOcupado: anything else that talks to the devices meanwhile (the please-wait window).
 TariffLine tariffLineFor(Link& link, Poller& poller, std::function<bool()> outroOcupado);
 
-// Cents from a stored price: whole cents as stored, or a price text with a decimal comma
+// Cents from a stored price (prices::centsFromStored): whole cents as stored, or a price text with a decimal comma
 // ("1,50"); -1 when it is not a price the timer can take (0..65535 cents).
 int centsFromStored(const QVariant& v);
 

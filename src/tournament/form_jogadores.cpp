@@ -4,7 +4,7 @@
 #include "common/language.h"
 #include "common/screenframe.h"
 #include "common/vbcolor.h"
-#include "main/context.h"
+#include "app/context.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>

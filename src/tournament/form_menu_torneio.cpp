@@ -6,8 +6,8 @@
 #include "common/clickable.h"
 #include "form_jogadores.h"
 #include "liveconfig.h"
-#include "main/context.h"
-#include "main/services.h"
+#include "app/context.h"
+#include "app/services.h"
 #include "tables.h"
 
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "frame.h"
 
 #include "common/screenframe.h"
-#include "main/context.h"
-#include "main/services.h"
+#include "app/context.h"
+#include "app/services.h"
 
 #include <QDebug>
 #include <QLineEdit>

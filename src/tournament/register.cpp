@@ -3,8 +3,8 @@
 #include "form_jogadores.h"
 #include "form_menu_torneio.h"
 #include "livetv/form_livetv.h"
-#include "main/context.h"
-#include "main/services.h"
+#include "app/context.h"
+#include "app/services.h"
 #include "tables.h"
 
 namespace zozi {

@@ -3,7 +3,7 @@
 #include "tournament/tables.h"
 #include "common/db.h"
 #include "install/linksettings.h"
-#include "main/startup.h"
+#include "program/startup.h"
 #include "support/program_fixture.h"
 
 #include <QFile>

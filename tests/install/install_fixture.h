@@ -6,7 +6,7 @@
 #include "install/installrows.h"
 #include "install/requests.h"
 #include "main/form_contadores.h"
-#include "main/program.h"
+#include "program/program.h"
 #include "support/hall_fixture.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "common/db.h"
 #include "common/vbcolor.h"
 #include "main/letreiro.h"
-#include "main/startup.h"
+#include "program/startup.h"
 #include "support/program_fixture.h"
 
 #include <QLineEdit>

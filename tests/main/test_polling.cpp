@@ -2,7 +2,7 @@
 #include "common/db.h"
 #include "link/handover.h"
 #include "machines/form_maquinas.h"
-#include "main/startup.h"
+#include "program/startup.h"
 #include "main/usercontrol1.h"
 #include "support/program_fixture.h"
 

@@ -4,10 +4,10 @@
 #include "common/db.h"
 #include "common/media.h"
 #include "link/handover.h"
-#include "main/context.h"
+#include "app/context.h"
 #include "main/receipt.h"
 #include "main/sound.h"
-#include "main/startup.h"
+#include "program/startup.h"
 #include "main/tileservices.h"
 #include "main/usercontrol1.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The real program on a fresh data folder, for the operator screens.
 #include "main/form_contadores.h"
-#include "main/program.h"
-#include "main/startup.h"
+#include "program/program.h"
+#include "program/startup.h"
 #include "operator/settings.h"
 
 #include <QApplication>

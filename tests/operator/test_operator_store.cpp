@@ -1,7 +1,7 @@
 // The operator settings store: the password's forms and check, the start-up conversion, the
 // fresh installation, and the settings read at start-up with their sound defaults.
 #include "common/db.h"
-#include "main/startup.h"
+#include "program/startup.h"
 #include "operator/settings.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // The real program, started in-process on a fresh data folder against a simulated hall.
 #include "hall_fixture.h"
 #include "main/form_contadores.h"
-#include "main/program.h"
+#include "program/program.h"
 
 #include <QSignalSpy>
 #include <functional>

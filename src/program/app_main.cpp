@@ -1,3 +1,3 @@
-#include "main/startup.h"
+#include "program/startup.h"
 
 int main(int argc, char** argv) { return zozi::runProgram(argc, argv); }

@@ -3,13 +3,13 @@
 #include "common/datafolder.h"
 #include "common/db.h"
 #include "common/media.h"
-#include "form_inicio.h"
+#include "main/form_inicio.h"
 #include "install/linksettings.h"
 #include "livetv/form_livetv.h"
 #include "operator/form_aguarde.h"
 #include "operator/settings.h"
 #include "startup.h"
-#include "usercontrol1.h"
+#include "main/usercontrol1.h"
 
 #include <QGuiApplication>
 #include <QScreen>

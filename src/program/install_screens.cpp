@@ -1,8 +1,8 @@
 // The installation screens get their preview tile from here: the table tile belongs to the
 // main screen's library, which the installation library must not link.
 #include "install/screens.h"
-#include "services.h"
-#include "usercontrol1.h"
+#include "app/services.h"
+#include "main/usercontrol1.h"
 
 namespace zozi {
 

@@ -1,12 +1,12 @@
 #pragma once
 // The running program: data folder, databases, splash, main screen and live screen.
-#include "context.h"
-#include "form_inicio.h"
-#include "form_contadores.h"
+#include "app/context.h"
+#include "main/form_inicio.h"
+#include "main/form_contadores.h"
 #include "link/exchange.h"
 #include "livetv/form_livetv.h"
 #include "link/state.h"
-#include "services.h"
+#include "app/services.h"
 
 #include <QMap>
 #include <QObject>

@@ -1,6 +1,8 @@
 #pragma once
 // What the screens of every subsystem ask of the main screen, and how they open each other
 // by name without knowing each other's classes.
+#include "common/screenframe.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -13,10 +15,8 @@ namespace zozi {
 class Link;
 class Poller;
 
-class MainServices {
+class MainServices : public screenframe::MainLook {
 public:
-    virtual ~MainServices() = default;
-    virtual QWidget* mainWindow() = 0;
     virtual Poller& polling() = 0;
     virtual Link& serial() = 0;
     // Command_consulta, Command1 and Command_menu together.
@@ -26,10 +26,13 @@ public:
     // Lighting enabled (the second menu's check mark) with its captions, colours and light buttons.
     virtual bool lightingEnabled() const = 0;
     virtual void applyLighting(bool on) = 0;
-    virtual QString textLogo() const = 0;
     virtual void setTextLogo(const QString& path) = 0;
     // Captions of the main screen again, after a change of idioma.
     virtual void applyLanguage() = 0;
+    // The advertising ticker starts over with the current message.
+    virtual void restartTicker() {}
+    // Timer_actualiza_tarifas: which tables are on the special price is read again.
+    virtual void rereadSpecialPrices() {}
     // Shown without blocking the polling; offscreen only recorded.
     virtual void showMessage(const QString& title, const QString& text) = 0;
     // The machines screen, which the main screen keeps for the polling.
