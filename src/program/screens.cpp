@@ -10,6 +10,8 @@ void registerCashupReportScreens(MainContext& ctx, Screens& screens);
 void registerCashupScreens(MainContext& ctx, Screens& screens);
 void registerMachinesScreens(MainContext& ctx, Screens& screens);
 void registerDisplaysScreens(MainContext& ctx, Screens& screens);
+void registerTournamentScreens(MainContext& ctx, Screens& screens);
+void registerLivetvScreens(MainContext& ctx, Screens& screens);
 
 std::vector<ScreenRegistration> screenRegistrations()
 {
@@ -23,6 +25,8 @@ std::vector<ScreenRegistration> screenRegistrations()
         registerCashupScreens,
         registerMachinesScreens,
         registerDisplaysScreens,
+        registerTournamentScreens,
+        registerLivetvScreens,
     };
 }
 

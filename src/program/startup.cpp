@@ -10,6 +10,7 @@
 #include "operator/tables.h"
 #include "program.h"
 #include "tariffs/tables.h"
+#include "tournament/tables.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -20,7 +21,7 @@ QString prepareDatabases()
 {
     std::vector<db::TableDef> all;
     for (auto part : {linkTables, handoverTables, installTables, operatorTables, tariffTables, mainTables, cashupTables,
-                      cashup::reportTables})
+                      cashup::reportTables, tournament::tournamentTables})
         for (auto& t : part()) all.push_back(std::move(t));
     // The live screen's database goes its own way: when it cannot be used, the live screen
     // starts with empty lists and the log says why; the counter screen is not held up.

@@ -1,6 +1,7 @@
 // The data folder's databases: created on first start with their rows, and a broken file
 // reported by name instead of crashing the program or blaming the serial port.
 #include "cashup/report_tables.h"
+#include "tournament/tables.h"
 #include "common/db.h"
 #include "install/linksettings.h"
 #include "program/startup.h"
@@ -52,6 +53,8 @@ private slots:
         QCOMPARE(count(db::kConfig, QStringLiteral("SELECT count(*) FROM user1 WHERE idioma='PT'")), 1);
         QCOMPARE(count(db::kTarifas, QStringLiteral("SELECT count(*) FROM lista_contadores")), 48);
         QCOMPARE(count(db::kTarifas, QStringLiteral("SELECT max(CONTADOR) FROM lista_contadores")), 48);
+        QCOMPARE(count(tournament::kCampeonato, QStringLiteral("SELECT count(*) FROM torneio WHERE Mesa BETWEEN 1 AND 15")), 15);
+        QCOMPARE(count(tournament::kCampeonato, QStringLiteral("SELECT count(*) FROM jogadores WHERE ID IN (1, 2)")), 2);
         // Files that hold money are journalled ahead and synced in full.
         for (const char* f : {db::kComunicacao, db::kTaloes}) {
             db::Db d(QString::fromLatin1(f));

@@ -1,0 +1,217 @@
+#include "form_menu_lista.h"
+
+#include "common/screenframe.h"
+#include "common/vbcolor.h"
+#include "editrows.h"
+#include "preview.h"
+#include "livetv/form_livetv.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace zozi::livetv {
+
+using screenframe::place;
+
+namespace {
+constexpr quint32 kLightRed = 0x8080FF;
+const Captions kTituloImagens{"Imagens", "Images", "Imágenes", "Images"};
+const Captions kTituloVideos{"Videos", "Videos", "Videos", "Vidéos"};
+const Captions kErro{"Não foi possível guardar a lista: %1", "The list could not be stored: %1",
+                     "No fue posible guardar la lista: %1", "La liste n'a pas pu être enregistrée: %1"};
+const Captions kFalta{"Ficheiro em falta", "File missing", "Archivo no encontrado", "Fichier absent"};
+} // namespace
+
+Form_menu_lista::FileDialog Form_menu_lista::fileDialog = [](QWidget* parent, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+};
+
+std::function<std::unique_ptr<Playback>()> Form_menu_lista::playbackFactory = [] { return makePreviewPlayback(); };
+
+QString Form_menu_lista::filter(Kind kind)
+{
+    // Upper and lower case: files from cameras and other systems carry either.
+    auto patterns = [](const QStringList& exts) {
+        QStringList p;
+        for (const QString& e : exts) p << QStringLiteral("*.") + e << QStringLiteral("*.") + e.toUpper();
+        return p.join(QLatin1Char(' '));
+    };
+    if (kind == Kind::Imagens)
+        return QStringLiteral("Pictures (%1)").arg(patterns({QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp"),
+                                                             QStringLiteral("png"), QStringLiteral("gif")}));
+    return QStringLiteral("Videos (%1)").arg(patterns({QStringLiteral("mpg"), QStringLiteral("mpeg"), QStringLiteral("avi"),
+                                                       QStringLiteral("mp4"), QStringLiteral("wmv"), QStringLiteral("mkv")}));
+}
+
+Form_menu_lista::Form_menu_lista(MainContext& ctx, Kind kind, QWidget* parent)
+    : MenuFrameScreen(ctx, kind == Kind::Imagens ? kNameImagens : kNameVideos, parent), kind_(kind)
+{
+    lista = list(kind == Kind::Imagens ? "lista_img" : "lista_videos", QRect(40, 128, 265, 433));
+    Text_link = edit("Text_link", QRect(320, 128, 500, 25));
+    Text_link->setReadOnly(true);
+    if (kind == Kind::Imagens) {
+        Picture1 = new QLabel(this);
+        Picture1->setObjectName(QStringLiteral("Picture1"));
+        Picture1->setScaledContents(true);
+        Picture1->setStyleSheet(QStringLiteral("background: black;"));
+        place(Picture1, QRect(320, 160, 500, 375));
+    } else {
+        WindowsMediaPlayer1 = new VideoSurface(this);
+        WindowsMediaPlayer1->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
+        place(WindowsMediaPlayer1, QRect(320, 168, 500, 340));
+        Command_play = button("Command_play", QRect(320, 512, 80, 28), kBgrLightBlue);
+        Command_play->setText(QStringLiteral("▶"));
+        Command_stop = button("Command_stop", QRect(408, 512, 80, 28), kBgrLightBlue);
+        Command_stop->setText(QStringLiteral("■"));
+        connect(Command_play, &QPushButton::clicked, this, [this] {
+            if (!previewPath_.isEmpty() && player_) player_->play(sourceFor(previewPath_));
+        });
+        connect(Command_stop, &QPushButton::clicked, this, [this] {
+            if (player_) player_->close();
+        });
+    }
+    Label_falta = caption("Label_falta", QRect(496, 544, 324, 25));
+    Label_falta->setStyleSheet(QStringLiteral("color: #c00000;"));
+    Label_falta->hide();
+    Command3 = button("Command3", QRect(832, 160, 153, 60), kBgrLightBlue);
+    Command2 = button("Command2", QRect(832, 256, 153, 60), kLightRed);
+    Command_voltar = button("Command_voltar", QRect(832, 512, 153, 60), kBgrLightGreen);
+    connect(lista, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { lista_Click(lista->row(it)); });
+    connect(Command3, &QPushButton::clicked, this, &Form_menu_lista::Command3_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form_menu_lista::Command2_Click);
+    connect(Command_voltar, &QPushButton::clicked, this, &Form_menu_lista::Command_voltar_Click);
+}
+
+Form_menu_lista::~Form_menu_lista() = default;
+
+void Form_menu_lista::load()
+{
+    const int i = idioma();
+    const bool img = kind_ == Kind::Imagens;
+    Command3->setText(img ? tr4({"Nova Imagem", "New Image", "Nueva Imagen", "Nouvelle Image"}, i)
+                          : tr4({"Novo Video", "New Video", "Nuevo Vídeo", "Nouvelle Vidéo"}, i));
+    Command2->setText(img ? tr4({"Remover Imagem", "Remove Image", "Eliminar Imagen", "Retirez Image"}, i)
+                          : tr4({"Remover Video", "Remove Video", "Eliminar Vídeo", "Retirez Vidéo"}, i));
+    Command_voltar->setText(tr4({"Voltar", "Back", "Volver", "Retourner"}, i));
+    Label_falta->setText(tr4(kFalta, i));
+    Label_falta->hide();
+    Text_link->clear();
+    if (Picture1) Picture1->clear();
+    fill();
+}
+
+void Form_menu_lista::fill()
+{
+    lista->clear();
+    try {
+        for (const rows::Row& r : rows::list(table())) {
+            auto* it = new QListWidgetItem(r.text, lista);
+            it->setData(kKeyRole, r.id);
+            // A file that is away (a stick or share not there just now) stays listed, marked.
+            const bool missing = !QFileInfo(r.text).isFile();
+            it->setData(kMissingRole, missing);
+            if (missing) {
+                it->setForeground(QColor(0xC0, 0, 0));
+                it->setToolTip(tr4(kFalta, idioma()));
+            }
+        }
+    } catch (const db::DbError& e) {
+        dbTrouble(e.message());
+    }
+    lista->setCurrentRow(-1);
+}
+
+void Form_menu_lista::lista_Click(int row)
+{
+    QListWidgetItem* it = lista->item(row);
+    if (!it) return;
+    lista->setCurrentRow(row);
+    const QString path = it->text();
+    Text_link->setText(path);
+    const bool missing = !QFileInfo(path).isFile();
+    it->setData(kMissingRole, missing);
+    it->setForeground(missing ? QColor(0xC0, 0, 0) : lista->palette().text().color());
+    Label_falta->setVisible(missing);
+    if (missing) {
+        stopPreview();
+        if (Picture1) Picture1->clear();
+        return;
+    }
+    if (Picture1) {
+        Picture1->setPixmap(QPixmap(path));
+        return;
+    }
+    if (!player_ && playbackFactory) {
+        player_ = playbackFactory();
+        if (player_) connect(player_.get(), &Playback::frameReady, WindowsMediaPlayer1, &VideoSurface::setFrame);
+    }
+    previewPath_ = path;
+    WindowsMediaPlayer1->clearFrame();
+    if (player_) player_->play(sourceFor(path));
+}
+
+QString Form_menu_lista::previewSource() const { return player_ ? player_->source().toString() : QString(); }
+
+void Form_menu_lista::Command3_Click()
+{
+    const QString path = fileDialog ? fileDialog(this, filter(kind_)) : QString();
+    if (path.isEmpty()) return;
+    try {
+        rows::add(table(), path);
+    } catch (const db::DbError& e) {
+        dbTrouble(e.message());
+        return;
+    }
+    fill();
+}
+
+void Form_menu_lista::Command2_Click()
+{
+    QListWidgetItem* it = lista->currentItem();
+    if (!it || !it->isSelected()) return;
+    try {
+        rows::remove(table(), it->data(kKeyRole).toLongLong());
+    } catch (const db::DbError& e) {
+        dbTrouble(e.message());
+        return;
+    }
+    fill();
+}
+
+void Form_menu_lista::Command_voltar_Click() { close(); }
+
+void Form_menu_lista::closeEvent(QCloseEvent* e)
+{
+    stopPreview();
+    // The mode shows from the next start; the list reaches the running live screen now.
+    try {
+        writeConfigValue(QStringLiteral("Visualizacao"),
+                         QString::fromLatin1(kind_ == Kind::Imagens ? kModoImagens : kModoVideos));
+    } catch (const db::DbError& err) {
+        dbTrouble(err.message());
+    }
+    if (Form_livetv* l = live()) {
+        if (kind_ == Kind::Imagens) l->reloadImagens();
+        else l->reloadVideos();
+    }
+    MenuFrameScreen::closeEvent(e);
+}
+
+void Form_menu_lista::stopPreview()
+{
+    if (player_) player_->close();
+    previewPath_.clear();
+    if (WindowsMediaPlayer1) WindowsMediaPlayer1->clearFrame();
+}
+
+void Form_menu_lista::dbTrouble(const QString& detail)
+{
+    tell(kind_ == Kind::Imagens ? kTituloImagens : kTituloVideos, tr4(kErro, idioma()).arg(detail));
+}
+
+} // namespace zozi::livetv

@@ -1,0 +1,64 @@
+#pragma once
+// The picture and the video list screens, one family: the stored files with a preview, New
+// through the file dialog, Remove; Back stores the display mode and hands the list to the
+// running live screen. A file that is away is kept and shown as missing.
+#include "livetv/media.h"
+#include "livetv/tables.h"
+#include "menuframe.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zozi::livetv {
+
+class Form_menu_lista : public MenuFrameScreen {
+    Q_OBJECT
+public:
+    enum class Kind { Imagens, Videos };
+    static constexpr const char* kNameImagens = "Form_menu_img";
+    static constexpr const char* kNameVideos = "Form_menu_videos";
+    // The open-file dialog: the chosen full path, empty when cancelled. Tests put their own.
+    using FileDialog = std::function<QString(QWidget* parent, const QString& filter)>;
+    static FileDialog fileDialog;
+    // What plays the video preview; the media backend by default.
+    static std::function<std::unique_ptr<Playback>()> playbackFactory;
+    static QString filter(Kind kind);
+
+    Form_menu_lista(MainContext& ctx, Kind kind, QWidget* parent = nullptr);
+    ~Form_menu_lista() override;
+
+    void lista_Click(int row);
+    void Command3_Click(); // New
+    void Command2_Click(); // Remove
+    void Command_voltar_Click();
+    Kind kind() const { return kind_; }
+    QString previewSource() const;
+
+    QListWidget* lista;
+    QLineEdit* Text_link;
+    QLabel* Picture1 = nullptr;
+    VideoSurface* WindowsMediaPlayer1 = nullptr;
+    QPushButton* Command_play = nullptr;
+    QPushButton* Command_stop = nullptr;
+    QLabel* Label_falta;
+    QPushButton* Command3;
+    QPushButton* Command2;
+    QPushButton* Command_voltar;
+
+protected:
+    void load() override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    List table() const { return kind_ == Kind::Imagens ? List::Imagens : List::Videos; }
+    void fill();
+    void stopPreview();
+    void dbTrouble(const QString& detail);
+
+    Kind kind_;
+    std::unique_ptr<Playback> player_;
+    QString previewPath_;
+};
+
+} // namespace zozi::livetv

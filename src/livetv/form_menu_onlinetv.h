@@ -1,0 +1,64 @@
+#pragma once
+// The TV channels: name, address and player kind, previewed on a click; Back makes TV the
+// live screen's mode from the next start, with the channel in the boxes.
+#include "livetv/media.h"
+#include "menuframe.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QRadioButton;
+
+namespace zozi::livetv {
+
+class Form_menu_onlinetv : public MenuFrameScreen {
+    Q_OBJECT
+public:
+    static constexpr const char* kName = "Form_menu_onlinetv";
+    static std::function<std::unique_ptr<Playback>()> playbackFactory;
+
+    explicit Form_menu_onlinetv(MainContext& ctx, QWidget* parent = nullptr);
+    ~Form_menu_onlinetv() override;
+
+    void lista_tv_Click(int row);
+    void Command3_Click(); // New
+    void Command4_Click(); // Change, or OK while adding
+    void Command2_Click(); // Remove
+    void Command_voltar_Click();
+    bool adding() const { return adding_; }
+    QString previewSource() const;
+
+    QLineEdit* Text_nome;
+    QListWidget* lista_tv;
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+    QLabel* Label_Link;
+    QLineEdit* Text_link;
+    VideoSurface* WindowsMediaPlayer1;
+    QPushButton* Command3;
+    QPushButton* Command4;
+    QPushButton* Command2;
+    QPushButton* Command_voltar;
+
+protected:
+    void load() override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void fill();
+    void clearBoxes();
+    void setKind(std::optional<bool> media);
+    std::optional<qint64> selectedKey() const;
+    // The address is one the program can play; otherwise the operator is told.
+    bool addressAccepted();
+    void stopPreview();
+    void setButtons(bool novo, bool change, bool remove, bool back, bool list);
+    QString changeCaption() const;
+    void dbTrouble(const QString& detail);
+
+    std::unique_ptr<Playback> player_;
+    bool adding_ = false;
+};
+
+} // namespace zozi::livetv
