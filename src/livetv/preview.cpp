@@ -4,6 +4,7 @@
 #include <QAudioOutput>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QVideoFrame>
 #include <QVideoSink>
 
 namespace zozi::livetv {
@@ -21,7 +22,7 @@ public:
             player_.setAudioOutput(audio_.get());
         }
         connect(&sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) {
-            if (f.isValid()) emit frameReady(f);
+            if (f.isValid()) emit frameReady(f.toImage());
         });
         connect(&player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
             if (s == QMediaPlayer::EndOfMedia) emit ended();
