@@ -8,4 +8,7 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 cmake --build "$BUILD" -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD"
-ctest --output-on-failure -j "$(nproc)" "$@"
+# Most tests wait on serial replies and event loops rather than the CPU, so run more at once than
+# there are cores. --timeout bounds any test that sets no time limit of its own.
+TEST_JOBS=$(( $(nproc) * 2 > 4 ? $(nproc) * 2 : 4 ))
+ctest --output-on-failure -j "${TEST_JOBS}" --timeout 600 "$@"
