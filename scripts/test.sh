@@ -10,7 +10,10 @@ BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
 cmake --build "$BUILD" -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-(cd "$BUILD" && ctest --output-on-failure -j "$(nproc)" "$@")
+# Most tests wait on serial replies and event loops rather than the CPU, so run more at once than
+# there are cores. --timeout bounds any test that sets no time limit of its own.
+TEST_JOBS=$(( $(nproc) * 2 > 4 ? $(nproc) * 2 : 4 ))
+(cd "$BUILD" && ctest --output-on-failure -j "${TEST_JOBS}" --timeout 600 "$@")
 
 if [ "${SANITIZE:-1}" != 0 ]; then
   SAN=${SANITIZE_BUILD_DIR:-build-sanitize}
@@ -21,5 +24,5 @@ if [ "${SANITIZE:-1}" != 0 ]; then
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   pattern="^($(IFS='|'; echo "${SAN_TESTS[*]}"))\$"
-  (cd "$SAN" && ctest --output-on-failure -j "$(nproc)" -R "$pattern")
+  (cd "$SAN" && ctest --output-on-failure -j "${TEST_JOBS}" -R "$pattern")
 fi

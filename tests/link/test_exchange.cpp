@@ -263,13 +263,17 @@ private slots:
 
     void oneGoodReplyRestartsTheRun()
     {
-        link->timing().replyTimeoutMs = 2;
+        const int normalTimeoutMs = link->timing().replyTimeoutMs;
+        link->timing().replyTimeoutMs = 2; // short only while the device is silent
         link->timing().afterWaitMs = 0;
         const QString serial = sim::Simulator::tableDisplaySerial(1);
         hall->sim.setFault(serial, {FaultKind::Silent});
         for (int i = 1; i < kDisplayTimeoutLimit; ++i) link->ENVIATRAMA(display1, frame::cmd_ler, 4, 1);
         hall->sim.clearFaults(serial);
+        // The good reply gets the usual wait: a busy machine must not turn it into a timeout.
+        link->timing().replyTimeoutMs = normalTimeoutMs;
         QCOMPARE(link->ENVIATRAMA(display1, frame::cmd_ler, 4, 1), 1);
+        link->timing().replyTimeoutMs = 2;
         hall->sim.setFault(serial, {FaultKind::Silent});
         for (int i = 1; i < kDisplayTimeoutLimit; ++i) link->ENVIATRAMA(display1, frame::cmd_ler, 4, 1);
         QVERIFY(s->mesas[0].activo_disp);
