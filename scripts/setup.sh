@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-serialport-dev
   qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins
-  libsodium-dev poppler-utils fonts-dejavu-core python3
+  libsodium-dev libgif-dev poppler-utils fonts-dejavu-core python3
   libxlsxwriter-dev python3-openpyxl
   fonts-dseg fonts-liberation2 ffmpeg
 )

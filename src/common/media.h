@@ -20,8 +20,9 @@ QStringList assetFiles();
 // an existing file is left untouched, whatever it holds.
 void ensureAssets(const QString& dataFolder);
 
-// The file from the current folder, read afresh each time; when it is missing or unreadable,
-// the shipped picture drawn in memory. Null only for a path that is not a shipped picture.
+// The file from the current folder, read again only when its time or size changed (the same
+// pixmap, cacheKey and all, until then); when it is missing or unreadable, the shipped picture
+// drawn in memory. Null only for a path that is not a shipped picture.
 QPixmap picture(const QString& relativePath);
 
 // Absolute path of a sound in the current folder: "beep", "beep.wav" or "sons/beep.wav"

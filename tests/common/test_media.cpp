@@ -89,6 +89,9 @@ private slots:
                     red |= c.red() > 180 && c.green() < 90 && c.blue() < 90;
                 }
             QVERIFY2(red, qPrintable(QString::number(d)));
+            // few colours: the GIF holds the drawing exactly
+            QCOMPARE(img.convertToFormat(QImage::Format_RGB32),
+                     drawPicture(QString("imagens/%1c.gif").arg(d)).convertToFormat(QImage::Format_RGB32));
             for (const QImage& other : seen) QVERIFY(other != img);
             seen << img;
         }
@@ -177,6 +180,33 @@ private slots:
         const QPixmap pix = picture(asked);
         QCOMPARE(pix.isNull(), !size.isValid());
         if (size.isValid()) QCOMPARE(pix.size(), size);
+    }
+
+    // The tiles ask at every tick: the file is read once, and again only after it changed.
+    void pictureReadAgainOnlyWhenChanged()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const QString path = dir.filePath("imagens/logo.jpg");
+        QVERIFY(QDir(dir.path()).mkpath("imagens"));
+        auto write = [&](QColor c, QSize size) {
+            QImage img(size, QImage::Format_RGB32);
+            img.fill(c);
+            QVERIFY(img.save(path, "PNG"));
+        };
+        write(Qt::red, QSize(7, 7));
+        const QPixmap first = picture("imagens/logo.jpg");
+        QCOMPARE(first.size(), QSize(7, 7));
+        QCOMPARE(picture("imagens/logo.jpg").cacheKey(), first.cacheKey());
+
+        write(Qt::blue, QSize(9, 9)); // another size: a change even within the file system's clock tick
+        const QPixmap second = picture("imagens/logo.jpg");
+        QCOMPARE(second.size(), QSize(9, 9));
+        QCOMPARE(QColor(second.toImage().pixel(0, 0)), QColor(Qt::blue));
+        QVERIFY(second.cacheKey() != first.cacheKey());
+
+        QVERIFY(QFile::remove(path)); // gone: the shipped drawing
+        QCOMPARE(picture("imagens/logo.jpg").size(), QSize(170, 84));
     }
 
     void soundPathNamesTheCurrentFolder_data()
