@@ -55,9 +55,10 @@ private slots:
         // Write carries all twelve payload characters although p3 names one byte: sum 58 -> "A3".
         QTest::newRow("write one byte carries all twelve") << "A8322C0" << 2 << 7 << 1 << "10000000000A"
                                                            << "/A8322C020701010000000000AA3%";
-        // Light switch on: command 11 (0x0B -> "B0"), p3 1 ("10"); no payload.
+        // Light switch on: command 11 (0x0B -> "B0"), p3 1 ("10"); the payload goes out as zeros.
+        // Sum: F100000 = 15+1 = 16, B0 = 11, 00, 10 = 1 -> 28 = 0x1C -> "C1".
         QTest::newRow("light on ignores payload") << "F100000" << 11 << 0 << 1 << "999999999999"
-                                                  << "*" "F100000B0001000000000000000" "?%";
+                                                  << "/F100000B00010000000000000C1%";
     }
     void requests()
     {
@@ -70,17 +71,7 @@ private slots:
         const std::string f = buildRequest(address.toStdString(), std::uint8_t(command), std::uint8_t(p2),
                                            std::uint8_t(p3), payload.toStdString());
         QCOMPARE(int(f.size()), kLength);
-        if (frame.contains(QLatin1Char('?'))) {
-            // Only the layout is fixed here; the checksum is checked against the rule below.
-            QCOMPARE(f[0], '/');
-            QCOMPARE(QString::fromStdString(f.substr(1, 25)), frame.mid(1, 25));
-        } else {
-            QCOMPARE(QString::fromStdString(f), frame);
-        }
-        unsigned sum = 0;
-        for (int i = 1; i <= 25; ++i) sum += unsigned(valor_digito_hex(f[i]));
-        QCOMPARE(int(*decodeByte(f[26], f[27])), int(sum % 256));
-        QCOMPARE(f[28], '%');
+        QCOMPARE(QString::fromStdString(f), frame);
     }
 
     void replies_data()

@@ -1,8 +1,5 @@
-#include "common/media.h"
 #include "main/sound.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace zozi;
@@ -23,20 +20,18 @@ private slots:
         QVERIFY(later.played().isEmpty());
     }
 
-    // With or without a sound card and with or without the file, play returns and the
-    // program goes on.
-    void playsWhateverTheMachine()
+    // A recorder inside another takes the notes while it lives; the outer one then goes on.
+    void nestedRecorders()
     {
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QString before = QDir::currentPath();
-        media::ensureAssets(folder.path());
-        QDir::setCurrent(folder.path());
+        Sound::Recorder outer;
         Sound::play("beep");
-        Sound::play("sons/beep.wav");
-        Sound::play("missing");
-        QTest::qWait(50);
-        QDir::setCurrent(before);
+        {
+            Sound::Recorder inner;
+            Sound::play("euro");
+            QCOMPARE(inner.played(), QStringList({"euro"}));
+        }
+        Sound::play("responder_empregado");
+        QCOMPARE(outer.played(), QStringList({"beep", "responder_empregado"}));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "main/form_aviso.h"
 #include "main/form_contadores.h"
+#include "main/receipt.h"
 #include "tariffs/form_programa_tarifas.h"
 #include "tile_fixture.h"
 
@@ -32,7 +33,28 @@ private slots:
         folder.reset();
     }
 
-    void lightButtons() { QCOMPARE(screen->lightButton(47), screen->Command_mesa(47)); }
+    // The button a tile is given is the one that switches its own table's light.
+    void lightButtons_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("first") << 0;
+        QTest::newRow("second page") << 10;
+        QTest::newRow("last") << 47;
+    }
+    void lightButtons()
+    {
+        QFETCH(int, index);
+        ctx.luzes = true;
+        QPushButton* b = screen->lightButton(index);
+        QVERIFY(b);
+        QCOMPARE(b->text(), QString::number(index + 1));
+        b->setEnabled(true);
+        b->click();
+        QCOMPARE(int(state.pedido_luz), index + 1);
+        QCOMPARE(int(state.comandos_luz[index + 1].mesa), index + 1);
+        ctx.luzes = false;
+        state.pedido_luz = 0;
+    }
 
     void oneNoticeWindow()
     {
@@ -54,7 +76,20 @@ private slots:
         QCOMPARE(aviso()->Label_aviso->text(), QStringLiteral("Aviso"));
     }
 
-    void oneReceiptPrinter() { QCOMPARE(&screen->receiptPrinter(), &screen->receiptPrinter()); }
+    // The printer's choice and what the operator was told last for the whole run: a receipt
+    // printed later goes where the printer was pointed earlier.
+    void oneReceiptPrinter()
+    {
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        screen->receiptPrinter().usePdfFolder(out.path());
+        screen->receiptPrinter().avisouSemImpressora = true;
+        QString error;
+        QCOMPARE(screen->receiptPrinter().print({{10, QStringLiteral("Mesa 1")}}, QStringLiteral("talao1"), {}, &error),
+                 ReceiptPrinter::Result::Printed);
+        QVERIFY2(QFileInfo::exists(QDir(out.path()).filePath("talao1.pdf")), qPrintable(error));
+        QVERIFY(screen->receiptPrinter().avisouSemImpressora);
+    }
 
     // The real line: the polling is held only while the screen writes, and a timer that does
     // not answer (here: the port is closed) leaves its request pending.
