@@ -1,6 +1,7 @@
-// One full polling cycle of 48 tables and 102 machines at 19200 bit/s against the simulator in
-// line-rate mode: the cycle's time against the floor, our CPU, and the longest stall of the
-// main screen's event loop while it ran.
+// Polling of 48 tables and 102 machines at 19200 bit/s against the simulator in line-rate mode:
+// a run of steady ticks (the first with the machines) against the wire floor, our CPU per tick,
+// and the longest stall of the main screen's event loop while they ran.
+// Goals: at most 2% of one core, and a ratio to the floor of at most 1.02.
 #include "bench_util.h"
 #include "main/form_contadores.h"
 #include "program/program.h"
@@ -54,21 +55,23 @@ int main(int argc, char** argv)
     t.start();
     sinceLast.start();
     probe.start();
-    if (!QTest::qWaitFor([&] { return ticks.count() >= 11; }, 600000)) return 1;
+    constexpr int measured = 5;
+    if (!QTest::qWaitFor([&] { return ticks.count() >= 10 + measured; }, 600000)) return 1;
     const double secs = t.nsecsElapsed() / 1e9;
     probe.stop();
     const double cpu = bench::cpuSeconds() - cpu0;
     const double exchanges = program.link().contador_tramas() - sent0;
     const double floor = exchanges * (bench::wireSeconds(baud) + bench::kFixedPause);
-    std::printf("polling cycle, 48 tables + 102 machines at %d bit/s\n", baud);
+    std::printf("polling, 48 tables + 102 machines at %d bit/s, %d ticks\n", baud, measured);
     std::printf("  exchanges        %.0f\n", exchanges);
     std::printf("  timeouts         %d, rejected replies %lld\n", program.link().contador_tout() - timeouts0,
                 static_cast<long long>(program.link().contador_bf() - rejected0));
     std::printf("  measured         %.3f s\n", secs);
     std::printf("  floor            %.3f s (wire time + fixed pauses)\n", floor);
-    std::printf("  ratio            %.3f\n", secs / floor);
+    std::printf("  ratio            %.3f (goal at most 1.02)\n", secs / floor);
     std::printf("  overhead/exch    %.2f ms\n", (secs - floor) / exchanges * 1e3);
-    std::printf("  cpu              %.3f s (%.1f%% of one core)\n", cpu, 100.0 * cpu / secs);
+    std::printf("  cpu              %.3f s (%.2f%% of one core; goal at most 2%%)\n", cpu, 100.0 * cpu / secs);
+    std::printf("  cpu per tick     %.2f ms\n", cpu / measured * 1e3);
     std::printf("  longest stall    %lld ms of the event loop\n", static_cast<long long>(longestStall));
     return 0;
 }

@@ -24,6 +24,21 @@ const char* const kDesignPos = "designPos";
 
 int scaled(int v, double f) { return int(std::lround(v * f)); }
 
+const char* const kLabelFont = "fitLabelFont";
+const char* const kCaptionFont = "fitCaptionFont";
+
+void refitLabel(QLabel* l)
+{
+    const QVariant base = l->property(kLabelFont);
+    if (!base.isValid()) return;
+    QString longest;
+    const QFontMetrics m(base.value<QFont>());
+    for (const QString& line : l->text().split(QLatin1Char('\n')))
+        if (m.horizontalAdvance(line) > m.horizontalAdvance(longest)) longest = line;
+    const int room = l->contentsRect().width() - 2 * l->margin() - 2;
+    l->setFont(fitFont(base.value<QFont>(), longest, room));
+}
+
 void fitChildren(QWidget* parent, double fx, double fy)
 {
     for (QWidget* w : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -31,6 +46,8 @@ void fitChildren(QWidget* parent, double fx, double fy)
         if (const QVariant r = w->property(kDesignRect); r.isValid()) {
             const QRect d = r.toRect();
             w->setGeometry(scaled(d.x(), fx), scaled(d.y(), fy), scaled(d.width(), fx), scaled(d.height(), fy));
+            if (auto* l = qobject_cast<QLabel*>(w)) refitLabel(l);
+            else if (auto* b = qobject_cast<QPushButton*>(w); b && b->property(kCaptionFont).isValid()) fitCaption(b);
         } else if (const QVariant p = w->property(kDesignPos); p.isValid()) {
             w->move(scaled(p.toPoint().x(), fx), scaled(p.toPoint().y(), fy));
         }
@@ -98,9 +115,21 @@ QSize fitToScreen(QWidget* window, const QScreen* screen)
 {
     if (!screen) screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QSize px = screen ? screen->geometry().size() : kDesignSize;
+    fitToSize(window, px);
+    return px;
+}
+
+void fitToSize(QWidget* window, const QSize& px)
+{
     window->resize(px);
     fitChildren(window, px.width() / double(kDesignSize.width()), px.height() / double(kDesignSize.height()));
-    return px;
+}
+
+void fitLabel(QLabel* label, const QString& text)
+{
+    if (!label->property(kLabelFont).isValid()) label->setProperty(kLabelFont, label->font());
+    label->setText(text);
+    refitLabel(label);
 }
 
 QFont fitFont(QFont f, const QString& text, int width)
@@ -116,6 +145,9 @@ QFont fitFont(QFont f, const QString& text, int width)
 
 void fitCaption(QPushButton* button)
 {
+    // From the button's own font each time, so a new caption or a wider button may grow again.
+    if (!button->property(kCaptionFont).isValid()) button->setProperty(kCaptionFont, button->font());
+    button->setFont(button->property(kCaptionFont).value<QFont>());
     QString text = button->text().simplified();
     const int width = button->width() - 12;
     if (QFontMetrics(button->font()).horizontalAdvance(text) > width) {

@@ -51,8 +51,14 @@ QString timeText();
 // The hall PC may lack a screen's typefaces and a substitute can run wider: the font shrinks
 // until the text fits the width on one line rather than being cut off.
 QFont fitFont(QFont f, const QString& text, int width);
+// The label shows text in its own font, made smaller where the text would be cut off; a
+// later fit to the screen fits it again to the label's new width.
+void fitLabel(QLabel* label, const QString& text);
+// The window to size and every placed control below it scaled from the design, as
+// fitToScreen does for a screen of that size.
+void fitToSize(QWidget* window, const QSize& size);
 // A caption too long for its button goes on two lines, broken at the blank nearest the
-// middle, and only then shrinks.
+// middle, and only then shrinks; a later fit to the screen fits it again.
 void fitCaption(class QPushButton* button);
 
 // The main screen's header clock and total are large; the copies on other screens may not be.

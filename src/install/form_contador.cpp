@@ -107,7 +107,7 @@ Form_contador::Form_contador(MainContext& ctx, const TablePreviewFactory& makePr
     Text_nserie = named(new QLineEdit(this), "Text_nserie");
     Text_nserie->setMaxLength(7);
     place(Text_nserie, twips(3600, 3000, 2145, 450));
-    Label_descricao = caixa(this, "Label_descrição", twips(1500, 3840, 1995, 360), kBgrLightYellow);
+    Label_descricao = caixa(this, "Label_descricao", twips(1500, 3840, 1995, 360), kBgrLightYellow);
     Text_descricao = named(new QLineEdit(this), "Text_descricao");
     place(Text_descricao, twips(3600, 3840, 2145, 450));
     Label_nmesa = caixa(this, "Label_nmesa", twips(1500, 4680, 1995, 360), kBgrLightYellow);

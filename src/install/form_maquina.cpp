@@ -49,7 +49,7 @@ Form_maquina::Form_maquina(MainContext& ctx, QWidget* parent)
     Combo_nserie = named(new QComboBox(this), "Combo_nserie", {292, 28, 240, 26});
     Combo_nserie->setPlaceholderText(QStringLiteral("Nº de Série"));
     Text_nserie = named(new QLineEdit(this), "Text_nserie", {292, 28, 240, 26});
-    Label_descricao = named(new QLabel(QStringLiteral("Descrição"), this), "Label_descrição", {176, 68, 110, 24});
+    Label_descricao = named(new QLabel(QStringLiteral("Descrição"), this), "Label_descricao", {176, 68, 110, 24});
     Text_descricao = named(new QLineEdit(this), "Text_descricao", {292, 68, 240, 26});
     Label_nmesa = named(new QLabel(QStringLiteral("Nº da Máquina"), this), "Label_nmesa", {176, 108, 110, 24});
     Text_nmesa = named(new QLineEdit(this), "Text_nmesa", {292, 108, 80, 26});

@@ -1,5 +1,7 @@
 #include "requests.h"
 
+#include "common/language.h"
+
 #include "form_comunicacao.h"
 #include "form_contador.h"
 #include "form_maquina.h"
@@ -44,9 +46,16 @@ WorkOutcome serveMessageRequest(MainContext& ctx, MessageRun run)
         }
         ctx.aguardeVisible = false;
         if (outcome == WorkOutcome::TimedOut && ctx.main)
-            ctx.main->showMessage(QStringLiteral("Atenção"), run == MessageRun::Send
-                                                                 ? QStringLiteral("O envio das mensagens não terminou!")
-                                                                 : QStringLiteral("A leitura das mensagens não terminou!"));
+            ctx.main->showMessage(tr4({"Atenção", "Attention", "Atención", "Attention"}, ctx.idioma),
+                                  run == MessageRun::Send
+                                      ? tr4({"O envio das mensagens não terminou!", "Sending the messages did not end!",
+                                             "¡El envío de los mensajes no terminó!",
+                                             "L'envoi des messages ne s'est pas terminé !"},
+                                            ctx.idioma)
+                                      : tr4({"A leitura das mensagens não terminou!", "Reading the messages did not end!",
+                                             "¡La lectura de los mensajes no terminó!",
+                                             "La lecture des messages ne s'est pas terminée !"},
+                                            ctx.idioma));
     }
     return outcome;
 }

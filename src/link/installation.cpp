@@ -1,6 +1,7 @@
 #include "installation.h"
 
 #include "common/db.h"
+#include "common/language.h"
 #include "frame.h"
 #include "handover.h"
 
@@ -27,7 +28,7 @@ int lastPageFor(int highestActive, int perPage)
     return highestActive <= 0 ? 0 : (highestActive - 1) / perPage;
 }
 
-InstallationLoad loadInstallation(SharedState& s)
+InstallationLoad loadInstallation(SharedState& s, int idioma)
 {
     InstallationLoad out;
     db::Db d(QString::fromLatin1(db::kComunicacao));
@@ -60,14 +61,23 @@ InstallationLoad loadInstallation(SharedState& s)
         const int n = wholeNumber(q.value(0), &ok);
         const QString sn = q.value(1).toString();
         if (!ok || n < 1 || n > kMaxTables) {
-            out.problems << QStringLiteral("Mesa \"%1\" (SN: %2): número fora de 1..48, ignorada")
+            out.problems << tr4({"Mesa \"%1\" (SN: %2): número fora de 1..48, ignorada",
+                                 "Table \"%1\" (SN: %2): number outside 1..48, ignored",
+                                 "Mesa \"%1\" (SN: %2): número fuera de 1..48, ignorada",
+                                 "Billard \"%1\" (SN: %2) : numéro hors de 1..48, ignoré"},
+                                idioma)
                                 .arg(q.value(0).toString(), sn);
             continue;
         }
         const bool activo = db::yes(q.value(2));
         if (seen.count(n)) {
             if (activo) out.duplicateActive << QString::number(n);
-            out.problems << QStringLiteral("Mesa %1 (SN: %2): número repetido, ignorada").arg(n).arg(sn);
+            out.problems << tr4({"Mesa %1 (SN: %2): número repetido, ignorada", "Table %1 (SN: %2): number repeated, ignored",
+                                 "Mesa %1 (SN: %2): número repetido, ignorada",
+                                 "Billard %1 (SN: %2) : numéro répété, ignoré"},
+                                idioma)
+                                .arg(n)
+                                .arg(sn);
             continue;
         }
         seen.insert(n);
@@ -117,7 +127,11 @@ InstallationLoad loadInstallation(SharedState& s)
         const int m = wholeNumber(mq.value(0), &ok);
         const QString sn = mq.value(1).toString();
         if (!ok || m < 1 || m > kMaxMachines) {
-            out.problems << QStringLiteral("Máquina \"%1\" (SN: %2): número fora de 1..102, ignorada")
+            out.problems << tr4({"Máquina \"%1\" (SN: %2): número fora de 1..102, ignorada",
+                                 "Machine \"%1\" (SN: %2): number outside 1..102, ignored",
+                                 "Máquina \"%1\" (SN: %2): número fuera de 1..102, ignorada",
+                                 "Machine \"%1\" (SN: %2) : numéro hors de 1..102, ignorée"},
+                                idioma)
                                 .arg(mq.value(0).toString(), sn);
             continue;
         }

@@ -38,7 +38,8 @@ struct InstallationLoad {
 // the polling and the tiles always name the same record), the machine records in stored
 // order, total_recebido, and the payments still waiting for their hand-over.
 // Throws db::DbError.
-InstallationLoad loadInstallation(SharedState& s);
+// Problems are worded in the language idioma (0 Portuguese, 1 English, 2 Spanish, 3 French).
+InstallationLoad loadInstallation(SharedState& s, int idioma = 0);
 
 // Last page index for a highest active number, per-page count given.
 int lastPageFor(int highestActive, int perPage);

@@ -6,6 +6,8 @@
 #include "handover.h"
 #include "messageblock.h"
 
+#include <QLoggingCategory>
+
 #include <exception>
 
 namespace zozi {
@@ -25,13 +27,19 @@ constexpr std::uint8_t estado_a_jogar = 1;
 constexpr std::uint8_t estado_chamada = 5;
 const QString kGrey = QStringLiteral("12632256");
 
-// The tick goes on past a failing step, whatever it threw: the polling must never be lost.
-template <typename F>
-void guarded(F&& f)
+Q_LOGGING_CATEGORY(lcPolling, "zozi.polling")
+
+// What a step threw, in words.
+QString failureText(std::exception_ptr e)
 {
     try {
-        f();
+        std::rethrow_exception(e);
+    } catch (const db::DbError& x) {
+        return x.message();
+    } catch (const std::exception& x) {
+        return QString::fromLocal8Bit(x.what());
     } catch (...) {
+        return QStringLiteral("unknown exception");
     }
 }
 } // namespace
@@ -41,6 +49,36 @@ Poller::Poller(SharedState& state, Link& link, PollingHost& host, QObject* paren
 {
     timer_.setInterval(15);
     connect(&timer_, &QTimer::timeout, this, &Poller::tick);
+}
+
+// The tick goes on past a failing step, whatever it threw: the polling must never be lost.
+// What failed is logged, once for a run of the same failure, so a fault that repeats at
+// every tick does not flood the log.
+template <typename F>
+void Poller::guarded(const char* step, F&& f)
+{
+    // The device is the one the step last addressed: none when it sent nothing.
+    const double sentBefore = link_.contador_tramas();
+    try {
+        f();
+    } catch (...) {
+        const QString what = failureText(std::current_exception());
+        const std::string& sent = link_.trama_envio();
+        const QString device = link_.contador_tramas() != sentBefore && sent.size() > 7
+                                   ? QString::fromLatin1(sent.data() + 1, 7)
+                                   : QString();
+        const QString key = QLatin1String(step) + QLatin1Char('|') + device + QLatin1Char('|') + what;
+        if (key == lastFailure_) {
+            ++repeatedFailures_;
+            return;
+        }
+        if (repeatedFailures_ > 0)
+            qCWarning(lcPolling).noquote() << "the previous failure repeated" << repeatedFailures_ << "more times";
+        lastFailure_ = key;
+        repeatedFailures_ = 0;
+        qCWarning(lcPolling).noquote() << "polling step" << step << "failed at device"
+                                       << (device.isEmpty() ? QStringLiteral("(none)") : device) << "-" << what;
+    }
 }
 
 void Poller::setEnabled(bool on)
@@ -98,19 +136,19 @@ void Poller::tick()
     ++ticks_;
     link_.setPayload(std::string(frame::kPayloadChars, '0'));
     s_.modo_mesas = true;
-    if (pedido_subtotal_) guarded([&] { subtotals(); });
-    if (s_.ler_luzes) guarded([&] { lampReads(); });
-    for (int r = 0; r < kMaxTables; ++r) guarded([&] { rowWork(r); });
+    if (pedido_subtotal_) guarded("sub-totals", [&] { subtotals(); });
+    if (s_.ler_luzes) guarded("lamp reads", [&] { lampReads(); });
+    for (int r = 0; r < kMaxTables; ++r) guarded("table row", [&] { rowWork(r); });
     if (s_.ciclo_maquinas == 10) {
-        guarded([&] { machines(); });
+        guarded("machines", [&] { machines(); });
         // Cleared once a machines cycle has served it: a request made between two cycles (the
         // machines screen loaded again) would otherwise be dropped by the next tick.
         s_.acertar_relogio_maquinas = false;
     }
     if (s_.ciclo_maquinas > 0 && --s_.ciclo_maquinas == 0) s_.ciclo_maquinas = 10;
-    guarded([&] { lightCommand(false); });
-    guarded([&] { storeUnsavedReceived(); });
-    guarded([&] { requests(); });
+    guarded("light command", [&] { lightCommand(false); });
+    guarded("unsaved payments", [&] { storeUnsavedReceived(); });
+    guarded("requests", [&] { requests(); });
     inTick_ = false;
     emit tickFinished();
 }
@@ -350,19 +388,19 @@ void Poller::machines()
 void Poller::requests()
 {
     if (s_.pedido_fecho) {
-        guarded([&] { host_.runCashUp(); });
+        guarded("cash-up", [&] { host_.runCashUp(); });
         s_.pedido_fecho = false;
     }
     // A message request is taken when it is served: one that fails is not run again at
     // every tick, and one made while it runs waits for the next tick.
     if (s_.pedido_envio_mensagens) {
         s_.pedido_envio_mensagens = false;
-        guarded([&] { host_.runMessageSend(); });
+        guarded("message send", [&] { host_.runMessageSend(); });
         setEnabled(true);
     }
     if (s_.pedido_leitura_mensagens) {
         s_.pedido_leitura_mensagens = false;
-        guarded([&] { host_.runMessageRead(); });
+        guarded("message read", [&] { host_.runMessageRead(); });
         setEnabled(true);
     }
     if (s_.pedido_iluminacao) {
@@ -374,10 +412,10 @@ void Poller::requests()
     }
     if (s_.janela_config != janela_nenhuma) {
         setEnabled(false);
-        guarded([&] { host_.openConfigScreen(s_.janela_config); });
+        guarded("configuration screen", [&] { host_.openConfigScreen(s_.janela_config); });
     }
     if (s_.pedido_ler) {
-        guarded([&] { host_.reloadInstallation(); });
+        guarded("installation reload", [&] { host_.reloadInstallation(); });
         espera(reloadPauseMs_);
         s_.pedido_ler = false;
     }

@@ -75,6 +75,8 @@ signals:
     void tickFinished();
 
 private:
+    template <typename F>
+    void guarded(const char* step, F&& f);
     void updateTimer();
     std::string clockPayload();
     void rowWork(int r);
@@ -108,6 +110,8 @@ private:
         a.fill(v);
         return a;
     }
+    QString lastFailure_;      // step, device and what went wrong, last logged
+    int repeatedFailures_ = 0; // times it came again since
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 };
 

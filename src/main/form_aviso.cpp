@@ -1,5 +1,6 @@
 #include "form_aviso.h"
 
+#include "common/screenframe.h"
 #include "common/vbcolor.h"
 
 #include <QFrame>
@@ -58,14 +59,18 @@ Form_aviso::Form_aviso(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::MSWin
     painel.setColor(QPalette::Window, fromBgr(0xC0FFFF));
     shape1->setPalette(painel);
 
-    Label_aviso = linha(this, "Label_aviso", QStringLiteral("Aviso"), 16);
-    Label1 = linha(this, "Label1", QStringLiteral("O mesmo será contabilizado como recebido!"), 50);
+    Label_aviso = linha(this, "Label_aviso", QString(), 16);
+    setAviso(QStringLiteral("Aviso"));
+    Label1 = linha(this, "Label1", QString(), 50);
+    screenframe::fitLabel(Label1, QStringLiteral("O mesmo será contabilizado como recebido!"));
     Command_ok = new QPushButton(QStringLiteral("&OK"), this);
     Command_ok->setObjectName(QStringLiteral("Command_ok"));
     Command_ok->setGeometry(160, 98, 80, 28);
     Command_ok->setFont(negrito(11));
     connect(Command_ok, &QPushButton::clicked, this, &Form_aviso::Command_ok_Click);
 }
+
+void Form_aviso::setAviso(const QString& text) { screenframe::fitLabel(Label_aviso, text); }
 
 void Form_aviso::Command_ok_Click() { close(); }
 

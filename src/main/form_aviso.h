@@ -17,6 +17,8 @@ public:
     QLabel* Label1;
     QPushButton* Command_ok;
 
+    // The notice's first line, smaller where it would not fit.
+    void setAviso(const QString& text);
     // Unloads the window: the next notice starts again from the design text "Aviso".
     void Command_ok_Click();
 

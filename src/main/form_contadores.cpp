@@ -31,6 +31,7 @@ namespace mainPlace = screenframe::mainPlace;
 namespace {
 const Captions kPrefix{"Mesa ", "Billiard ", "Billar ", "Billard "};
 const Captions kInactivo{"Inactivo", "Disabled", "Apagado", "Inactif"};
+const Captions kDatabaseTitle{"Erro na base de dados", "Database Error", "Error de Base de Datos", "Erreur de Base de Données"};
 const Captions kFalha{"falhou", "failed", "fallo", "échec"};
 
 // Design places of the ten tiles of a page and of the light buttons under them.
@@ -191,6 +192,7 @@ void Form_contadores::buildControls()
         int x = 0;
         for (int j = 0; j < i; ++j) x += widths[j];
         place(l, x, 744, widths[i], 24);
+        l->hide(); // until the serial settings switch the statistics on
         StatusBar1[std::size_t(i)] = l;
     }
 
@@ -210,6 +212,8 @@ void Form_contadores::setCaptions()
                                "Déconnecter l'ordinateur"}, i));
     Label_horas->setText(tr4({"Horas", "Time", "Fecha", "Heure"}, i));
     Command2->setText(tr4({"Iluminação", "Lighting", "Iluminar", "Eclairage"}, i));
+    for (QPushButton* b : {command_leiturax, Command1, Command_consulta, Command_menu, Command_sair})
+        screenframe::fitCaption(b);
 }
 
 void Form_contadores::showMessage(const QString& title, const QString& text)
@@ -218,6 +222,7 @@ void Form_contadores::showMessage(const QString& title, const QString& text)
     for (const char* f : {db::kConfig, db::kComunicacao, db::kTarifas, db::kTaloes})
         if (text.startsWith(QString::fromLatin1(f) + QLatin1Char(':')) && shownMessages.contains(text)) return;
     shownMessages << text;
+    shownTitles << title;
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
     // Never modal: the polling goes on while the operator reads it.
     auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
@@ -314,6 +319,12 @@ Form_contadores::LoadReport Form_contadores::Form_Load()
                                    "COM n'est pas disponible!"}, ctx_.idioma);
     const QString portTitle = tr4({"Erro na comunicação", "Communication Error", "Error de Comunicación",
                                    "Erreur Communication"}, ctx_.idioma);
+    const QString dbTitle = tr4(kDatabaseTitle, ctx_.idioma);
+    const QString settingsTitle = tr4({"Configuração", "Settings", "Configuración", "Configuration"}, ctx_.idioma);
+    auto tell = [&report](const QString& title, const QString& text) {
+        report.titles << title;
+        report.problems << text;
+    };
     LinkSettings link;
     bool linkRead = false;
     try {
@@ -321,10 +332,15 @@ Form_contadores::LoadReport Form_contadores::Form_Load()
         link = readLinkSettings(&problem);
         linkRead = true;
         if (!problem.isEmpty())
-            report.problems << QStringLiteral("Parametros: %1 fora do intervalo; usado o valor por omissão").arg(problem);
+            tell(settingsTitle, tr4({"Parametros: %1 fora do intervalo; usado o valor por omissão.",
+                                        "Parametros: %1 out of range; the default value is used.",
+                                        "Parametros: %1 fuera del intervalo; se usa el valor por omisión.",
+                                        "Parametros : %1 hors limites ; la valeur par défaut est utilisée."},
+                                       ctx_.idioma)
+                                       .arg(problem));
         QStringList problems;
         const OperatorSettings os = readOperatorSettings(&problems);
-        report.problems << problems;
+        for (const QString& p : problems) tell(settingsTitle, p);
         s.mensagem_publicitaria = os.mensagem;
         ctx_.luzes = os.luzes;
         Text_logo = os.logo;
@@ -332,8 +348,14 @@ Form_contadores::LoadReport Form_contadores::Form_Load()
         ctx_.numtal = os.num_talao;
         ctx_.numtalValid = os.num_talaoValid;
         if (!ctx_.numtalValid)
-            report.problems << QStringLiteral("config.db: o número do último talão não se pode ler; "
-                                              "os talões ficam suspensos até ser corrigido");
+            tell(settingsTitle,
+                    tr4({"config.db: o número do último talão não se pode ler; os talões ficam suspensos até ser corrigido.",
+                         "config.db: the last receipt number cannot be read; receipts are suspended until it is mended.",
+                         "config.db: el número del último recibo no se puede leer; los recibos quedan suspendidos hasta "
+                         "corregirlo.",
+                         "config.db : le numéro du dernier ticket est illisible ; les tickets sont suspendus jusqu'à sa "
+                         "correction."},
+                        ctx_.idioma));
         ctx_.tempo_totais_ms = os.tmp_totais * 1000;
         ctx_.usa_dupla_tarifa = os.dupla_tarifa;
         db::Db d(QString::fromLatin1(db::kComunicacao));
@@ -341,7 +363,7 @@ Form_contadores::LoadReport Form_contadores::Form_Load()
         ctx_.n_contadores_existentes = d.scalar(QStringLiteral("SELECT count(*) FROM TbContadores")).toInt();
     } catch (const db::DbError& e) {
         report.databasesOk = false;
-        report.problems << e.message();
+        tell(dbTitle, e.message());
     }
     setLightingCaptions();
     showLightingOnSecondMenu(ctx_, ctx_.luzes && ctx_.idioma == 0 ? QStringLiteral("Luzes") : Command2->text());
@@ -357,7 +379,11 @@ Form_contadores::LoadReport Form_contadores::Form_Load()
 
     if (!Text_logo.isEmpty()) {
         const QPixmap logo(Text_logo);
-        if (logo.isNull()) report.problems << QStringLiteral("Logótipo não encontrado: %1").arg(Text_logo);
+        if (logo.isNull())
+            tell(settingsTitle, tr4({"Logótipo não encontrado: %1", "Logo not found: %1", "Logotipo no encontrado: %1",
+                                        "Logo introuvable : %1"},
+                                       ctx_.idioma)
+                                       .arg(Text_logo));
         else Image4->setPixmap(logo);
     }
 
@@ -367,13 +393,13 @@ Form_contadores::LoadReport Form_contadores::Form_Load()
             const QString path = devicePath(porta);
             QString err;
             report.portOpen = link_.openPort(path, baudFor(link.baudrate), &err);
-            if (!report.portOpen) report.problems << portError + QStringLiteral(" (%1: %2)").arg(path, err);
+            if (!report.portOpen) tell(portTitle, portError + QStringLiteral(" (%1: %2)").arg(path, err));
         } catch (const db::DbError& e) {
-            report.problems << e.message();
+            tell(dbTitle, e.message());
         }
     }
     // Without the link settings the port stays closed; the database message already says why.
-    for (const QString& p : report.problems) showMessage(portTitle, p);
+    for (int k = 0; k < report.problems.size(); ++k) showMessage(report.titles[k], report.problems[k]);
     offerWaitingReceipts();
     letreiro_.restart();
     Timer_aux.start();
@@ -391,7 +417,7 @@ void Form_contadores::Command_ler_Click()
     const bool reread = s.pedido_ler;
     InstallationLoad load;
     try {
-        load = loadInstallation(s);
+        load = loadInstallation(s, ctx_.idioma);
     } catch (const db::DbError& e) {
         databaseProblem(e.message());
         return;
@@ -420,7 +446,7 @@ void Form_contadores::Command_ler_Click()
     Command_seguinte->setEnabled(s.ultima_pagina_mesas != 0);
     Command_anterior->setEnabled(false);
     showTablePage(0);
-    for (const QString& p : load.problems) showMessage(QStringLiteral("Atenção"), p);
+    for (const QString& p : load.problems) showMessage(tr4({"Instalação", "Installation", "Instalación", "Installation"}, ctx_.idioma), p);
 }
 
 void Form_contadores::showTablePage(int page)
@@ -577,8 +603,8 @@ void Form_contadores::showSubtotals(const std::array<qint64, 49>& cents, const s
     }
     setBackground(Shape1, 0xC0E0FF);
     Label6->setVisible(true);
-    Label6->setText((ctx_.idioma == 3 ? QStringLiteral("Totale: ") : QStringLiteral("Total: "))
-                    + QString::fromStdString(frame::formata_valor(total)) + QStringLiteral(" €"));
+    screenframe::fitLabel(Label6, (ctx_.idioma == 3 ? QStringLiteral("Totale: ") : QStringLiteral("Total: "))
+                                      + QString::fromStdString(frame::formata_valor(total)) + QStringLiteral(" €"));
     Timer2.start(ctx_.tempo_totais_ms);
     Command2->setText(tr4({"Subtotais", "Sub Totals", "Sub Totales", "Sous Totales"}, ctx_.idioma));
 }
@@ -591,7 +617,7 @@ void Form_contadores::Timer2_Timer()
         Command_mesa(i)->setText(legendas_guardadas[std::size_t(i)]);
         if (i <= ultima_mesa_subtotal) setBackground(Command_mesa(i), cores_guardadas[std::size_t(i)]);
     }
-    Label6->setText(QStringLiteral("- - -"));
+    screenframe::fitLabel(Label6, QStringLiteral("- - -"));
     command_leiturax->setEnabled(true);
     setBackground(Shape1, 0xFFC0C0);
 }
@@ -652,7 +678,7 @@ void Form_contadores::resumed() { setHeaderButtonsEnabled(true); }
 void Form_contadores::databaseProblem(const QString& message)
 {
     // The same broken file must not bury the operator in boxes at every tick.
-    if (!shownMessages.contains(message)) showMessage(QStringLiteral("Erro"), message);
+    if (!shownMessages.contains(message)) showMessage(tr4(kDatabaseTitle, ctx_.idioma), message);
 }
 
 } // namespace zozi

@@ -36,6 +36,7 @@ public:
     // What the start-up's load did; each failing step says so in its own words.
     struct LoadReport {
         QStringList problems;      // shown to the operator
+        QStringList titles;        // the title each problem is shown under
         bool portOpen = false;
         bool databasesOk = true;
     };
@@ -148,6 +149,8 @@ public:
     std::function<bool(const QString&)> askYesNo;
     QString powerOffProgram = QStringLiteral("systemctl");
     QStringList powerOffArguments{QStringLiteral("poweroff")};
+    // When set, run instead of the power-off command (the demo ends the program with it).
+    std::function<void()> powerOff;
     // Keyboard modifiers at the click (Shift ends the program without turning off).
     std::function<Qt::KeyboardModifiers()> modifiers;
     int paymentsInProgress = 0;      // a tile is booking a payment
@@ -163,6 +166,7 @@ public:
 
     // Messages are shown without blocking the polling; tests read them here.
     QStringList shownMessages;
+    QStringList shownTitles;
     void showMessage(const QString& title, const QString& text) override;
 
 protected:

@@ -1,5 +1,6 @@
 // The operator's commands on the main screen: header buttons, lighting, turning off, ending.
 #include "common/db.h"
+#include "common/screenframe.h"
 #include "common/language.h"
 #include "common/vbcolor.h"
 #include "form_contadores.h"
@@ -55,7 +56,9 @@ void Form_contadores::Command2_Click()
         db::Db d(QString::fromLatin1(db::kComunicacao));
         d.exec(QStringLiteral("UPDATE Parametros SET luzes=? WHERE id=(SELECT min(id) FROM Parametros)"), {on ? 1 : 0});
     } catch (const db::DbError& e) {
-        showMessage(QStringLiteral("Erro"), e.message());
+        showMessage(tr4({"Erro na base de dados", "Database Error", "Error de Base de Datos", "Erreur de Base de Données"},
+                        ctx_.idioma),
+                    e.message());
         return;
     }
     applyLighting(on);
@@ -65,7 +68,7 @@ void Form_contadores::Command2_Click()
 void Form_contadores::Timer3_Timer()
 {
     Timer3.stop();
-    Label6->setText(QStringLiteral("- - -"));
+    screenframe::fitLabel(Label6, QStringLiteral("- - -"));
     setBackground(Shape1, 0xFFC0C0);
 }
 
@@ -83,10 +86,14 @@ void Form_contadores::Command_sair_Click()
                               : QMessageBox::question(this, QString(), question) == QMessageBox::Yes;
     if (!yes) return;
     if (busyForEnd()) {
-        showMessage(QStringLiteral("Atenção"),
+        showMessage(tr4({"Atenção", "Attention", "Atención", "Attention"}, ctx_.idioma),
                     tr4({"Aguarde o fim da operação em curso.", "Wait for the operation in progress to end.",
                          "Espere al fin de la operación en curso.", "Attendez la fin de l'opération en cours."},
                         ctx_.idioma));
+        return;
+    }
+    if (powerOff) {
+        powerOff();
         return;
     }
     // Fixed program and arguments, never a shell.
@@ -103,7 +110,7 @@ void Form_contadores::requestEnd()
     endRequested_ = true;
     if (ctx_.state.fecho_em_curso) {
         // A cash-up is never cut in the middle: the operator ends the program after it.
-        showMessage(QStringLiteral("Atenção"),
+        showMessage(tr4({"Atenção", "Attention", "Atención", "Attention"}, ctx_.idioma),
                     tr4({"O fecho de caixa está em curso. Feche o programa quando terminar.",
                          "The cash-up is running. Close the program when it has ended.",
                          "El cierre de caja está en curso. Cierre el programa cuando termine.",

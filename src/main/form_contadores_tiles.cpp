@@ -24,7 +24,7 @@ void Form_contadores::showAviso(const QString& text)
     // One notice window: a later table's message replaces the earlier one.
     auto* aviso = findChild<Form_aviso*>(QString(), Qt::FindDirectChildrenOnly);
     if (!aviso) aviso = new Form_aviso(this);
-    if (!text.isNull()) aviso->Label_aviso->setText(text);
+    if (!text.isNull()) aviso->setAviso(text);
     aviso->show();
     aviso->raise();
 }

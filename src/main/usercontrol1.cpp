@@ -69,7 +69,10 @@ protected:
 // above the caption, the caption wrapped at the bottom (centred when there is no picture).
 class BotaoGrafico : public QPushButton {
 public:
-    BotaoGrafico(quint32 fundo, QWidget* parent) : QPushButton(parent), fundo_(fundo) {}
+    BotaoGrafico(quint32 fundo, QWidget* parent) : QPushButton(parent), fundo_(fundo)
+    {
+        setProperty("fitsOwnCaption", true); // the caption shrinks to the button when painted
+    }
     void setImagem(const QPixmap& p)
     {
         imagem_ = p;
@@ -296,11 +299,16 @@ bool UserControl1::carrega_imagem(QWidget* control, const QString& relativePath)
 {
     const QPixmap imagem = media::picture(relativePath);
     if (imagem.isNull()) return false;
+    // The polling asks again at every tick: the picture already shown costs no repaint.
+    if (control->property("imagem").toString() == relativePath
+        && control->property("imagemKey").toLongLong() == imagem.cacheKey())
+        return true;
     if (auto* botao = dynamic_cast<BotaoGrafico*>(control))
         botao->setImagem(imagem);
     else if (auto* label = qobject_cast<QLabel*>(control))
         label->setPixmap(imagem);
     control->setProperty("imagem", relativePath);
+    control->setProperty("imagemKey", imagem.cacheKey());
     return true;
 }
 
@@ -335,6 +343,7 @@ void UserControl1::setCor(const QString& New_Cor) { pinta_legenda(New_Cor.trimme
 void UserControl1::pinta_legenda(quint32 bgr)
 {
     cor_legenda_ = bgr;
+    if (Label_mesa->palette().color(QPalette::WindowText) == fromBgr(bgr)) return; // no repaint for the same colour
     QPalette pal = Label_mesa->palette();
     pal.setColor(QPalette::WindowText, fromBgr(bgr));
     Label_mesa->setPalette(pal);

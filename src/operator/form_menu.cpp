@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QGridLayout>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -189,6 +190,12 @@ void showLightingOnSecondMenu(MainContext& ctx, const QString& caption)
     if (!ctx.screens) return;
     if (auto* menu = qobject_cast<Form_menu*>(ctx.screens->get(QStringLiteral("Form_menu"))))
         menu->showLighting(caption, ctx.luzes ? kBgrLightGreen : kBgrRed);
+}
+
+void Form_menu::closeEvent(QCloseEvent* e)
+{
+    if (isVisible()) Command13_Click();
+    e->accept();
 }
 
 } // namespace zozi

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QAction;
+class QCloseEvent;
 class QGroupBox;
 class QPushButton;
 
@@ -38,6 +39,10 @@ public:
         *Command10, *Command11, *Command12, *Command13, *Command14;
     QGroupBox *Frame1, *Frame2, *Frame3, *Frame4;
     QAction* mnu_luzes;
+
+protected:
+    // The window's close button does what Voltar does.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void openLogin(bool MainContext::*destino, const QString& caption);

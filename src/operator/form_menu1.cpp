@@ -8,6 +8,7 @@
 #include "app/context.h"
 #include "app/services.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -209,5 +210,11 @@ void Form_menu1::Command13_Click()
 }
 
 void Form_menu1::Timer2_Timer() { Label_horas_menu->setText(screenframe::timeText()); }
+
+void Form_menu1::closeEvent(QCloseEvent* e)
+{
+    if (isVisible()) Command13_Click();
+    e->accept();
+}
 
 } // namespace zozi

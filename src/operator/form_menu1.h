@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class QCloseEvent;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -36,6 +37,10 @@ public:
     QLabel* Label_horas_menu = nullptr;
     QLabel* Label1 = nullptr;
     QTimer Timer2;
+
+protected:
+    // The window's close button does what Voltar does.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void setCaptions();

@@ -2,11 +2,28 @@
 
 #include "app/services.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace zozi {
+
+namespace {
+// The window's close button does what Voltar does.
+class CloseIsBack : public QObject {
+public:
+    CloseIsBack(QPushButton* back, QObject* parent) : QObject(parent), back_(back) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close && static_cast<QWidget*>(watched)->isVisible()) back_->click();
+        return false;
+    }
+
+private:
+    QPushButton* back_;
+};
+} // namespace
 
 QWidget* makeStandIn(Screens& screens, const QString& name, const QString& title, std::function<void()> onVoltar)
 {
@@ -26,6 +43,7 @@ QWidget* makeStandIn(Screens& screens, const QString& name, const QString& title
         w->hide();
         screens.unload(name);
     });
+    w->installEventFilter(new CloseIsBack(back, w));
     w->resize(360, 140);
     return w;
 }

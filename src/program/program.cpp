@@ -2,7 +2,9 @@
 
 #include "common/datafolder.h"
 #include "common/db.h"
+#include "common/language.h"
 #include "common/media.h"
+#include "common/secondscreen.h"
 #include "main/form_inicio.h"
 #include "install/linksettings.h"
 #include "livetv/form_livetv.h"
@@ -11,8 +13,11 @@
 #include "startup.h"
 #include "main/usercontrol1.h"
 
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <cstdio>
 
 namespace zozi {
 
@@ -22,33 +27,82 @@ void registerScreens(MainContext& ctx, Screens& screens)
     for (auto reg : screenRegistrations()) reg(ctx, screens);
 }
 
-ProgramOptions ProgramOptions::fromArguments(const QStringList& args, QString* error)
+QString programVersion() { return QStringLiteral(ZOZI_VERSION); }
+
+ProgramOptions::Parsed ProgramOptions::parse(const QStringList& args, ProgramOptions* options, QString* text)
 {
-    ProgramOptions o;
-    o.dataFolder = dataFolderArgument(args);
-    for (int i = 1; i < args.size(); ++i) {
-        const QString a = args[i];
-        auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == QLatin1String("--serial-device")) {
-            // N=PATH: which device path the port number N stands for.
-            const QString v = value();
-            const int eq = int(v.indexOf(QLatin1Char('=')));
-            bool ok = false;
-            const int n = v.left(eq).toInt(&ok);
-            if (eq < 0 || !ok || n < 1 || n > kPortCount) {
-                if (error) *error = QStringLiteral("--serial-device takes N=PATH with N from 1 to 4");
-                return o;
-            }
-            o.devicePaths[n] = v.mid(eq + 1);
-        } else if (a == QLatin1String("--demo-tables")) {
-            o.demoTables = std::clamp(value().toInt(), 0, kMaxTables);
-        } else if (a == QLatin1String("--demo-machines")) {
-            o.demoMachines = std::clamp(value().toInt(), 0, kMaxMachines);
-        } else if (a == QLatin1String("--splash-ms")) {
-            o.splashMs = std::max(0, value().toInt());
-        }
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Runs a billiard and games hall from the PC at the counter."));
+    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help and ends."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Shows the version and ends."));
+    const QCommandLineOption data(QStringLiteral("data"),
+                                  QStringLiteral("The data folder: databases, pictures, sounds and what the program "
+                                                 "writes (default: the per-user data location)."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption device(QStringLiteral("serial-device"),
+                                    QStringLiteral("The device path that port number N (1 to 4, as chosen in the serial "
+                                                   "settings) stands for; stored in the data folder. May be given once "
+                                                   "per port."),
+                                    QStringLiteral("N=PATH"));
+    const QCommandLineOption tables(QStringLiteral("demo-tables"),
+                                    QStringLiteral("Fills an empty installation with tables 1..N as the device simulator "
+                                                   "numbers them (0 to 48)."),
+                                    QStringLiteral("N"));
+    const QCommandLineOption machines(QStringLiteral("demo-machines"),
+                                      QStringLiteral("Fills an empty installation with game machines 1..M as the device "
+                                                     "simulator numbers them (0 to 102)."),
+                                      QStringLiteral("M"));
+    const QCommandLineOption noPowerOff(QStringLiteral("no-power-off"),
+                                        QStringLiteral("\"Desligar Computador\" ends the program and leaves the "
+                                                       "computer on (for demonstrations)."));
+    const QCommandLineOption splash(QStringLiteral("splash-ms"),
+                                    QStringLiteral("How long the splash screen shows, in milliseconds (default 1000)."),
+                                    QStringLiteral("MS"));
+    p.addOptions({help, version, data, device, tables, machines, noPowerOff, splash});
+
+    auto fail = [&](const QString& why) {
+        if (text) *text = why + QStringLiteral("\nTry --help.");
+        return Parsed::Error;
+    };
+    if (!p.parse(args)) return fail(p.errorText());
+    if (!p.positionalArguments().isEmpty())
+        return fail(QStringLiteral("Unexpected argument: %1").arg(p.positionalArguments().constFirst()));
+    if (p.isSet(help)) {
+        if (text) *text = p.helpText();
+        return Parsed::Help;
     }
-    return o;
+    if (p.isSet(version)) {
+        if (text) *text = QStringLiteral("quorvila-zozi %1").arg(programVersion());
+        return Parsed::Version;
+    }
+    ProgramOptions o;
+    o.dataFolder = p.value(data);
+    for (const QString& v : p.values(device)) {
+        const int eq = int(v.indexOf(QLatin1Char('=')));
+        bool ok = false;
+        const int n = v.left(eq).toInt(&ok);
+        if (eq < 0 || !ok || n < 1 || n > kPortCount || eq + 1 >= v.size())
+            return fail(QStringLiteral("--serial-device takes N=PATH with N from 1 to %1, not \"%2\"").arg(kPortCount).arg(v));
+        o.devicePaths[n] = v.mid(eq + 1);
+    }
+    auto number = [&](const QCommandLineOption& opt, int low, int high, int* out) {
+        if (!p.isSet(opt)) return true;
+        bool ok = false;
+        const int n = p.value(opt).toInt(&ok);
+        if (!ok || n < low || n > high) return false;
+        *out = n;
+        return true;
+    };
+    if (!number(tables, 0, kMaxTables, &o.demoTables))
+        return fail(QStringLiteral("--demo-tables takes a number from 0 to %1").arg(kMaxTables));
+    if (!number(machines, 0, kMaxMachines, &o.demoMachines))
+        return fail(QStringLiteral("--demo-machines takes a number from 0 to %1").arg(kMaxMachines));
+    if (!number(splash, 0, 60000, &o.splashMs)) return fail(QStringLiteral("--splash-ms takes a number from 0 to 60000"));
+    o.noPowerOff = p.isSet(noPowerOff);
+    if (options) *options = o;
+    return Parsed::Run;
 }
 
 QString demoSerial(char letter, int number)
@@ -123,7 +177,15 @@ void Program::showMainScreen()
 {
     main_ = new Form_contadores(ctx_, *link_);
     main_->onCloseAguarde = [this] { closeAguarde(screens_); };
-    for (const QString& p : problems_) main_->showMessage(QStringLiteral("Erro"), p);
+    for (const QString& p : problems_)
+        main_->showMessage(tr4({"Erro na base de dados", "Database Error", "Error de Base de Datos", "Erreur de Base de Données"},
+                               ctx_.idioma),
+                           p);
+    if (options_.noPowerOff)
+        main_->powerOff = [this] {
+            std::fprintf(stderr, "quorvila-zozi: --no-power-off: the computer stays on; the program ends.\n");
+            main_->requestEnd();
+        };
     report_ = main_->Form_Load();
     // A cash-up cut off by a crash is settled before the polling's first tick.
     if (report_.databasesOk) main_->recoverCashUp();
@@ -136,9 +198,8 @@ void Program::showMainScreen()
         host.valorAPagar = [this](int i) { return main_->Mesa(i)->valor_a_pagar; };
         host.endProgram = [this] { main_->requestEnd(); };
         live_ = new Form_livetv(std::move(host));
-        // Beyond the primary screen's right edge: the second monitor, whatever the setting.
-        if (const QScreen* s = QGuiApplication::primaryScreen()) live_->move(s->geometry().width(), 0);
-        live_->show();
+        // On a monitor of its own, never over the counter's screen; one connected later is used.
+        secondscreen::keepApart(live_, main_);
         // The list editors and the tournament reach the running live screen by its name.
         screens_.add(QString::fromLatin1(Form_livetv::kName), [this]() -> QWidget* { return live_; });
     }

@@ -23,9 +23,16 @@ struct ProgramOptions {
     QMap<int, QString> devicePaths; // port number -> device path, stored before start-up
     int demoTables = 0;            // fill an empty installation with this many simulated tables
     int demoMachines = 0;
+    bool noPowerOff = false;       // "Desligar Computador" ends the program, the computer stays on
 
-    static ProgramOptions fromArguments(const QStringList& args, QString* error);
+    // What the command line asks for: run, or only print the help or the version.
+    enum class Parsed { Run, Help, Version, Error };
+    // args with the program's name first. *text: the help, the version, or what was wrong.
+    static Parsed parse(const QStringList& args, ProgramOptions* options, QString* text);
 };
+
+// The program's version, as --version prints it.
+QString programVersion();
 
 class Program : public QObject {
     Q_OBJECT

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace zozi {
 
 QString prepareDatabases()
@@ -40,14 +42,25 @@ QString prepareDatabases()
 
 int runProgram(int argc, char** argv)
 {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    ProgramOptions options;
+    QString text;
+    // Help, version and mistakes need no display: answered before the application starts.
+    switch (ProgramOptions::parse(args, &options, &text)) {
+    case ProgramOptions::Parsed::Help:
+    case ProgramOptions::Parsed::Version:
+        std::fprintf(stdout, "%s\n", qPrintable(text));
+        return 0;
+    case ProgramOptions::Parsed::Error:
+        std::fprintf(stderr, "quorvila-zozi: %s\n", qPrintable(text));
+        return 2;
+    case ProgramOptions::Parsed::Run: break;
+    }
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("quorvila-zozi"));
+    app.setApplicationVersion(programVersion());
     QString error;
-    const ProgramOptions options = ProgramOptions::fromArguments(app.arguments(), &error);
-    if (!error.isEmpty()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Erro"), error);
-        return 2;
-    }
     Program program(options);
     if (!program.start(&error)) {
         QMessageBox::critical(nullptr, QStringLiteral("Erro"), error);

@@ -164,9 +164,12 @@ private slots:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<bool>("poweredOff");
         QTest::addColumn<bool>("ended");
-        QTest::newRow("shift ends the program only") << true << true << false << true;
-        QTest::newRow("yes turns the computer off") << false << true << true << false;
-        QTest::newRow("no does nothing") << false << false << false << false;
+        QTest::addColumn<bool>("noPowerOff"); // the demo's --no-power-off
+        QTest::newRow("shift ends the program only") << true << true << false << true << false;
+        QTest::newRow("yes turns the computer off") << false << true << true << false << false;
+        QTest::newRow("no does nothing") << false << false << false << false << false;
+        QTest::newRow("demo: yes ends the program only") << false << true << false << true << true;
+        QTest::newRow("demo: no does nothing") << false << false << false << false << true;
     }
     void turningOff()
     {
@@ -174,7 +177,9 @@ private slots:
         QFETCH(bool, answer);
         QFETCH(bool, poweredOff);
         QFETCH(bool, ended);
+        QFETCH(bool, noPowerOff);
         ProgramRun run({1}, {});
+        run.options = [noPowerOff](ProgramOptions& o) { o.noPowerOff = noPowerOff; };
         QVERIFY(run.start(1, 0));
         Form_contadores& m = run.main();
         const QString marker = run.data.filePath(QStringLiteral("powered-off"));

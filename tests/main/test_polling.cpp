@@ -1,11 +1,13 @@
 // The program's start-up and polling against the simulated hall, over a real pseudo-terminal.
 #include "common/db.h"
+#include "install/form_comunicacao.h"
 #include "link/handover.h"
 #include "machines/form_maquinas.h"
 #include "program/startup.h"
 #include "main/usercontrol1.h"
 #include "support/program_fixture.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -79,6 +81,35 @@ private slots:
         QTRY_COMPARE(registers(run.hall, sim::Simulator::tableDisplaySerial(1), 4, 3),
                      (std::vector<std::uint8_t>{0, 0xE2, 0x04}));
         QCOMPARE(int(run.state().mesas[0].estado_jogo), 1);
+    }
+
+    // A step that throws leaves the tick going and says what failed, once for a run of the same
+    // failure; a different failure is told again.
+    void failingStepIsLoggedAndTickGoesOn()
+    {
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0));
+        QVERIFY(run.ticks(1));
+        int calls = 0;
+        run.main().onCashUp = [&] {
+            ++calls;
+            run.program->link().ENVIATRAMA(addressOf(sim::Simulator::tableTimerSerial(1)), frame::cmd_ler, 35, 1);
+            throw std::runtime_error(calls < 3 ? "drawer jammed" : "printer on fire");
+        };
+        const QString timer = addressOf(sim::Simulator::tableTimerSerial(1));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^polling step cash-up failed at device " + timer
+                                                              + " - drawer jammed$"));
+        for (int i = 0; i < 2; ++i) {
+            run.state().pedido_fecho = true;
+            QVERIFY(run.ticks(1));
+            QVERIFY(!run.state().pedido_fecho);
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^the previous failure repeated 1 more times$"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("printer on fire$"));
+        run.state().pedido_fecho = true;
+        QVERIFY(run.ticks(2));
+        QCOMPARE(calls, 3);
+        QVERIFY(run.main().poller().running());
     }
 
     void freeModeAndWaiterCall()
@@ -178,7 +209,7 @@ private slots:
         splashText = p.splash()->Label_loading->text();
         QCOMPARE(splashText, loading);
         QTRY_VERIFY(p.mainScreen());
-        QCOMPARE(p.mainScreen()->Command1->text(), cashUp);
+        QCOMPARE(p.mainScreen()->Command1->text().simplified(), cashUp); // may go on two lines
         QCOMPARE(p.mainScreen()->Mesa(0)->Mesa(), tile);
         QCOMPARE(p.mainScreen()->Command_mesa(0)->text(), tile);
     }
@@ -207,6 +238,45 @@ private slots:
         QVERIFY(shown.contains(QStringLiteral("\"49\"")));
         QVERIFY(shown.contains(QStringLiteral("\"x\"")));
         for (int i = 0; i < kTableRecords; ++i) QVERIFY(run.state().mesas[i].endereco.isEmpty());
+    }
+
+    // Each start-up problem under a title of its own, title and text in the operator's language.
+    void startupMessagesHaveTheirOwnTitles_data()
+    {
+        QTest::addColumn<QString>("idioma");
+        QTest::addColumn<QStringList>("titles"); // port, settings, installation
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("Portuguese") << "PT" << QStringList{"Erro na comunicação", "Configuração", "Instalação"}
+                                    << QStringList{"Porta não disponivel!", "Logótipo não encontrado", "ignorada"};
+        QTest::newRow("English") << "EN" << QStringList{"Communication Error", "Settings", "Installation"}
+                                 << QStringList{"COM not available!", "Logo not found", "ignored"};
+        QTest::newRow("Spanish") << "ES" << QStringList{"Error de Comunicación", "Configuración", "Instalación"}
+                                 << QStringList{"COM no disponible!", "Logotipo no encontrado", "ignorada"};
+        QTest::newRow("French") << "FR" << QStringList{"Erreur Communication", "Configuration", "Installation"}
+                                << QStringList{"COM n'est pas disponible!", "Logo introuvable", "ignoré"};
+    }
+    void startupMessagesHaveTheirOwnTitles()
+    {
+        QFETCH(QString, idioma);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, texts);
+        ProgramRun run({1}, {});
+        QDir::setCurrent(run.data.path());
+        QVERIFY(prepareDatabases().isEmpty());
+        db::Db(QString::fromLatin1(db::kConfig))
+            .exec(QStringLiteral("UPDATE user1 SET idioma=?, logo=?"), {idioma, run.data.filePath("no-logo.png")});
+        db::Db(QString::fromLatin1(db::kComunicacao))
+            .exec(QStringLiteral("INSERT INTO TbContadores (sn, NMESA, activo) VALUES ('A100001', '49', 1)"));
+        QVERIFY(run.start(0, 0, {}, run.data.filePath(QStringLiteral("no-such-port"))));
+        const Form_contadores& m = run.main();
+        QCOMPARE(m.shownTitles.size(), m.shownMessages.size());
+        for (int k = 0; k < titles.size(); ++k) {
+            int at = -1;
+            for (int j = 0; j < m.shownMessages.size() && at < 0; ++j)
+                if (m.shownMessages[j].contains(texts[k])) at = j;
+            QVERIFY2(at >= 0, qPrintable(texts[k] + " in " + m.shownMessages.join(" | ")));
+            QCOMPARE(m.shownTitles[at], titles[k]);
+        }
     }
 
     void removedTableLeavesNothingBehind()
@@ -272,7 +342,14 @@ private slots:
         QVERIFY(run.ticks(1));
         QTest::qWait(150);
         QCOMPARE(run.main().StatusBar1[1]->text(), QString());
-        run.state().mostra_estatistica = true;
+        // Hidden from start-up; the serial settings' switch shows it.
+        for (QLabel* panel : run.main().StatusBar1) QVERIFY(!panel->isVisible());
+        auto* serial = qobject_cast<Form_comunicacao*>(run.program->screens().get(QStringLiteral("Form_comunicacao")));
+        QVERIFY(serial);
+        serial->Check_est->setChecked(true);
+        serial->Check_est_Click();
+        QVERIFY(run.state().mostra_estatistica);
+        for (QLabel* panel : run.main().StatusBar1) QVERIFY(panel->isVisible());
         QTRY_VERIFY(run.main().StatusBar1[1]->text().startsWith(QStringLiteral("N.º Tramas: ")));
         const QString text = run.main().StatusBar1[1]->text();
         QVERIFY(text.contains(QStringLiteral(" TOut: 0 BF: 0") + QString(14, QLatin1Char(' ')) + QLatin1Char('!')));

@@ -132,6 +132,51 @@ private slots:
         QCOMPARE(int(state.pedido_luz), 0);
     }
 
+    // The polling repeats the state and amount at every tick: once shown, a tile that shows
+    // the same thing is not painted again; a new amount is.
+    void sameTickTwiceIsNotRepainted_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("playing") << 1;
+        QTest::newRow("stopped") << 0;
+        QTest::newRow("free mode") << 6;
+    }
+    void sameTickTwiceIsNotRepainted()
+    {
+        QFETCH(int, mode);
+        state.mesas[4].jogo_pago = true;
+        Tile tile(ctx, 5);
+        tile.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tile));
+        auto tickTwice = [&](qint32 cents) {
+            tile.modo_de_jogo(std::uint8_t(mode));
+            tile.Actualizar(cents);
+        };
+        tickTwice(250);
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } counter;
+        tile.installEventFilter(&counter);
+        for (QWidget* w : tile.findChildren<QWidget*>()) w->installEventFilter(&counter);
+        for (int i = 0; i < 5; ++i) {
+            tickTwice(250);
+            QCoreApplication::processEvents();
+        }
+        QTest::qWait(20);
+        QCOMPARE(counter.paints, 0);
+        tickTwice(1250);
+        QTest::qWait(20);
+        QVERIFY(mode == 6 || counter.paints > 0); // free mode shows no amount
+    }
+
     void captionByState_data()
     {
         QTest::addColumn<int>("mode");

@@ -4,6 +4,7 @@
 #include "operator/form_login.h"
 #include "operator/form_menu.h"
 #include "operator/form_menu1.h"
+#include "operator/standin.h"
 #include "operator_fixture.h"
 #include "support/hall_fixture.h"
 
@@ -248,8 +249,16 @@ private slots:
         QCOMPARE(background(menu->Command14), kRed);
     }
 
+    // Voltar and the window's own close button end the menu alike.
+    void backResumesPolling_data()
+    {
+        QTest::addColumn<bool>("byClose");
+        QTest::newRow("Voltar") << false;
+        QTest::newRow("window closed") << true;
+    }
     void backResumesPolling()
     {
+        QFETCH(bool, byClose);
         SimHall sim({1}, {});
         OperatorHall hall;
         QVERIFY(hall.start({}, {{1, sim.link}}, 1));
@@ -266,7 +275,7 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(sim.requests().size(), stopped);
 
-        menu1->Command13->click();
+        byClose ? void(menu1->close()) : menu1->Command13->click();
         QVERIFY(poller.running());
         QCOMPARE(hall.ctx().state.janela_config, qint16(janela_nenhuma));
         QCOMPARE(hall.header(), 1);
@@ -275,8 +284,10 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return sim.requests().size() > stopped; }, 10000));
     }
 
+    void secondMenuLightingRequest_data() { backResumesPolling_data(); }
     void secondMenuLightingRequest()
     {
+        QFETCH(bool, byClose);
         OperatorHall hall;
         QVERIFY(hall.start());
         hall.main().onCloseAguarde = [&hall] { closeAguarde(hall.screens()); };
@@ -292,10 +303,27 @@ private slots:
         QVERIFY(!hall.ctx().aguardeVisible);
         QVERIFY(!hall.screens().isLoaded(QStringLiteral("Form_Aguarde")));
 
-        menu->Command13->click(); // Voltar: hidden, header back
+        // Voltar or the window's close: hidden, header back
+        menu->show();
+        byClose ? void(menu->close()) : menu->Command13->click();
         QVERIFY(!menu->isVisible());
         QCOMPARE(hall.header(), 1);
         QVERIFY(poller.running());
+    }
+
+    // A stand-in screen's close button does what its Voltar does.
+    void standInCloseIsVoltar()
+    {
+        Screens screens;
+        int backs = 0;
+        screens.add(QStringLiteral("Form_x"), [&] {
+            return makeStandIn(screens, QStringLiteral("Form_x"), QStringLiteral("X"), [&] { ++backs; });
+        });
+        QWidget* w = screens.show(QStringLiteral("Form_x"));
+        QVERIFY(w);
+        w->close();
+        QCOMPARE(backs, 1);
+        QVERIFY(!screens.isLoaded(QStringLiteral("Form_x")));
     }
 
     void secondMenuLoginEntries()

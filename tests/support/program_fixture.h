@@ -14,6 +14,7 @@ struct ProgramRun {
     SimHall hall;
     QTemporaryDir data;
     std::unique_ptr<Program> program;
+    std::function<void(ProgramOptions&)> options; // changes to the options start() uses
 
     ProgramRun(const QList<int>& tables, const QList<int>& machines) : hall(tables, machines) {}
 
@@ -27,6 +28,7 @@ struct ProgramRun {
         o.devicePaths = {{1, portPath.isEmpty() ? hall.link : portPath}};
         o.demoTables = demoTables;
         o.demoMachines = demoMachines;
+        if (options) options(o);
         program = std::make_unique<Program>(o);
         if (beforeShown)
             QObject::connect(program.get(), &Program::mainScreenShown, program.get(),

@@ -1,0 +1,22 @@
+#pragma once
+// The players' window belongs on a monitor of its own: never over the counter's screen.
+#include <QList>
+#include <QRect>
+
+class QScreen;
+class QWidget;
+
+namespace zozi::secondscreen {
+
+// Of the screens' geometries, the one for the players' window: the first that does not
+// overlap the counter's screen; -1 when there is none (a single monitor).
+int pick(const QList<QRect>& screens, const QRect& counter);
+
+// The screen for the players' window now; null with a single monitor.
+QScreen* playersScreen(const QWidget* counter);
+
+// Keeps window filling a screen other than counter's: shown there while there is one, hidden
+// while there is none, and placed again when a monitor is connected or removed later.
+void keepApart(QWidget* window, QWidget* counter);
+
+} // namespace zozi::secondscreen

@@ -1,0 +1,150 @@
+// Every caption of the counter's screens fits its control at the screen sizes halls use; the
+// monitor's size is given on the command line (1024x768 when none).
+#include "common/db.h"
+#include "main/form_aviso.h"
+#include "program/startup.h"
+#include "support/program_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QScreen>
+
+using namespace zozi;
+using namespace zozi::testing;
+
+namespace {
+
+QSize gScreen(1024, 768);
+
+// What does not fit, one line per control: its name and text.
+QStringList clipped(QWidget* window)
+{
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->property("fitsOwnCaption").toBool()) continue;
+        QString text;
+        int room = 0;
+        QFont font = w->font();
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->wordWrap() || !l->pixmap().isNull()) continue;
+            text = l->text();
+            room = l->contentsRect().width() - 2 * l->margin();
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            text = b->text();
+            room = b->width() - 8;
+        } else {
+            continue;
+        }
+        text.remove(QLatin1Char('&'));
+        const QFontMetrics m(font);
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (!line.isEmpty() && m.horizontalAdvance(line) > room)
+                out << QStringLiteral("%1 \"%2\" (%3 > %4)").arg(w->objectName(), line).arg(m.horizontalAdvance(line)).arg(room);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestCaptionsFit : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), gScreen); }
+
+    void mainScreen_data()
+    {
+        QTest::addColumn<QString>("idioma");
+        for (const char* i : {"PT", "EN", "ES", "FR"}) QTest::newRow(i) << QString(i);
+    }
+    void mainScreen()
+    {
+        QFETCH(QString, idioma);
+        ProgramRun run({1}, {});
+        QDir::setCurrent(run.data.path());
+        QVERIFY(prepareDatabases().isEmpty());
+        db::Db(QString::fromLatin1(db::kConfig)).exec(QStringLiteral("UPDATE user1 SET idioma=?"), {idioma});
+        QVERIFY(run.start(48, 0));
+        Form_contadores& m = run.main();
+        QCOMPARE(m.size(), gScreen);
+        QStringList bad = clipped(&m);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+
+        // The widest sub-totals the hall can show.
+        std::array<qint64, 49> cents{};
+        std::array<bool, 49> failed{};
+        for (int i = 0; i < 48; ++i) cents[std::size_t(i)] = 1677721;
+        failed[1] = true;
+        m.showSubtotals(cents, failed, 47);
+        for (int page = 0; page < 5; ++page) {
+            m.showTablePage(page);
+            bad = clipped(&m);
+            QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+        }
+    }
+
+    // Style sheets select controls by name, and a name outside ASCII breaks the sheet.
+    void objectNamesAreAscii()
+    {
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0));
+        auto ascii = [](QWidget* window) {
+            QList<QObject*> all = window->findChildren<QObject*>();
+            all << window;
+            for (QObject* o : all) {
+                const QString n = o->objectName();
+                for (QChar c : n) QVERIFY2(c.unicode() < 128, qPrintable(window->objectName() + ": " + n));
+            }
+        };
+        ascii(&run.main());
+        int checked = 0;
+        for (const char* name : {"form_login", "Form_menu", "Form_menu1", "Form_comunicacao", "Form_contador",
+                                 "Form_maquina", "Form_fecho", "Form_maquinas"})
+            if (QWidget* w = run.program->screens().get(QLatin1String(name))) {
+                ascii(w);
+                ++checked;
+            }
+        QVERIFY(checked > 5);
+    }
+
+    void unpaidNotice()
+    {
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0));
+        run.main().showAviso(QStringLiteral("A Mesa 48 tem 16777,21€ por pagar!"));
+        auto* aviso = run.main().findChild<Form_aviso*>();
+        QVERIFY(aviso);
+        const QStringList bad = clipped(aviso);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+    }
+};
+
+// The monitor through the headless platform's configuration file.
+int main(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    if (args.size() > 1 && QByteArray(args[1]).contains('x')) {
+        const QList<QByteArray> wh = QByteArray(args[1]).split('x');
+        gScreen = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+        args.erase(args.begin() + 1);
+    }
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly)) return 1;
+    f.write(QStringLiteral(R"({"screens": [{"name": "counter", "x": 0, "y": 0, "width": %1, "height": %2,
+                               "logicalDpi": 96, "dpr": 1}]})")
+                .arg(gScreen.width())
+                .arg(gScreen.height())
+                .toUtf8());
+    f.close();
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.toLocal8Bit());
+    int n = int(args.size());
+    QApplication app(n, args.data());
+    TestCaptionsFit t;
+    return QTest::qExec(&t, n, args.data());
+}
+
+#include "test_captions_fit.moc"
