@@ -8,7 +8,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSignalSpy>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTest>
 #include <cstdio>
 
@@ -36,42 +37,62 @@ int main(int argc, char** argv)
     QString error;
     if (!program.start(&error) || !QTest::qWaitFor([&] { return program.mainScreen(); }, 5000)) return 1;
     Poller& poller = program.mainScreen()->poller();
-    QSignalSpy ticks(&poller, &Poller::tickFinished);
+    int ticks = 0;
+    QObject::connect(&poller, &Poller::tickFinished, [&] { ++ticks; });
+    // A plain event loop until the tick count is reached: nothing of the bench's own runs meanwhile.
+    auto waitTicks = [&](int n) {
+        QEventLoop loop;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        const auto c = QObject::connect(&poller, &Poller::tickFinished, &loop, [&] {
+            if (ticks >= n) loop.quit();
+        });
+        guard.start(600000);
+        if (ticks < n) loop.exec();
+        QObject::disconnect(c);
+        return ticks >= n;
+    };
     // Ticks 1..10 set the clocks and settle the displays; tick 11 reads the machines again.
-    if (!QTest::qWaitFor([&] { return ticks.count() >= 10; }, 600000)) return 1;
+    if (!waitTicks(10)) return 1;
 
-    qint64 longestStall = 0;
-    QElapsedTimer sinceLast;
-    QTimer probe;
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, sinceLast.restart());
-    });
+    // The figures first, with nothing else in the process; the stall probe wakes the loop every
+    // millisecond and would count its own CPU, so it runs on the ticks after.
     const double sent0 = program.link().contador_tramas();
     const int timeouts0 = program.link().contador_tout();
     const qint64 rejected0 = program.link().contador_bf();
     const double cpu0 = bench::cpuSeconds();
     QElapsedTimer t;
     t.start();
-    sinceLast.start();
-    probe.start();
     constexpr int measured = 5;
-    if (!QTest::qWaitFor([&] { return ticks.count() >= 10 + measured; }, 600000)) return 1;
+    if (!waitTicks(10 + measured)) return 1;
     const double secs = t.nsecsElapsed() / 1e9;
-    probe.stop();
     const double cpu = bench::cpuSeconds() - cpu0;
     const double exchanges = program.link().contador_tramas() - sent0;
     const double floor = exchanges * (bench::wireSeconds(baud) + bench::kFixedPause);
+    const int timeouts = program.link().contador_tout() - timeouts0;
+    const qint64 rejected = program.link().contador_bf() - rejected0;
+
+    qint64 longestStall = 0;
+    QElapsedTimer sinceLast;
+    QTimer probe;
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] { longestStall = std::max(longestStall, sinceLast.restart()); });
+    sinceLast.start();
+    probe.start();
+    if (!waitTicks(10 + measured + 2)) return 1;
+    probe.stop();
+
     std::printf("polling, 48 tables + 102 machines at %d bit/s, %d ticks\n", baud, measured);
     std::printf("  exchanges        %.0f\n", exchanges);
-    std::printf("  timeouts         %d, rejected replies %lld\n", program.link().contador_tout() - timeouts0,
-                static_cast<long long>(program.link().contador_bf() - rejected0));
+    std::printf("  timeouts         %d, rejected replies %lld\n", timeouts, static_cast<long long>(rejected));
     std::printf("  measured         %.3f s\n", secs);
     std::printf("  floor            %.3f s (wire time + fixed pauses)\n", floor);
     std::printf("  ratio            %.3f (goal at most 1.02)\n", secs / floor);
     std::printf("  overhead/exch    %.2f ms\n", (secs - floor) / exchanges * 1e3);
     std::printf("  cpu              %.3f s (%.2f%% of one core; goal at most 2%%)\n", cpu, 100.0 * cpu / secs);
     std::printf("  cpu per tick     %.2f ms\n", cpu / measured * 1e3);
-    std::printf("  longest stall    %lld ms of the event loop\n", static_cast<long long>(longestStall));
+    std::printf("  longest stall    %lld ms of the event loop (2 more ticks, probed every ms)\n",
+                static_cast<long long>(longestStall));
     return 0;
 }

@@ -5,15 +5,6 @@
 
 namespace zozi {
 
-QString dataFolderArgument(const QStringList& args)
-{
-    for (int i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == QLatin1String("--data")) return args[i + 1];
-    for (const QString& a : args)
-        if (a.startsWith(QLatin1String("--data="))) return a.mid(7);
-    return {};
-}
-
 QString enterDataFolder(const QString& requested, QString* error)
 {
     QString folder = requested;

@@ -9,7 +9,4 @@ namespace zozi {
 // Returns the folder; an empty string and *error when it cannot be made or entered.
 QString enterDataFolder(const QString& requested, QString* error);
 
-// "--data DIR" from the command line, or empty.
-QString dataFolderArgument(const QStringList& args);
-
 } // namespace zozi

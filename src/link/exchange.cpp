@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QEventLoop>
+
+#include <termios.h>
 #include <QSerialPort>
 
 namespace zozi {
@@ -18,6 +20,19 @@ Link::Link(SharedState& state, QObject* parent) : QObject(parent), state_(state)
 }
 
 Link::~Link() { closePort(); }
+
+void Link::wakeOnWholeReply(QSerialPort* port)
+{
+    // The line wakes the program once a whole reply can be waiting instead of at every
+    // character: one wakeup per exchange rather than 29, which is most of the polling's CPU.
+    // Reads stay non-blocking, and a shorter reply still ends by the timeout, as before.
+    const int fd = port ? int(port->handle()) : -1;
+    termios t{};
+    if (fd < 0 || ::tcgetattr(fd, &t) != 0) return;
+    t.c_cc[VMIN] = frame::kLength;
+    t.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &t);
+}
 
 QSerialPort* Link::makePort(const QString& path, qint32 baud, QString* error)
 {
@@ -34,6 +49,7 @@ QSerialPort* Link::makePort(const QString& path, qint32 baud, QString* error)
         delete port;
         return nullptr;
     }
+    wakeOnWholeReply(port);
     connect(port, &QSerialPort::readyRead, this, &Link::onReadyRead);
     connect(port, &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError e) {
         // A vanished adapter: close so that every exchange fails at once instead of hanging.
@@ -201,6 +217,8 @@ int Link::ENVIATRAMA(const QString& endereco, std::uint8_t comando, std::uint8_t
                     port_->close();
                     desistir_ = true;
                     lose();
+                } else {
+                    wakeOnWholeReply(port_);
                 }
             }
             continue;

@@ -76,6 +76,7 @@ signals:
     void lineStateChanged(bool up);          // the port was lost or could not be opened, or is back
 
 private:
+    void wakeOnWholeReply(QSerialPort* port);
     // The device a request addressed, fixed when it is sent so that its failures are charged to it.
     struct Target {
         char letter = 0;

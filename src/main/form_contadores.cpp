@@ -61,7 +61,10 @@ Form_contadores::Form_contadores(MainContext& ctx, Link& link, QWidget* parent)
     onCashUp = [this] { cashUpRequested(); };
 
     connect(&link_, &Link::ledChanged, this, [this](bool green) {
-        setBackground(Shape_led, green ? 0x008000u : kBgrRed);
+        // Noted at once for whoever reads it; painted with the next clock tick (100 ms), so the
+        // two flips of every exchange cost no repaint of their own.
+        if (lampGreen_ != int(green)) Shape_led->setProperty("bgr", green ? 0x008000u : kBgrRed);
+        lampGreen_ = int(green);
     });
     // A line that is down is shown in the status bar, not in a box that would stop the polling.
     connect(&link_, &Link::lineStateChanged, this, [this] { showLineState(); });
@@ -126,7 +129,7 @@ void Form_contadores::buildControls()
     Shape_led->setObjectName(QStringLiteral("Shape_led"));
     Shape_led->setAutoFillBackground(true);
     place(Shape_led, mainPlace::Shape_led);
-    setBackground(Shape_led, kBgrRed);
+    setLamp(kBgrRed);
 
     Command_consulta = button(this, "Command_consulta", QStringLiteral("Consultas"));
     place(Command_consulta, mainPlace::Command_consulta);
@@ -199,6 +202,17 @@ void Form_contadores::buildControls()
     connect(Command_seguinte, &QPushButton::clicked, this, &Form_contadores::Command_seguinte_Click);
     connect(Command_anterior, &QPushButton::clicked, this, &Form_contadores::Command_anterior_Click);
     connect(command_leiturax, &QPushButton::clicked, this, &Form_contadores::command_leiturax_Click);
+}
+
+void Form_contadores::setLamp(quint32 bgr)
+{
+    // A palette, not a style sheet: a flip costs no restyle.
+    if (background(Shape_led) != bgr) Shape_led->setProperty("bgr", bgr);
+    const QColor c = fromBgr(bgr);
+    if (Shape_led->palette().color(QPalette::Window) == c) return;
+    QPalette p = Shape_led->palette();
+    p.setColor(QPalette::Window, c);
+    Shape_led->setPalette(p);
 }
 
 void Form_contadores::setCaptions()
@@ -546,15 +560,20 @@ void Form_contadores::showLineState()
 
 void Form_contadores::Timer_estatistica_Timer()
 {
+    setLamp(background(Shape_led));
     const QString stats = ctx_.state.mostra_estatistica ? link_.statisticsText() : QString();
     StatusBar1[1]->setText(stats);
+    Form_maquinas* mq = machinesScreen();
+    if (mq) mq->setPanel(2, stats);
+    // The clocks show seconds: the local time is read and written out only when a new one begins.
+    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (second == clockSecond_) return;
+    clockSecond_ = second;
     const QDateTime now = QDateTime::currentDateTime();
-    const QString time = QLocale::system().toString(now.time(), QLocale::ShortFormat);
     Label_horas->setText(QLocale::system().toString(now.time(), QStringLiteral("HH:mm:ss")));
-    if (Form_maquinas* mq = machinesScreen()) {
-        mq->setPanel(2, stats);
+    if (mq) {
         mq->setPanel(3, QLocale::system().toString(now.date(), QLocale::ShortFormat));
-        mq->setPanel(4, time);
+        mq->setPanel(4, QLocale::system().toString(now.time(), QLocale::ShortFormat));
     }
 }
 

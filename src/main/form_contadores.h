@@ -180,6 +180,7 @@ private:
     bool cashUpRunning_ = false;
     bool busyForEnd() const;
     void setCaptions();
+    void setLamp(quint32 bgr); // the link lamp's colour
     void Timer_estatistica_Timer();
     void showLineState();
     void Timer_actualiza_tarifas_Timer();
@@ -205,6 +206,8 @@ private:
     std::array<quint32, 100> cores_guardadas{};
     QString legenda_iluminacao;
     int ultima_mesa_subtotal = 0;
+    qint64 clockSecond_ = -1; // the second the clocks show
+    int lampGreen_ = -1;      // the link lamp as the line last set it
 };
 
 } // namespace zozi

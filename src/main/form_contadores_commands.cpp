@@ -151,7 +151,7 @@ void Form_contadores::Timer_aux_Timer()
 {
     const QString window = letreiro_.show();
     if (window.isNull()) return;
-    Text1->setText(window);
+    if (Text1->text() != window) Text1->setText(window); // an empty message costs no repaint
     Timer_mensagem.start();
 }
 
