@@ -84,9 +84,12 @@ private slots:
         QVERIFY(out.isValid());
         screen->receiptPrinter().usePdfFolder(out.path());
         screen->receiptPrinter().avisouSemImpressora = true;
-        QString error;
-        QCOMPARE(screen->receiptPrinter().print({{10, QStringLiteral("Mesa 1")}}, QStringLiteral("talao1"), {}, &error),
-                 ReceiptPrinter::Result::Printed);
+        QString error = QStringLiteral("not ended");
+        std::optional<ReceiptPrinter::Result> result;
+        screen->receiptPrinter().start({{10, QStringLiteral("Mesa 1")}}, QStringLiteral("talao1"), 0, screen.get(),
+                                       [&](ReceiptPrinter::Result r, const QString& e) { result = r; error = e; });
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, ReceiptPrinter::Result::Printed);
         QVERIFY2(QFileInfo::exists(QDir(out.path()).filePath("talao1.pdf")), qPrintable(error));
         QVERIFY(screen->receiptPrinter().avisouSemImpressora);
     }
