@@ -85,8 +85,16 @@ private slots:
         screen->receiptPrinter().usePdfFolder(out.path());
         screen->receiptPrinter().avisouSemImpressora = true;
         QString error;
-        QCOMPARE(screen->receiptPrinter().print({{10, QStringLiteral("Mesa 1")}}, QStringLiteral("talao1"), {}, &error),
-                 ReceiptPrinter::Result::Printed);
+        bool done = false;
+        ReceiptPrinter::Result result = ReceiptPrinter::Result::Failed;
+        screen->receiptPrinter().start({{10, QStringLiteral("Mesa 1")}}, QStringLiteral("talao1"), 1, screen.get(),
+                                       [&](ReceiptPrinter::Result r, const QString& e) {
+                                           result = r;
+                                           error = e;
+                                           done = true;
+                                       });
+        QTRY_VERIFY(done);
+        QCOMPARE(result, ReceiptPrinter::Result::Printed);
         QVERIFY2(QFileInfo::exists(QDir(out.path()).filePath("talao1.pdf")), qPrintable(error));
         QVERIFY(screen->receiptPrinter().avisouSemImpressora);
     }
