@@ -84,12 +84,17 @@ private slots:
         QVERIFY(out.isValid());
         screen->receiptPrinter().usePdfFolder(out.path());
         screen->receiptPrinter().avisouSemImpressora = true;
-        QString error = QStringLiteral("not ended");
-        std::optional<ReceiptPrinter::Result> result;
-        screen->receiptPrinter().start({{10, QStringLiteral("Mesa 1")}}, QStringLiteral("talao1"), 0, screen.get(),
-                                       [&](ReceiptPrinter::Result r, const QString& e) { result = r; error = e; });
-        QTRY_VERIFY(result.has_value());
-        QCOMPARE(*result, ReceiptPrinter::Result::Printed);
+        QString error;
+        bool done = false;
+        ReceiptPrinter::Result result = ReceiptPrinter::Result::Failed;
+        screen->receiptPrinter().start({{10, QStringLiteral("Mesa 1")}}, QStringLiteral("talao1"), 1, screen.get(),
+                                       [&](ReceiptPrinter::Result r, const QString& e) {
+                                           result = r;
+                                           error = e;
+                                           done = true;
+                                       });
+        QTRY_VERIFY(done);
+        QCOMPARE(result, ReceiptPrinter::Result::Printed);
         QVERIFY2(QFileInfo::exists(QDir(out.path()).filePath("talao1.pdf")), qPrintable(error));
         QVERIFY(screen->receiptPrinter().avisouSemImpressora);
     }
