@@ -39,20 +39,13 @@ int main(int argc, char** argv)
     // Ticks 1..10 set the clocks and settle the displays; tick 11 reads the machines again.
     if (!QTest::qWaitFor([&] { return ticks.count() >= 10; }, 600000)) return 1;
 
-    qint64 longestStall = 0;
-    QElapsedTimer sinceLast;
-    QTimer probe;
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, sinceLast.restart());
-    });
+    bench::StallProbe probe;
     const double sent0 = program.link().contador_tramas();
     const int timeouts0 = program.link().contador_tout();
     const qint64 rejected0 = program.link().contador_bf();
     const double cpu0 = bench::cpuSeconds();
     QElapsedTimer t;
     t.start();
-    sinceLast.start();
     probe.start();
     if (!QTest::qWaitFor([&] { return ticks.count() >= 11; }, 600000)) return 1;
     const double secs = t.nsecsElapsed() / 1e9;
@@ -69,6 +62,6 @@ int main(int argc, char** argv)
     std::printf("  ratio            %.3f\n", secs / floor);
     std::printf("  overhead/exch    %.2f ms\n", (secs - floor) / exchanges * 1e3);
     std::printf("  cpu              %.3f s (%.1f%% of one core)\n", cpu, 100.0 * cpu / secs);
-    std::printf("  longest stall    %lld ms of the event loop\n", static_cast<long long>(longestStall));
+    std::printf("  longest stall    %lld ms of the event loop\n", probe.longestMs());
     return 0;
 }
