@@ -111,18 +111,13 @@ int main(int argc, char** argv)
     QSignalSpy videos(&live, &Form_livetv::videoStarted);
     if (!QTest::qWaitFor([&] { return ticks.count() >= 10; }, 600000)) return 1;
 
-    qint64 longestStall = 0;
-    QElapsedTimer sinceLast;
-    QTimer probe;
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] { longestStall = std::max(longestStall, sinceLast.restart()); });
+    bench::StallProbe probe;
     const double sent0 = program.link().contador_tramas();
     const double cpu0 = bench::cpuSeconds();
     const int fades0 = fades;
     const int videos0 = int(videos.count());
     QElapsedTimer t;
     t.start();
-    sinceLast.start();
     probe.start();
     if (!QTest::qWaitFor([&] { return ticks.count() >= 11; }, 600000)) return 1;
     const double secs = t.nsecsElapsed() / 1e9;
@@ -135,7 +130,7 @@ int main(int argc, char** argv)
     std::printf("  measured         %.3f s\n", secs);
     std::printf("  floor            %.3f s (wire time + fixed pauses)\n", floor);
     std::printf("  ratio            %.3f (goal 1.05 or less)\n", secs / floor);
-    std::printf("  longest stall    %lld ms of the event loop (goal under 16 ms)\n", static_cast<long long>(longestStall));
+    std::printf("  longest stall    %lld ms of the event loop (goal under 16 ms)\n", probe.longestMs());
     std::printf("  cpu              %.3f s (%.1f%% of one core)\n", cpu, 100.0 * cpu / secs);
     std::printf("  resident memory  %.1f MB now, %.1f MB at most (goal under 150 MB)\n", residentKb("VmRSS:") / 1024.0,
                 residentKb("VmHWM:") / 1024.0);

@@ -1,9 +1,12 @@
 #pragma once
 // Shared bits of the benchmarks: the simulator as its own process, and CPU time of ours.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <sys/resource.h>
 
 namespace zozi::bench {
@@ -19,6 +22,29 @@ inline double cpuSeconds()
 inline double wireSeconds(int baud) { return 59.0 * 10.0 / baud; }
 // The fixed pause after every wait for a reply.
 constexpr double kFixedPause = 0.030;
+
+// The longest stall of the event loop while it runs: a 1 ms timer notes the longest gap
+// between two of its ticks.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = std::max(longest_, sinceLast_.restart()); });
+    }
+    void start()
+    {
+        sinceLast_.start();
+        timer_.start();
+    }
+    void stop() { timer_.stop(); }
+    long long longestMs() const { return static_cast<long long>(longest_); }
+
+private:
+    QTimer timer_;
+    QElapsedTimer sinceLast_;
+    qint64 longest_ = 0;
+};
 
 // zozi-sim in its own process, so that its CPU is not counted as ours.
 class SimProcess {

@@ -311,9 +311,8 @@ void Form_mensagens::giveUp(int row, const QString& what)
     notDone_ << QStringLiteral("Mesa %1 (%2): %3").arg(m.numero, serialOfAddress(m.endereco_disp), what);
 }
 
-bool Form_mensagens::sendTo(int row)
+bool Form_mensagens::openDisplay(int row)
 {
-    using namespace msgblock;
     QPointer<Form_mensagens> vivo(this);
     const registo_mesa& m = ctx_.state.mesas[row];
     if (m.endereco_disp.isEmpty()) {
@@ -323,17 +322,39 @@ bool Form_mensagens::sendTo(int row)
     ctx_.state.mesa_actual = row;
     address_ = m.endereco_disp;
     ctx_.state.endereco_actual = address_;
-    auto fail = [&](const QString& what) {
-        if (!vivo) return false;
-        // A best-effort close: one try, the display is given up either way.
-        ctx_.link->ENVIATRAMA(address_, frame::cmd_fechar_programacao, 0, 0);
-        if (vivo) giveUp(row, what);
-        return false;
-    };
     if (!exchange(frame::cmd_abrir_programacao, 0, 0, {}, kPausaAbrir)) {
         if (vivo) giveUp(row, QStringLiteral("não abriu a programação"));
         return false;
     }
+    return true;
+}
+
+bool Form_mensagens::closeDisplay(int row)
+{
+    QPointer<Form_mensagens> vivo(this);
+    if (!exchange(frame::cmd_fechar_programacao, 0, 0, {}, kPausa)) {
+        if (vivo) giveUp(row, QStringLiteral("não fechou a programação"));
+        return false;
+    }
+    return true;
+}
+
+bool Form_mensagens::abandon(int row, const QString& what)
+{
+    QPointer<Form_mensagens> vivo(this);
+    // A best-effort close: one try, the display is given up either way.
+    ctx_.link->ENVIATRAMA(address_, frame::cmd_fechar_programacao, 0, 0);
+    if (vivo) giveUp(row, what);
+    return false;
+}
+
+bool Form_mensagens::sendTo(int row)
+{
+    using namespace msgblock;
+    QPointer<Form_mensagens> vivo(this);
+    if (!openDisplay(row)) return false;
+    // The screen may be gone after any exchange; only a live one closes the display.
+    auto fail = [&](const QString& what) { return vivo && abandon(row, what); };
     if (!all_ || Check_env_tarifario->isChecked()) {
         std::string flag = zeros();
         if (Check_tarifario->isChecked()) flag[0] = '1';
@@ -355,35 +376,16 @@ bool Form_mensagens::sendTo(int row)
                 return fail(QStringLiteral("a mensagem %1 não foi aceite").arg(k + 1));
         }
     }
-    if (!exchange(frame::cmd_fechar_programacao, 0, 0, {}, kPausa)) {
-        if (vivo) giveUp(row, QStringLiteral("não fechou a programação"));
-        return false;
-    }
-    return true;
+    return closeDisplay(row);
 }
 
 bool Form_mensagens::readFrom(int row)
 {
     using namespace msgblock;
     QPointer<Form_mensagens> vivo(this);
-    const registo_mesa& m = ctx_.state.mesas[row];
-    if (m.endereco_disp.isEmpty()) {
-        notDone_ << QStringLiteral("Mesa %1: sem display").arg(m.numero);
-        return false;
-    }
-    ctx_.state.mesa_actual = row;
-    address_ = m.endereco_disp;
-    ctx_.state.endereco_actual = address_;
-    auto fail = [&](const QString& what) {
-        if (!vivo) return false;
-        ctx_.link->ENVIATRAMA(address_, frame::cmd_fechar_programacao, 0, 0);
-        if (vivo) giveUp(row, what);
-        return false;
-    };
-    if (!exchange(frame::cmd_abrir_programacao, 0, 0, {}, kPausaAbrir)) {
-        if (vivo) giveUp(row, QStringLiteral("não abriu a programação"));
-        return false;
-    }
+    if (!openDisplay(row)) return false;
+    // The screen may be gone after any exchange; only a live one closes the display.
+    auto fail = [&](const QString& what) { return vivo && abandon(row, what); };
     espera(kEsperaLeituraMs);
     if (!vivo) return false;
     if (!exchange(frame::cmd_ler, reg_mostra_tarifario, 1, {}, kPausa)) return fail(QStringLiteral("o tarifário não foi lido"));
@@ -418,11 +420,7 @@ bool Form_mensagens::readFrom(int row)
         }
         src.text->setText(QString::fromStdString(stripTrailingSpaces(src.text->text().toStdString())));
     }
-    if (!exchange(frame::cmd_fechar_programacao, 0, 0, {}, kPausa)) {
-        if (vivo) giveUp(row, QStringLiteral("não fechou a programação"));
-        return false;
-    }
-    return true;
+    return closeDisplay(row);
 }
 
 void Form_mensagens::finishSend()

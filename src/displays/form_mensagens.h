@@ -95,6 +95,12 @@ private:
     void Form_Load();
     void begin(Run run, WorkDone done, bool all);
     void step();
+    // Points the link at the row's display and opens its programming; false, the display
+    // given up, when it has none or it does not open.
+    bool openDisplay(int row);
+    bool closeDisplay(int row);
+    // Closes after a failed step and gives the display up; always false.
+    bool abandon(int row, const QString& what);
     bool sendTo(int row);
     bool readFrom(int row);
     bool exchange(std::uint8_t command, std::uint8_t p2, std::uint8_t p3, const std::string& payload, int pauseMs);

@@ -61,13 +61,18 @@ std::string fromCp1252(std::string_view bytes)
     return convert("UTF-8", "WINDOWS-1252", bytes, [](unsigned char) { return std::size_t(1); });
 }
 
+std::string toDisplayBytes(std::string_view utf8)
+{
+    std::string text = toCp1252(utf8);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return text;
+}
+
 Block buildBlock(std::string_view utf8Text, bool active, int limit)
 {
     limit = std::clamp(limit, 0, kMaxChars);
-    std::string text = toCp1252(utf8Text);
-    // A control character has no face on a display, and a zero byte would end the text early.
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    std::string text = toDisplayBytes(utf8Text);
     text.append(kTrailer);
     if (int(text.size()) > limit) text.resize(std::size_t(limit));
     Block b{};

@@ -30,6 +30,9 @@ using Block = std::array<std::uint8_t, kBlockBytes>;
 std::string toCp1252(std::string_view utf8);
 // UTF-8 text of Windows-1252 bytes; the five codes the code page leaves unassigned become '?'.
 std::string fromCp1252(std::string_view bytes);
+// What a display is sent of a text: its Windows-1252 bytes, with '?' also for control
+// characters, which have no face on a display (and a zero byte would end the text early).
+std::string toDisplayBytes(std::string_view utf8);
 
 // The block of an entered text: the text and the nine spaces, cut to limit characters
 // (at most 79), the length byte that count when active and 0 when not, zeros after the text.

@@ -367,52 +367,40 @@ void Form_menu_torneio::applyTempo(int seconds)
 
 void Form_menu_torneio::Picture_jogador_Click(int place)
 {
-    const int t = placeMesa(place);
-    if (!t || place < 1 || place > 4) return;
-    QLineEdit* box = Text_pontos[place - 1];
-    const std::optional<int> n = wholeIn(box->text(), 0, kPontosMax - 1);
-    if (!n) {
-        refuse(tr4(kPontosErrados, ctx_.idioma).arg(kPontosMax));
-        return;
-    }
-    const QString next = QString::number(*n + 1);
-    const bool first = place % 2 == 1;
-    try {
-        if (!campeonato::setScore(t, first ? Score::Pontos1 : Score::Pontos2, next)) {
-            dbTrouble(prefixo_mesa + QString::number(t));
-            return;
-        }
-    } catch (const db::DbError& e) {
-        dbTrouble(e.message());
-        return;
-    }
-    box->setText(next);
-    (first ? pontos_jogador1 : pontos_jogador2)[t] = next;
+    savePontos(place, 1);
 }
 
 void Form_menu_torneio::Text_pontos_Enter(int place)
 {
+    savePontos(place, 0);
+}
+
+void Form_menu_torneio::savePontos(int place, int add)
+{
     const int t = placeMesa(place);
     if (!t || place < 1 || place > 4) return;
     QLineEdit* box = Text_pontos[place - 1];
-    const std::optional<int> n = wholeIn(box->text(), 0, kPontosMax);
+    const std::optional<int> n = wholeIn(box->text(), 0, kPontosMax - add);
     if (!n) {
         refuse(tr4(kPontosErrados, ctx_.idioma).arg(kPontosMax));
         return;
     }
-    const QString value = QString::number(*n);
+    const QString value = QString::number(*n + add);
     const bool first = place % 2 == 1;
-    try {
-        if (!campeonato::setScore(t, first ? Score::Pontos1 : Score::Pontos2, value)) {
-            dbTrouble(prefixo_mesa + QString::number(t));
-            return;
-        }
-    } catch (const db::DbError& e) {
-        dbTrouble(e.message());
-        return;
-    }
+    if (!storeScore(t, first ? Score::Pontos1 : Score::Pontos2, value)) return;
     box->setText(value);
     (first ? pontos_jogador1 : pontos_jogador2)[t] = value;
+}
+
+bool Form_menu_torneio::storeScore(int t, Score which, const QString& value)
+{
+    try {
+        if (campeonato::setScore(t, which, value)) return true;
+        dbTrouble(prefixo_mesa + QString::number(t));
+    } catch (const db::DbError& e) {
+        dbTrouble(e.message());
+    }
+    return false;
 }
 
 void Form_menu_torneio::Text_sets_Enter(int slot)
@@ -426,15 +414,7 @@ void Form_menu_torneio::Text_sets_Enter(int slot)
         return;
     }
     const QString value = QString::number(*n);
-    try {
-        if (!campeonato::setScore(t, Score::Sets, value)) {
-            dbTrouble(prefixo_mesa + QString::number(t));
-            return;
-        }
-    } catch (const db::DbError& e) {
-        dbTrouble(e.message());
-        return;
-    }
+    if (!storeScore(t, Score::Sets, value)) return;
     box->setText(value);
     sets_mesa[t] = value;
 }

@@ -4,6 +4,7 @@
 #include "frame.h"
 #include "pick.h"
 #include "scoreboard.h"
+#include "tables.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -99,6 +100,10 @@ private:
     void applyTempo(int seconds);
     void refuse(const QString& text);
     void dbTrouble(const QString& detail);
+    // Checks the place's points box and stores it plus add (a click adds one, Enter none).
+    void savePontos(int place, int add);
+    // False, the trouble shown, when the table's score could not be stored.
+    bool storeScore(int t, Score which, const QString& value);
     ScoreboardHost* host() const { return host_ ? host_() : nullptr; }
 
     MainContext& ctx_;

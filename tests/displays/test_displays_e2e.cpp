@@ -3,6 +3,7 @@
 #include "common/db.h"
 #include "displays/form_mensagens.h"
 #include "link/messageblock.h"
+#include "support/operator_messages.h"
 #include "support/program_fixture.h"
 
 #include <QCheckBox>
@@ -53,17 +54,6 @@ QStringList blockFrames(int command, int first)
 {
     QStringList out;
     for (int f = 0; f < msgblock::kFrames; ++f) out << QStringLiteral("%1/%2").arg(command).arg(first + msgblock::framePart(f).offset);
-    return out;
-}
-
-QStringList takeMessages()
-{
-    QStringList out;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->objectName() == QLatin1String("operatorMessage")) {
-            out << b->windowTitle() + QStringLiteral(" | ") + b->text();
-            b->close();
-        }
     return out;
 }
 

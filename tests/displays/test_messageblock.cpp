@@ -1,4 +1,5 @@
 // The displays' message block: text to 80 bytes in Windows-1252, its 14 frames, and back.
+#include "link/displaytext.h"
 #include "link/messageblock.h"
 
 #include <QtTest>
@@ -115,6 +116,33 @@ private slots:
         for (int f = 0; f < kFrames; ++f) text += frameText(b.data() + framePart(f).offset, framePart(f).count, f == 0);
         QCOMPARE(QString::fromStdString(stripTrailingSpaces(text)), QStringLiteral("Promoção: 2 € a hora"));
         QCOMPARE(stripTrailingSpaces(repeat(' ', 9)), std::string());
+    }
+
+    // The settings page fits texts with the same code page the blocks are written in.
+    void displayText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("fitted");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("code page") << QStringLiteral("Ação 5€ Ÿ ½") << QStringLiteral("Ação 5€ Ÿ ½")
+                                   << QByteArray("A\xe7\xe3o 5\x80 \x9f \xbd");
+        QTest::newRow("question mark stays") << QStringLiteral("Já?") << QStringLiteral("Já?") << QByteArray("J\xe1?");
+        QTest::newRow("controls") << QStringLiteral("a\tb\u0081c\u007F") << QStringLiteral("a?b?c?") << QByteArray("a?b?c?");
+        QTest::newRow("lacking and outside the basic plane") << QStringLiteral("→ 🎱 ✓") << QStringLiteral("? ? ?")
+                                                             << QByteArray("? ? ?");
+        QTest::newRow("lone surrogate") << (QStringLiteral("x") + QChar(0xD800)) << QStringLiteral("x?") << QByteArray("x?");
+    }
+    void displayText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, fitted);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(fitDisplayText(typed), fitted);
+        QCOMPARE(displayBytes(fitted), bytes);
+        for (const QChar c : fitted) QVERIFY(displayCanShow(c));
+        QVERIFY(!displayCanShow(QChar(0x0081)));
+        QVERIFY(!displayCanShow(QChar(0xD800)));
+        QCOMPARE(fitDisplayText(QString(80, QChar(0x20AC))), QString(kDisplayTextMax, QChar(0x20AC)));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "operator/form_menu.h"
 #include "operator/form_menu1.h"
 #include "operator/settings.h"
+#include "support/operator_messages.h"
 #include "support/program_fixture.h"
 
 #include <QCheckBox>
@@ -55,18 +56,6 @@ QString request(int machine, int reg, int value)
     const std::string payload = frame::encodeByte(std::uint8_t(value)) + std::string(10, '0');
     return QString::fromStdString(frame::buildRequest(addressOf(machineSn(machine)).toStdString(), frame::cmd_escrever,
                                                       std::uint8_t(reg), 1, payload));
-}
-
-// The operator messages now up, newest last; closed once read.
-QStringList takeMessages()
-{
-    QStringList out;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->objectName() == QLatin1String("operatorMessage")) {
-            out << b->windowTitle() + QStringLiteral(" | ") + b->text();
-            b->close();
-        }
-    return out;
 }
 
 Form_prog_maquinas* openHappyHours(ProgramRun& run)

@@ -4,6 +4,7 @@
 #include "program/program.h"
 #include "program/startup.h"
 #include "operator/settings.h"
+#include "support/operator_messages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,19 +75,6 @@ struct OperatorHall {
         return n == 3 ? 1 : n == 0 ? 0 : -1;
     }
 };
-
-// The operator message now on screen (waits for it briefly), or null.
-inline QMessageBox* operatorMessage()
-{
-    QMessageBox* found = nullptr;
-    (void)QTest::qWaitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->objectName() == QLatin1String("operatorMessage"))
-                found = b;
-        return found != nullptr;
-    }, 2000);
-    return found;
-}
 
 inline QVariant storedPwd()
 {

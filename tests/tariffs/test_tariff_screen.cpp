@@ -3,6 +3,7 @@
 #include "main/tile_fixture.h"
 #include "sim/table_display.h"
 #include "sim/table_timer.h"
+#include "support/operator_messages.h"
 #include "support/program_fixture.h"
 #include "tariffs/form_prog_contadores.h"
 
@@ -129,19 +130,6 @@ struct TariffHall {
         return out;
     }
 };
-
-// The message now on screen (waits for it briefly), or null.
-QMessageBox* operatorMessage()
-{
-    QMessageBox* found = nullptr;
-    (void)QTest::qWaitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->objectName() == QLatin1String("operatorMessage"))
-                found = b;
-        return found != nullptr;
-    }, 2000);
-    return found;
-}
 
 QString acknowledge(QMessageBox::Icon* icon = nullptr)
 {
