@@ -4,7 +4,8 @@
 #  - precompiled Qt headers shared between targets: zozi_speed_up_targets(), called once at the end
 #    of the top-level CMakeLists, gives each target of this project the shared header set that fits
 #    the Qt modules it links. ZOZI_PCH=OFF turns that off; a target can opt out with the property
-#    ZOZI_NO_PCH, and targets with their own precompiled headers or sanitizer flags are left alone.
+#    ZOZI_NO_PCH, and targets with their own precompiled headers or sanitizer flags of their own are
+#    left alone.
 include_guard(GLOBAL)
 include(CheckLinkerFlag)
 
@@ -106,12 +107,22 @@ function(_zozi_pch_target key out)
         <QtCore/QPointer> <QtCore/QSet> <QtCore/QString> <QtCore/QStringList> <QtCore/QTimer>
         <QtCore/QVariant>)
     set(libs Qt6::Core)
-    if(key STREQUAL "widgets")
+    if(key MATCHES "^(widgets|test)$")
       list(APPEND libs Qt6::Gui Qt6::Widgets)
       list(APPEND headers <QtGui/QGuiApplication> <QtGui/QPainter> <QtGui/QScreen>
            <QtWidgets/QApplication> <QtWidgets/QCheckBox> <QtWidgets/QComboBox> <QtWidgets/QFrame>
            <QtWidgets/QGroupBox> <QtWidgets/QHBoxLayout> <QtWidgets/QLabel> <QtWidgets/QLineEdit>
            <QtWidgets/QMessageBox> <QtWidgets/QPushButton> <QtWidgets/QVBoxLayout> <QtWidgets/QWidget>)
+    endif()
+    if(key STREQUAL "test")
+      # Tests all see the same Qt modules (zozi_test_qt), so one header set fits every test folder.
+      set(libs zozi_test_qt)
+      list(APPEND headers <QtCore/QElapsedTimer> <QtCore/QFileInfo> <QtCore/QJsonArray>
+           <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QLocale> <QtCore/QProcess>
+           <QtCore/QRegularExpression> <QtCore/QTemporaryDir> <QtGui/QCloseEvent> <QtGui/QImage>
+           <QtGui/QPixmap> <QtWidgets/QListWidget> <QtWidgets/QRadioButton> <QtSql/QSqlDatabase>
+           <QtSql/QSqlError> <QtSql/QSqlQuery> <QtSql/QSqlRecord> <QtSerialPort/QSerialPort>
+           <QtTest/QSignalSpy> <QtTest/QtTest>)
     endif()
     target_link_libraries(${name} PRIVATE ${libs})
     target_precompile_headers(${name} PRIVATE ${headers})
@@ -135,15 +146,20 @@ function(zozi_speed_up_targets)
     get_target_property(reused ${t} PRECOMPILE_HEADERS_REUSE_FROM)
     get_target_property(copts ${t} COMPILE_OPTIONS)
     get_target_property(lopts ${t} LINK_OPTIONS)
-    if(opt_out OR own OR reused OR "${copts};${lopts}" MATCHES "sanitize")
+    if(opt_out OR own OR reused)
       continue()
     endif()
+    # With ZOZI_SANITIZE every target, the shared headers too, is built with the same sanitizer
+    # flags; a target that asks for a sanitizer on its own would not fit them.
     set(sanitized FALSE)
     _zozi_qt_modules(${t} modules sanitized)
-    if(sanitized)
+    if(NOT ZOZI_SANITIZE AND (sanitized OR "${copts};${lopts}" MATCHES "sanitize"))
       continue()
     endif()
-    if("Widgets" IN_LIST modules)
+    get_target_property(test_pch ${t} ZOZI_TEST_PCH)
+    if(test_pch)
+      set(key test)
+    elseif("Widgets" IN_LIST modules)
       set(key widgets)
     elseif("Core" IN_LIST modules)
       set(key core)

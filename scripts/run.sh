@@ -11,7 +11,7 @@ TABLES=${1:-12}
 MACHINES=${2:-6}
 bash scripts/setup.sh
 BUILD=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" --target quorvila-zozi zozi-sim
 
 DATA="${XDG_DATA_HOME:-$HOME/.local/share}/quorvila-zozi-demo"

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 BUILD=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} >/dev/null
 cmake --build "$BUILD" -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 # Most tests wait on serial replies and event loops rather than the CPU, so run more at once than
@@ -18,7 +18,8 @@ TEST_JOBS=$(( $(nproc) * 2 > 4 ? $(nproc) * 2 : 4 ))
 if [ "${SANITIZE:-1}" != 0 ]; then
   SAN=${SANITIZE_BUILD_DIR:-build-sanitize}
   SAN_TESTS=(test_frame test_exchange test_media test_sim_devices test_sim_line test_sim_control)
-  cmake -S . -B "$SAN" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOZI_SANITIZE=ON >/dev/null
+  # Line tables are all a sanitizer report needs from the debug information.
+  cmake -S . -B "$SAN" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZOZI_SANITIZE=ON >/dev/null
   cmake --build "$SAN" -j "$(nproc)" --target "${SAN_TESTS[@]}" zozi-sim
   # Qt's own libraries are not instrumented: leaks they keep until exit are not ours.
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

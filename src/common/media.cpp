@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QMutex>
 
 // The catalogue of shipped files and the public functions over it.
 namespace zozi::media {
@@ -61,8 +62,18 @@ QByteArray assetData(const QString& relativePath)
 {
     const Asset* a = find(relativePath);
     if (!a) return {};
-    if (a->kind == Kind::Sound) return encodeWav(synthesize(QFileInfo(a->path).completeBaseName()), kSampleRate);
-    return encodeImage(drawAsset(*a), a->path);
+    // The bytes never change, and drawing and compressing them all takes a third of a second:
+    // made once per run, however many data folders it fills.
+    static QMutex lock;
+    static QHash<QString, QByteArray> made;
+    const QMutexLocker locked(&lock);
+    auto it = made.constFind(a->path);
+    if (it != made.constEnd()) return it.value();
+    const QByteArray bytes = a->kind == Kind::Sound
+        ? encodeWav(synthesize(QFileInfo(a->path).completeBaseName()), kSampleRate)
+        : encodeImage(drawAsset(*a), a->path);
+    if (!bytes.isEmpty()) made.insert(a->path, bytes);
+    return bytes;
 }
 
 QImage drawPicture(const QString& relativePath)

@@ -2,6 +2,7 @@
 
 #include "common/media.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -123,10 +124,22 @@ QImage drawSampleSlide(int n)
 void ensureSampleSlides(const QStringList& listed)
 {
     const QStringList files = sampleSlides();
+    // Drawn and compressed once per run, as the shipped pictures are.
+    static QList<QByteArray> encoded(files.size());
     for (int i = 0; i < files.size(); ++i) {
         if (!listed.contains(files[i]) || QFile::exists(files[i])) continue;
         QDir().mkpath(QFileInfo(files[i]).path());
-        drawSampleSlide(i).save(files[i]);
+        if (encoded[i].isEmpty()) {
+            QBuffer buf(&encoded[i]);
+            buf.open(QIODevice::WriteOnly);
+            drawSampleSlide(i).save(&buf, "PNG");
+        }
+        QFile f(files[i]);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) continue;
+        if (f.write(encoded[i]) != encoded[i].size() || !f.flush()) {
+            f.close();
+            f.remove();
+        }
     }
 }
 

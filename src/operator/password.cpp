@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <atomic>
+
 namespace zozi::password {
 
 namespace {
@@ -24,7 +26,11 @@ bool sameText(const QByteArray& a, const QByteArray& b)
     return sodium_memcmp(da, db, sizeof da) == 0;
 }
 
+std::atomic<Cost> g_cost{Cost::Interactive};
+
 } // namespace
+
+void setCost(Cost cost) { g_cost = cost; }
 
 bool isHashed(const QString& stored)
 {
@@ -37,8 +43,10 @@ QString hash(const QString& text)
     if (!ready()) return {};
     const QByteArray utf8 = text.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    const bool light = g_cost == Cost::Minimum;
+    if (crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()),
+                          light ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          light ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return {};
     return QString::fromLatin1(out);
 }

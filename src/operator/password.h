@@ -10,6 +10,12 @@ namespace zozi::password {
 // True when the stored text is in the hashed form (told apart by its mark).
 bool isHashed(const QString& stored);
 
+// The work a new hash costs: libsodium's interactive limits in the program. Test programs,
+// which set passwords by the hundred, drop to the library's minimum. A hash carries its own
+// cost, so either kind is verified the same.
+enum class Cost { Interactive, Minimum };
+void setCost(Cost cost);
+
 // The hashed form of exactly this text, with a fresh salt. Empty when hashing failed
 // (out of memory): callers must then store nothing.
 QString hash(const QString& text);
