@@ -33,13 +33,6 @@ QStringList stored(List which)
     return out;
 }
 
-int rowOf(QListWidget* l, const QString& text, int nth = 0)
-{
-    for (int r = 0; r < l->count(); ++r)
-        if (l->item(r)->text() == text && nth-- == 0) return r;
-    return -1;
-}
-
 QVariant config(const char* field) { return liveValue(field); }
 
 template <typename T> T* show(TournamentHall& hall, const char* name)

@@ -50,7 +50,9 @@ std::optional<std::string> normaliseSerial(const QString& text, std::optional<De
         return text.toStdString();
     }
     if (!type || !sixDigits(text)) return std::nullopt;
-    return std::string(1, char(*type)) + text.toStdString();
+    std::string serial(1, char(*type));
+    serial += text.toStdString();
+    return serial;
 }
 
 int bandOf(const QTime& t)
