@@ -21,6 +21,7 @@
 namespace zozi {
 
 using namespace cashup;
+using screenframe::named;
 using screenframe::place;
 
 namespace {
@@ -30,14 +31,6 @@ const QString kTitulo = QStringLiteral("Talões");
 const QDate kDesignDate(2009, 7, 7);
 // Column widths in twips at 1024 pixels across.
 constexpr int kWidths[3] = {700, 2500, 785};
-
-template <typename W>
-W* named(W* w, const char* name, const QRect& design)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    place(w, design);
-    return w;
-}
 
 QFont bold(int points)
 {

@@ -20,6 +20,7 @@
 namespace zozi {
 
 using namespace cashup;
+using screenframe::named;
 using screenframe::place;
 
 namespace {
@@ -35,14 +36,6 @@ constexpr int kWidths[10] = {2200, 1025, 1300, 1300, 1300, 1300, 1300, 1300, 130
 constexpr QRect kGrid1{48, 152, 918, 385};
 constexpr QRect kGrid1WithMachines{48, 152, 918, 200};
 constexpr QRect kGrid2{48, 432, 918, 200};
-
-template <typename W>
-W* named(W* w, const char* name, const QRect& design)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    place(w, design);
-    return w;
-}
 
 // The entry the list shows, or -1 when its text is none of them.
 int position(const QComboBox* c)

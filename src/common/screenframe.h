@@ -33,6 +33,19 @@ inline constexpr QSize kDesignSize{1024, 768};
 // to the screen scales it.
 void place(QWidget* w, const QRect& design);
 inline void place(QWidget* w, int x, int y, int width, int height) { place(w, QRect(x, y, width, height)); }
+// The control under its object name, which tests and the screens find it by.
+template <typename W> W* named(W* w, const QString& name)
+{
+    w->setObjectName(name);
+    return w;
+}
+template <typename W> W* named(W* w, const char* name) { return named(w, QString::fromLatin1(name)); }
+// The same, at its design place.
+template <typename W> W* named(W* w, const char* name, const QRect& design)
+{
+    place(named(w, name), design);
+    return w;
+}
 // The control keeps its size; only its place follows the screen.
 void placeAt(QWidget* w, const QPoint& design);
 // The design place given to place, or the geometry of a control never placed.

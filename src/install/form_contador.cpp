@@ -1,5 +1,6 @@
 #include "form_contador.h"
 
+#include "common/screenframe.h"
 #include "common/db.h"
 #include "common/vbcolor.h"
 #include "link/polling.h"
@@ -17,6 +18,7 @@
 namespace zozi {
 
 using install::Notice;
+using screenframe::named;
 using screenframe::place;
 using screenframe::twips;
 
@@ -68,13 +70,6 @@ const Captions kConfirme{"Tem a certeza que deseja remover o contador ", "Are yo
                          "Etes-vous sûr que vous voulez éliminer le compteur? "};
 
 QString lastSix(const QString& sn) { return sn.size() > 6 ? sn.right(6) : sn; }
-
-template <typename W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QLabel* caixa(QWidget* parent, const char* name, const QRect& r, quint32 bgr)
 {

@@ -17,6 +17,7 @@
 
 namespace zozi::tournament {
 
+using screenframe::named;
 using screenframe::place;
 
 namespace {
@@ -40,13 +41,6 @@ const Captions kErroBase{"Não foi possível guardar o jogador: %1", "The player
                          "No fue posible guardar el jugador: %1", "Le joueur n'a pas pu être enregistré: %1"};
 const Captions kSemNumeros{"Não há mais números de jogador livres.", "No player numbers are left.",
                            "No quedan números de jugador libres.", "Il ne reste plus de numéros de joueur."};
-
-template <typename W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QFont bold(const char* family, int pixels)
 {

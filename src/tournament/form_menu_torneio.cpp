@@ -17,6 +17,7 @@
 
 namespace zozi::tournament {
 
+using screenframe::named;
 using screenframe::place;
 
 namespace {
@@ -41,13 +42,6 @@ const Captions kTempoErrado{"O tempo de competição tem de ser um número intei
                             "Le temps du tournoi doit être un nombre entier de 0 à %1 secondes."};
 const Captions kErroBase{"Não foi possível guardar no torneio: %1", "The tournament could not be stored: %1",
                          "No fue posible guardar el torneo: %1", "Le tournoi n'a pas pu être enregistré: %1"};
-
-template <typename W>
-W* named(W* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 QLabel* shape(QWidget* parent, const QString& name, const QRect& r, quint32 bgr)
 {
