@@ -1,3 +1,4 @@
+#include <QCoro/QCoroTask>
 // A whole cash-up of 48 tables and 102 machines at 19200 bit/s against the simulator in
 // line-rate mode: its time against the floor (every frame's wire time and fixed pause, plus the
 // cash-up's own pauses), and the time of one booking transaction of 150 devices.
@@ -53,7 +54,7 @@ int main(int argc, char** argv)
     if (!link.openPort(p.link(), baud)) return 1;
     auto line = cashup::lineFor(link, s);
     cashup::CashUpHost host;
-    host.pause = [](int ms) { espera(ms); };
+    host.pause = [](int ms) { return espera(ms); };
     host.dataFolder = data.path();
     cashup::CashUpTiming timing;
     cashup::CashUp run(s, *line, host, timing);
@@ -62,7 +63,7 @@ int main(int argc, char** argv)
     const double cpu0 = bench::cpuSeconds();
     QElapsedTimer t;
     t.start();
-    run.run();
+    QCoro::waitFor(run.run());
     const double secs = t.nsecsElapsed() / 1e9;
     const double cpu = bench::cpuSeconds() - cpu0;
     const double frames = link.contador_tramas() - sent0;

@@ -1,3 +1,4 @@
+#include <QCoro/QCoroTask>
 // Exchanges against the simulated devices at the three line rates, with the simulator pacing
 // every character at its wire time. Prints the time per exchange against the floor (wire time
 // plus the fixed pause) and the CPU this process spent per exchange.
@@ -26,12 +27,12 @@ int main(int argc, char** argv)
         Link link(s);
         if (!link.openPort(p.link(), baud)) return 1;
         const QString timer = QString::fromStdString(frame::sn_para_endereco("A100001"));
-        link.ENVIATRAMA(timer, frame::cmd_ler, 35, 5); // warm-up
+        QCoro::waitFor(link.ENVIATRAMA(timer, frame::cmd_ler, 35, 5)); // warm-up
         const double cpu0 = bench::cpuSeconds();
         QElapsedTimer t;
         t.start();
         int ok = 0;
-        for (int i = 0; i < n; ++i) ok += link.ENVIATRAMA(timer, frame::cmd_ler, 35, 5);
+        for (int i = 0; i < n; ++i) ok += QCoro::waitFor(link.ENVIATRAMA(timer, frame::cmd_ler, 35, 5));
         const double per = t.nsecsElapsed() / 1e9 / n;
         const double cpu = (bench::cpuSeconds() - cpu0) / n;
         const double floor = bench::wireSeconds(baud) + bench::kFixedPause;

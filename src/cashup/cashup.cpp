@@ -44,20 +44,21 @@ class LinkLine : public CashUpLine {
 public:
     LinkLine(Link& link, SharedState& s) : link_(link), s_(s) {}
 
-    std::optional<quint64> read(Kind k, int indice, const QString& endereco, std::uint8_t reg, int bytes) override
+    QCoro::Task<std::optional<quint64>> read(Kind k, int indice, QString endereco, std::uint8_t reg, int bytes) override
     {
         aim(k, indice, endereco);
-        if (!link_.ENVIATRAMA(endereco, frame::cmd_ler, reg, std::uint8_t(bytes))) return std::nullopt;
-        return frame::littleEndian(link_.replyData(), 0, bytes);
+        const bool ok1 = co_await link_.ENVIATRAMA(endereco, frame::cmd_ler, reg, std::uint8_t(bytes));
+        if (!ok1) co_return std::nullopt;
+        co_return frame::littleEndian(link_.replyData(), 0, bytes);
     }
 
-    bool write(Kind k, int indice, const QString& endereco, std::uint8_t reg, int bytes, quint64 value) override
+    QCoro::Task<bool> write(Kind k, int indice, QString endereco, std::uint8_t reg, int bytes, quint64 value) override
     {
         aim(k, indice, endereco);
         std::array<std::uint8_t, frame::kDataBytes> payload{};
         for (int i = 0; i < bytes && i < frame::kDataBytes; ++i) payload[std::size_t(i)] = std::uint8_t(value >> (8 * i));
         link_.setPayloadBytes(payload);
-        return link_.ENVIATRAMA(endereco, frame::cmd_escrever, reg, std::uint8_t(bytes)) == 1;
+        co_return co_await link_.ENVIATRAMA(endereco, frame::cmd_escrever, reg, std::uint8_t(bytes)) == 1;
     }
 
 private:
@@ -154,79 +155,97 @@ std::vector<DeviceReading> CashUp::activeDevices() const
     return out;
 }
 
-bool CashUp::readDevice(DeviceReading& d)
+QCoro::Task<> CashUp::pause(int ms)
+{
+    if (host_.pause) co_await host_.pause(ms);
+}
+
+QCoro::Task<bool> CashUp::readDevice(DeviceReading& d)
 {
     bool ok = true;
-    auto get = [&](std::uint8_t reg, int bytes, qint64& into) {
-        if (auto v = line_.read(d.kind, d.indice, d.endereco, reg, bytes)) into = qint64(*v);
+    const bool table = d.kind == Kind::Table;
+    const int width = table ? 3 : 2;
+    // The accumulated total, then the bands, then (timers only) the number of games.
+    std::vector<std::pair<std::uint8_t, qint64*>> plan;
+    plan.push_back({table ? reg_total_acumulado_mesa : reg_total_acumulado_maq, &d.total_acu});
+    for (int b = 0; b < kBands; ++b) plan.push_back({counterReg(d.kind, b).reg, &d.bandas[std::size_t(b)]});
+    for (const auto& [reg, into] : plan) {
+        const std::optional<quint64> v = co_await line_.read(d.kind, d.indice, d.endereco, reg, width);
+        if (v) *into = qint64(*v);
         else ok = false;
-    };
-    if (d.kind == Kind::Table) {
-        get(reg_total_acumulado_mesa, 3, d.total_acu);
-        for (int b = 0; b < kBands; ++b) get(counterReg(Kind::Table, b).reg, 3, d.bandas[std::size_t(b)]);
-        get(reg_numero_jogos, 2, d.N_jogos);
-        if (host_.showDaySum) host_.showDaySum(d.somaDia());
-    } else {
-        get(reg_total_acumulado_maq, 2, d.total_acu);
-        for (int b = 0; b < kBands; ++b) get(counterReg(Kind::Machine, b).reg, 2, d.bandas[std::size_t(b)]);
     }
-    return ok;
+    if (table) {
+        const std::optional<quint64> v = co_await line_.read(d.kind, d.indice, d.endereco, reg_numero_jogos, 2);
+        if (v) d.N_jogos = qint64(*v);
+        else ok = false;
+        if (host_.showDaySum) host_.showDaySum(d.somaDia());
+    }
+    co_return ok;
 }
 
-std::optional<QString> CashUp::playCheck(const std::vector<DeviceReading>& devices, bool* failedRead)
+QCoro::Task<CashUp::PlayCheck> CashUp::playCheck(const std::vector<DeviceReading>& devices)
 {
-    *failedRead = false;
+    PlayCheck out;
     for (int k = 0; k < kMaxTables; ++k)
-        if (!s_.pagamento_enviado[k]) return tr4(kRefusal, host_.idioma);
+        if (!s_.pagamento_enviado[k]) {
+            out.refusal = tr4(kRefusal, host_.idioma);
+            co_return out;
+        }
     for (const DeviceReading& d : devices) {
         if (d.kind != Kind::Table) continue;
-        const auto state = line_.read(d.kind, d.indice, d.endereco, reg_estado_jogo, 1);
+        const auto state = co_await line_.read(d.kind, d.indice, d.endereco, reg_estado_jogo, 1);
         if (!state) {
-            *failedRead = true;
-            return std::nullopt;
+            out.failedRead = true;
+            co_return out;
         }
-        if (*state == 1) return tr4(kRefusal, host_.idioma);
+        if (*state == 1) {
+            out.refusal = tr4(kRefusal, host_.idioma);
+            co_return out;
+        }
     }
-    return std::nullopt;
+    co_return out;
 }
 
-bool CashUp::writeUntilAcknowledged(const JournalDevice& dev, std::uint8_t reg, int bytes, quint64 value)
+QCoro::Task<bool> CashUp::writeUntilAcknowledged(const JournalDevice& dev, std::uint8_t reg, int bytes, quint64 value)
 {
     for (int t = 0; t < timing_.writeTries; ++t) {
-        if (line_.write(dev.kind, dev.indice, dev.endereco, reg, bytes, value)) return true;
-        if (host_.pause) host_.pause(timing_.retryPauseMs);
+        const bool ok4 = co_await line_.write(dev.kind, dev.indice, dev.endereco, reg, bytes, value);
+        if (ok4) co_return true;
+        co_await pause(timing_.retryPauseMs);
     }
-    return false;
+    co_return false;
 }
 
-std::pair<int, int> CashUp::clearDevice(const JournalDevice& dev)
+QCoro::Task<std::pair<int, int>> CashUp::clearDevice(const JournalDevice& dev)
 {
     const std::uint8_t mode = dev.kind == Kind::Table ? reg_modo_programacao_mesa : reg_modo_programacao_maq;
     int limpos = 0;
     int incertos = 0;
-    if (writeUntilAcknowledged(dev, mode, 1, 1)) {
+    const bool ok5 = co_await writeUntilAcknowledged(dev, mode, 1, 1);
+    if (ok5) {
         for (const Step& st : clearingPlan(dev.kind)) {
-            if (st.pauseBefore && host_.pause) host_.pause(timing_.retryPauseMs);
-            if (writeUntilAcknowledged(dev, st.reg, st.bytes, 0)) {
+            if (st.pauseBefore) co_await pause(timing_.retryPauseMs);
+            const bool ok6 = co_await writeUntilAcknowledged(dev, st.reg, st.bytes, 0);
+            if (ok6) {
                 if (st.bit >= 0) limpos |= 1 << st.bit;
                 continue;
             }
             if (st.bit < 0) continue; // not booked: the device keeps it, nothing is lost
             // Not acknowledged: asked once what the counter holds now.
-            const auto now = line_.read(dev.kind, dev.indice, dev.endereco, st.reg, st.bytes);
+            const auto now = co_await line_.read(dev.kind, dev.indice, dev.endereco, st.reg, st.bytes);
             if (!now) {
                 incertos |= 1 << st.bit;
                 break; // the device is gone: its other counters stay in it untouched
             }
             if (readBackCleared(*now, dev.counter(st.bit))) limpos |= 1 << st.bit;
         }
-        if (dev.kind == Kind::Table && host_.pause) host_.pause(timing_.retryPauseMs);
-        writeUntilAcknowledged(dev, mode, 1, 0);
+        if (dev.kind == Kind::Table) co_await pause(timing_.retryPauseMs);
+        co_await writeUntilAcknowledged(dev, mode, 1, 0);
     }
-    return {limpos, incertos};
+    co_return std::pair<int, int>{limpos, incertos};
 }
 
-void CashUp::resolveUncertain(Journal& j)
+QCoro::Task<> CashUp::resolveUncertain(Journal& j)
 {
     for (JournalDevice& dev : j.devices) {
         if (!dev.incertos) continue;
@@ -235,7 +254,7 @@ void CashUp::resolveUncertain(Journal& j)
         for (int b = 0; b < counterCount(dev.kind); ++b) {
             if (!(incertos & (1 << b))) continue;
             const CounterReg r = counterReg(dev.kind, b);
-            const auto now = line_.read(dev.kind, dev.indice, dev.endereco, r.reg, r.bytes);
+            const auto now = co_await line_.read(dev.kind, dev.indice, dev.endereco, r.reg, r.bytes);
             if (!now) continue;
             incertos &= ~(1 << b);
             if (readBackCleared(*now, dev.counter(b))) limpos |= 1 << b;
@@ -244,23 +263,26 @@ void CashUp::resolveUncertain(Journal& j)
     }
 }
 
-void CashUp::printTickets(const Booking& b, QStringList& problems)
+QCoro::Task<> CashUp::printTickets(const Booking& b, QStringList& problems)
 {
-    if (!host_.printTicket) return;
+    if (!host_.printTicket) co_return;
     const QDateTime now = host_.clock ? host_.clock() : QDateTime::currentDateTime();
     for (const BookedTable& t : b.tables) {
-        const QString error = host_.printTicket(ticketLines(t.cents, now), QStringLiteral("fecho-mesa-%1").arg(t.numero),
-                                                [this] { if (host_.pause) host_.pause(timing_.ticketWaitMs); });
+        // Named, not a temporary of the co_await: GCC 12 destroys such a temporary twice.
+        std::function<QCoro::Task<>()> beforeEnd = [this] { return pause(timing_.ticketWaitMs); };
+        const QString error = co_await host_.printTicket(ticketLines(t.cents, now),
+                                                         QStringLiteral("fecho-mesa-%1").arg(t.numero),
+                                                         std::move(beforeEnd));
         if (!error.isEmpty()) {
             problems << tr4({"Os talões do fecho não foram impressos: %1", "The cash-up tickets were not printed: %1",
                              "Los tickets del cierre no se imprimieron: %1", "Les tickets de clôture n'ont pas été imprimés: %1"},
                             host_.idioma).arg(error);
-            return;
+            co_return;
         }
     }
 }
 
-void CashUp::afterBooking(const Booking& b, QStringList& problems)
+QCoro::Task<> CashUp::afterBooking(const Booking& b, QStringList& problems)
 {
     if (b.firstBooking) s_.total_recebido = 0;
     problems << b.problems;
@@ -270,52 +292,52 @@ void CashUp::afterBooking(const Booking& b, QStringList& problems)
                          "El libro de valores diarios no se escribió (%1); los valores están guardados y entran en el próximo.",
                          "Le classeur des valeurs du jour n'a pas été écrit (%1); les valeurs sont gardées pour le prochain."},
                         host_.idioma).arg(e);
-    printTickets(b, problems);
+    co_await printTickets(b, problems);
 }
 
-QStringList CashUp::resolveAndBook()
+QCoro::Task<QStringList> CashUp::resolveAndBook()
 {
     QStringList problems;
     for (Journal& j : openJournals()) {
-        resolveUncertain(j);
+        co_await resolveUncertain(j);
         const Booking b = book(j, host_.idioma);
-        afterBooking(b, problems);
+        co_await afterBooking(b, problems);
     }
-    return problems;
+    co_return problems;
 }
 
-QStringList CashUp::recover()
+QCoro::Task<QStringList> CashUp::recover()
 {
     QStringList told;
     try {
-        if (openJournals().empty()) return {};
+        if (openJournals().empty()) co_return QStringList();
         told << tr4({"Um fecho interrompido foi recuperado: os contadores apagados foram lançados.",
                      "An interrupted cash-up was recovered: the counters that were cleared have been booked.",
                      "Se recuperó un cierre interrumpido: los contadores borrados fueron registrados.",
                      "Une clôture interrompue a été récupérée: les compteurs effacés ont été comptabilisés."},
                     host_.idioma);
-        told << resolveAndBook();
+        told << co_await resolveAndBook();
     } catch (const db::DbError& e) {
         told << e.message();
     }
-    return told;
+    co_return told;
 }
 
-bool CashUp::run()
+QCoro::Task<bool> CashUp::run()
 {
     if (refused()) {
         refusal();
         ending_ = Ending::Refused;
-        return false;
+        co_return false;
     }
     if (host_.showConfirmation) host_.showConfirmation();
-    if (host_.pause) host_.pause(timing_.startPauseMs);
+    co_await pause(timing_.startPauseMs);
 
     QStringList problems;
     bool journaled = false;
     try {
         // A cash-up cut off before is settled first: read back, never cleared again.
-        problems << resolveAndBook();
+        problems << co_await resolveAndBook();
 
         std::vector<DeviceReading> devices;
         QStringList silent;
@@ -323,23 +345,25 @@ bool CashUp::run()
             devices = activeDevices();
             findInstallationRows(devices);
             bool ok = true;
-            for (DeviceReading& d : devices)
-                if (!readDevice(d)) {
+            for (DeviceReading& d : devices) {
+                const bool read = co_await readDevice(d);
+                if (!read) {
                     if (!silent.contains(deviceName(d, host_.idioma))) silent << deviceName(d, host_.idioma);
                     ok = false;
                     break;
                 }
+            }
             if (ok) {
                 // Nothing may be cleared under a game that started meanwhile.
-                bool failedRead = false;
-                if (const auto game = playCheck(devices, &failedRead)) {
-                    problems << *game;
+                const PlayCheck check = co_await playCheck(devices);
+                if (check.refusal) {
+                    problems << *check.refusal;
                     ending_ = Ending::GameStarted;
                     tell(problems);
                     endSteps();
-                    return true;
+                    co_return true;
                 }
-                if (!failedRead) break;
+                if (!check.failedRead) break;
                 silent << tr4({"um contador de mesa", "a table timer", "un contador de mesa", "un compteur de table"},
                               host_.idioma);
             }
@@ -352,7 +376,7 @@ bool CashUp::run()
                 ending_ = Ending::ReadsFailed;
                 tell(problems);
                 endSteps();
-                return true;
+                co_return true;
             }
             // The attempt is given up and started again on a fresh confirmation screen.
             if (host_.closeConfirmation) host_.closeConfirmation();
@@ -376,13 +400,13 @@ bool CashUp::run()
             std::pair<int, int> outcome{0, 0};
             for (JournalDevice* d : order) {
                 recordClearing(journal, ended, outcome.first, outcome.second, d, allBits(counterCount(d->kind)));
-                outcome = clearDevice(*d);
+                outcome = co_await clearDevice(*d);
                 ended = d;
             }
             if (ended) recordClearing(journal, ended, outcome.first, outcome.second, nullptr, 0);
         }
         const Booking b = book(j, host_.idioma);
-        afterBooking(b, problems);
+        co_await afterBooking(b, problems);
         ending_ = Ending::Booked;
     } catch (const db::DbError& e) {
         problems << e.message();
@@ -396,7 +420,7 @@ bool CashUp::run()
     }
     tell(problems);
     endSteps();
-    return true;
+    co_return true;
 }
 
 } // namespace zozi::cashup

@@ -6,6 +6,7 @@
 #include "journal.h"
 #include "ticket.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
 #include <QDateTime>
@@ -25,8 +26,8 @@ namespace cashup {
 class CashUpLine {
 public:
     virtual ~CashUpLine() = default;
-    virtual std::optional<quint64> read(Kind k, int indice, const QString& endereco, std::uint8_t reg, int bytes) = 0;
-    virtual bool write(Kind k, int indice, const QString& endereco, std::uint8_t reg, int bytes, quint64 value) = 0;
+    virtual QCoro::Task<std::optional<quint64>> read(Kind k, int indice, QString endereco, std::uint8_t reg, int bytes) = 0;
+    virtual QCoro::Task<bool> write(Kind k, int indice, QString endereco, std::uint8_t reg, int bytes, quint64 value) = 0;
 };
 
 // What the cash-up needs of the screens around it.
@@ -39,9 +40,10 @@ struct CashUpHost {
     std::function<void()> lightingBack;                  // light buttons as the lighting setting says
     std::function<void()> resumePolling;                 // after a refusal: resume with a re-read
     std::function<void(bool)> headerButtons;
-    // Null without a receipt printer. Returns an empty text, or what went wrong.
-    std::function<QString(const QList<TicketLine>&, const QString& job, const std::function<void()>& beforeEnd)> printTicket;
-    std::function<void(int ms)> pause;
+    // Null without a receipt printer. Ends with an empty text, or what went wrong; beforeEnd is
+    // awaited before the job ends.
+    std::function<QCoro::Task<QString>(QList<TicketLine>, QString job, std::function<QCoro::Task<>()> beforeEnd)> printTicket;
+    std::function<QCoro::Task<>(int ms)> pause;
     std::function<QDateTime()> clock;
     QString dataFolder;                                   // where the workbook goes
 };
@@ -61,25 +63,30 @@ class CashUp {
 public:
     CashUp(SharedState& s, CashUpLine& line, CashUpHost& host, CashUpTiming timing = {});
     // Command_fecho_Click: the whole cash-up. false when it refused before touching anything.
-    bool run();
+    QCoro::Task<bool> run();
     Ending ending() const { return ending_; }
     // Start-up: an open journal is resolved and booked without clearing anything more.
     // Returns what the operator is told, empty when there was nothing to recover.
-    QStringList recover();
+    QCoro::Task<QStringList> recover();
 
 private:
     bool refused() const;
     void refusal();
     std::vector<DeviceReading> activeDevices() const;
-    bool readDevice(DeviceReading& r);
-    std::optional<QString> playCheck(const std::vector<DeviceReading>& devices, bool* failedRead);
+    QCoro::Task<bool> readDevice(DeviceReading& r);
+    struct PlayCheck {
+        std::optional<QString> refusal;
+        bool failedRead = false;
+    };
+    QCoro::Task<PlayCheck> playCheck(const std::vector<DeviceReading>& devices);
     // The clearing writes of one device: which counters it acknowledged, and which are unknown.
-    std::pair<int, int> clearDevice(const JournalDevice& dev);
-    bool writeUntilAcknowledged(const JournalDevice& dev, std::uint8_t reg, int bytes, quint64 value);
-    void resolveUncertain(Journal& j);
-    QStringList resolveAndBook();
-    void printTickets(const Booking& b, QStringList& problems);
-    void afterBooking(const Booking& b, QStringList& problems);
+    QCoro::Task<std::pair<int, int>> clearDevice(const JournalDevice& dev);
+    QCoro::Task<bool> writeUntilAcknowledged(const JournalDevice& dev, std::uint8_t reg, int bytes, quint64 value);
+    QCoro::Task<> pause(int ms);
+    QCoro::Task<> resolveUncertain(Journal& j);
+    QCoro::Task<QStringList> resolveAndBook();
+    QCoro::Task<> printTickets(const Booking& b, QStringList& problems);
+    QCoro::Task<> afterBooking(const Booking& b, QStringList& problems);
     void endSteps();
     void tell(const QStringList& problems);
     QString carimbo() const;

@@ -125,10 +125,8 @@ Form_mensagens::Form_mensagens(MainContext& ctx, QWidget* parent) : QWidget(pare
     Timer_enviar.setSingleShot(true);
     Timer_ler.setInterval(1);
     Timer_ler.setSingleShot(true);
-    step_.setSingleShot(true);
     connect(&Timer_enviar, &QTimer::timeout, this, &Form_mensagens::Timer_enviar_Timer);
     connect(&Timer_ler, &QTimer::timeout, this, &Form_mensagens::Timer_ler_Timer);
-    connect(&step_, &QTimer::timeout, this, &Form_mensagens::step);
 
     connect(Check_activa_per, &QCheckBox::toggled, this, [this](bool on) {
         if (on) Check_activa_pub->setChecked(false);
@@ -259,50 +257,52 @@ void Form_mensagens::Timer_ler_Timer()
     begin(Run::Read, std::move(done_), false);
 }
 
+void Form_mensagens::stopRun()
+{
+    // The polling stopped waiting: the job ends at its next exchange.
+    if (running()) stopping_ = true;
+}
+
 void Form_mensagens::begin(Run run, WorkDone done, bool all)
 {
     running_ = run;
     done_ = std::move(done);
     all_ = all;
     rows_ = targetRows(all);
-    next_ = 0;
+    stopping_ = false;
     notDone_.clear();
     if (ctx_.screens) showAguarde(*ctx_.screens);
-    step_.start(0);
+    runRows();
 }
 
-void Form_mensagens::step()
+QCoro::Task<> Form_mensagens::runRows()
 {
-    if (!running()) return;
-    if (next_ < rows_.size()) {
-        const int row = rows_[next_++];
-        QPointer<Form_mensagens> vivo(this);
-        if (running_ == Run::Send) sendTo(row);
-        else readFrom(row);
-        if (!vivo) return;
-        // One display per slot: the screens stay live between displays.
-        step_.start(0);
-        return;
+    QPointer<Form_mensagens> vivo(this);
+    // One display after another, the line taken for the whole job; the close of the screen waits
+    // for the job's end, and the screen's end (the program's) drops the job with the line.
+    if (ctx_.link) {
+        LineLease line = co_await ctx_.link->acquire(this);
+        for (std::size_t i = 0; i < rows_.size() && !stopping_; ++i) {
+            if (running_ == Run::Send) co_await sendTo(rows_[i]);
+            else co_await readFrom(rows_[i]);
+            if (!vivo) co_return;
+        }
     }
+    if (stopping_) notDone_ << QStringLiteral("o tempo do trabalho esgotou-se");
     if (running_ == Run::Send) finishSend();
     else finishRead();
 }
 
-bool Form_mensagens::exchange(std::uint8_t command, std::uint8_t p2, std::uint8_t p3, const std::string& payload, int pauseMs)
+QCoro::Task<bool> Form_mensagens::exchange(std::uint8_t command, std::uint8_t p2, std::uint8_t p3, std::string payload, int pauseMs)
 {
-    if (!ctx_.link) return false;
-    QPointer<Form_mensagens> vivo(this);
-    for (int i = 0; i < kTentativas; ++i) {
-        if (i > 0) {
-            espera(pauseMs);
-            if (!vivo) return false;
-        }
+    if (!ctx_.link) co_return false;
+    for (int i = 0; i < kTentativas && !stopping_; ++i) {
+        if (i > 0) co_await espera(pauseMs, this);
         if (frame::carriesPayload(command)) ctx_.link->setPayload(payload);
-        const bool ok = ctx_.link->ENVIATRAMA(address_, command, p2, p3) == 1;
-        if (!vivo) return false;
-        if (ok) return true;
+        const bool ok1 = co_await ctx_.link->ENVIATRAMA(address_, command, p2, p3) == 1;
+        if (ok1) co_return true;
     }
-    return false;
+    co_return false;
 }
 
 void Form_mensagens::giveUp(int row, const QString& what)
@@ -311,55 +311,53 @@ void Form_mensagens::giveUp(int row, const QString& what)
     notDone_ << QStringLiteral("Mesa %1 (%2): %3").arg(m.numero, serialOfAddress(m.endereco_disp), what);
 }
 
-bool Form_mensagens::openDisplay(int row)
+QCoro::Task<bool> Form_mensagens::openDisplay(int row)
 {
-    QPointer<Form_mensagens> vivo(this);
     const registo_mesa& m = ctx_.state.mesas[row];
     if (m.endereco_disp.isEmpty()) {
         notDone_ << QStringLiteral("Mesa %1: sem display").arg(m.numero);
-        return false;
+        co_return false;
     }
     ctx_.state.mesa_actual = row;
     address_ = m.endereco_disp;
     ctx_.state.endereco_actual = address_;
-    if (!exchange(frame::cmd_abrir_programacao, 0, 0, {}, kPausaAbrir)) {
-        if (vivo) giveUp(row, QStringLiteral("não abriu a programação"));
-        return false;
+    const bool ok2 = co_await exchange(frame::cmd_abrir_programacao, 0, 0, {}, kPausaAbrir);
+    if (!ok2) {
+        giveUp(row, QStringLiteral("não abriu a programação"));
+        co_return false;
     }
-    return true;
+    co_return true;
 }
 
-bool Form_mensagens::closeDisplay(int row)
+QCoro::Task<bool> Form_mensagens::closeDisplay(int row)
 {
-    QPointer<Form_mensagens> vivo(this);
-    if (!exchange(frame::cmd_fechar_programacao, 0, 0, {}, kPausa)) {
-        if (vivo) giveUp(row, QStringLiteral("não fechou a programação"));
-        return false;
+    const bool ok3 = co_await exchange(frame::cmd_fechar_programacao, 0, 0, {}, kPausa);
+    if (!ok3) {
+        giveUp(row, QStringLiteral("não fechou a programação"));
+        co_return false;
     }
-    return true;
+    co_return true;
 }
 
-bool Form_mensagens::abandon(int row, const QString& what)
+QCoro::Task<bool> Form_mensagens::abandon(int row, QString what)
 {
-    QPointer<Form_mensagens> vivo(this);
     // A best-effort close: one try, the display is given up either way.
-    ctx_.link->ENVIATRAMA(address_, frame::cmd_fechar_programacao, 0, 0);
-    if (vivo) giveUp(row, what);
-    return false;
+    co_await ctx_.link->ENVIATRAMA(address_, frame::cmd_fechar_programacao, 0, 0);
+    giveUp(row, what);
+    co_return false;
 }
 
-bool Form_mensagens::sendTo(int row)
+QCoro::Task<bool> Form_mensagens::sendTo(int row)
 {
     using namespace msgblock;
-    QPointer<Form_mensagens> vivo(this);
-    if (!openDisplay(row)) return false;
-    // The screen may be gone after any exchange; only a live one closes the display.
-    auto fail = [&](const QString& what) { return vivo && abandon(row, what); };
+    const bool ok4 = co_await openDisplay(row);
+    if (!ok4) co_return false;
     if (!all_ || Check_env_tarifario->isChecked()) {
         std::string flag = zeros();
         if (Check_tarifario->isChecked()) flag[0] = '1';
-        if (!exchange(frame::cmd_escrever, reg_mostra_tarifario, 1, flag, kPausa))
-            return fail(QStringLiteral("o tarifário não foi aceite"));
+        const bool ok5 = co_await exchange(frame::cmd_escrever, reg_mostra_tarifario, 1, flag, kPausa);
+        if (!ok5)
+            co_return co_await abandon(row, QStringLiteral("o tarifário não foi aceite"));
     }
     const std::array<Item, 6> list = items();
     for (std::size_t k = 0; k < list.size(); ++k) {
@@ -371,24 +369,23 @@ bool Form_mensagens::sendTo(int row)
         const Block block = buildBlock(it.text->text().toStdString(), it.active->isChecked(), limit);
         for (int f = 0; f < kFrames; ++f) {
             const FramePart part = framePart(f);
-            if (!exchange(it.command, std::uint8_t(it.first + part.offset), std::uint8_t(part.count),
-                          framePayload(block, f), kPausa))
-                return fail(QStringLiteral("a mensagem %1 não foi aceite").arg(k + 1));
+            const bool ok6 = co_await exchange(it.command, std::uint8_t(it.first + part.offset), std::uint8_t(part.count), framePayload(block, f), kPausa);
+            if (!ok6)
+                co_return co_await abandon(row, QStringLiteral("a mensagem %1 não foi aceite").arg(k + 1));
         }
     }
-    return closeDisplay(row);
+    co_return co_await closeDisplay(row);
 }
 
-bool Form_mensagens::readFrom(int row)
+QCoro::Task<bool> Form_mensagens::readFrom(int row)
 {
     using namespace msgblock;
-    QPointer<Form_mensagens> vivo(this);
-    if (!openDisplay(row)) return false;
-    // The screen may be gone after any exchange; only a live one closes the display.
-    auto fail = [&](const QString& what) { return vivo && abandon(row, what); };
-    espera(kEsperaLeituraMs);
-    if (!vivo) return false;
-    if (!exchange(frame::cmd_ler, reg_mostra_tarifario, 1, {}, kPausa)) return fail(QStringLiteral("o tarifário não foi lido"));
+    const bool ok7 = co_await openDisplay(row);
+    if (!ok7) co_return false;
+    co_await espera(kEsperaLeituraMs, this);
+    const bool ok8 = co_await exchange(frame::cmd_ler, reg_mostra_tarifario, 1, {}, kPausa);
+    if (!ok8)
+        co_return co_await abandon(row, QStringLiteral("o tarifário não foi lido"));
     Check_tarifario->setChecked(ctx_.link->replyData()[0] != 0);
 
     struct Source {
@@ -406,8 +403,9 @@ bool Form_mensagens::readFrom(int row)
         const Source& src = sources[b];
         for (int f = 0; f < kFrames; ++f) {
             const FramePart part = framePart(f);
-            if (!exchange(src.command, std::uint8_t(src.first + part.offset), std::uint8_t(part.count), {}, kPausa))
-                return fail(QStringLiteral("a mensagem %1 não foi lida").arg(b + 1));
+            const bool ok9 = co_await exchange(src.command, std::uint8_t(src.first + part.offset), std::uint8_t(part.count), {}, kPausa);
+            if (!ok9)
+                co_return co_await abandon(row, QStringLiteral("a mensagem %1 não foi lida").arg(b + 1));
             const auto data = ctx_.link->replyData();
             // The box fills frame by frame; a zero byte ends its frame's share.
             const QString chars = QString::fromStdString(frameText(data.data(), part.count, f == 0));
@@ -420,7 +418,7 @@ bool Form_mensagens::readFrom(int row)
         }
         src.text->setText(QString::fromStdString(stripTrailingSpaces(src.text->text().toStdString())));
     }
-    return closeDisplay(row);
+    co_return co_await closeDisplay(row);
 }
 
 void Form_mensagens::finishSend()

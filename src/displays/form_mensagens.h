@@ -7,6 +7,8 @@
 // one message at the end, and the job goes on with the next display.
 #include "link/requests.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -45,6 +47,7 @@ public:
     void startSend(WorkDone done) override;
     void startRead(WorkDone done) override;
     int runBoundMs() const override;
+    void stopRun() override;
 
     void Command_programar_Click();
     void Command_ler_Click();
@@ -94,16 +97,18 @@ private:
     std::vector<int> targetRows(bool all) const;
     void Form_Load();
     void begin(Run run, WorkDone done, bool all);
-    void step();
+    // The job: one display after another with the line taken; it ends by itself, at its bound
+    // (stopRun), or with the screen.
+    QCoro::Task<> runRows();
     // Points the link at the row's display and opens its programming; false, the display
     // given up, when it has none or it does not open.
-    bool openDisplay(int row);
-    bool closeDisplay(int row);
+    QCoro::Task<bool> openDisplay(int row);
+    QCoro::Task<bool> closeDisplay(int row);
     // Closes after a failed step and gives the display up; always false.
-    bool abandon(int row, const QString& what);
-    bool sendTo(int row);
-    bool readFrom(int row);
-    bool exchange(std::uint8_t command, std::uint8_t p2, std::uint8_t p3, const std::string& payload, int pauseMs);
+    QCoro::Task<bool> abandon(int row, QString what);
+    QCoro::Task<bool> sendTo(int row);
+    QCoro::Task<bool> readFrom(int row);
+    QCoro::Task<bool> exchange(std::uint8_t command, std::uint8_t p2, std::uint8_t p3, std::string payload, int pauseMs);
     void giveUp(int row, const QString& what);
     void finishSend();
     void finishRead();
@@ -112,9 +117,8 @@ private:
     MainContext& ctx_;
     Run running_ = Run::None;
     WorkDone done_;
-    QTimer step_;
     std::vector<int> rows_;
-    std::size_t next_ = 0;
+    bool stopping_ = false;
     bool all_ = false;
     QString address_;
     QStringList notDone_;

@@ -24,20 +24,22 @@ void showConfigScreen(MainContext& ctx, int code)
     }
 }
 
-WorkOutcome serveMessageRequest(MainContext& ctx, MessageRun run)
+QCoro::Task<WorkOutcome> serveMessageRequest(MainContext& ctx, MessageRun run, QObject* context)
 {
     const QString name = QStringLiteral("Form_mensagens");
     // Only a screen that is open: a closed one is not loaded again to run against empty boxes.
     QWidget* screen = ctx.screens ? ctx.screens->find(name) : nullptr;
     auto* runs = dynamic_cast<DisplayMessageRuns*>(screen);
-    if (!runs) return WorkOutcome::Done;
+    if (!runs) co_return WorkOutcome::Done;
     QPointer<QWidget> guard(screen);
-    const WorkOutcome outcome = waitForWork(
-        [runs, run](WorkDone done) {
-            if (run == MessageRun::Send) runs->startSend(std::move(done));
-            else runs->startRead(std::move(done));
-        },
-        runs->runBoundMs(), screen);
+    // Named, not a temporary of the co_await: GCC 12 destroys such a temporary twice.
+    WorkStart start = [runs, run](WorkDone done) {
+        if (run == MessageRun::Send) runs->startSend(std::move(done));
+        else runs->startRead(std::move(done));
+    };
+    const WorkOutcome outcome = co_await waitForWork(std::move(start), runs->runBoundMs(), screen, context);
+    // Out of time: the run stops at its next step and gives the line back.
+    if (outcome == WorkOutcome::TimedOut && guard) runs->stopRun();
     if (outcome != WorkOutcome::Done) {
         const QString aguarde = QStringLiteral("Form_Aguarde");
         if (QWidget* w = ctx.screens ? ctx.screens->find(aguarde) : nullptr) {
@@ -57,7 +59,7 @@ WorkOutcome serveMessageRequest(MainContext& ctx, MessageRun run)
                                              "La lecture des messages ne s'est pas terminée !"},
                                             ctx.idioma));
     }
-    return outcome;
+    co_return outcome;
 }
 
 } // namespace zozi

@@ -15,6 +15,6 @@ enum class MessageRun { Send, Read };
 // Runs the display-messages screen's send or read-back and waits for it to end, at most
 // for the bound the screen gives. Without such a screen nothing happens. When the run does
 // not end well the please-wait window is closed, so the tiles are not left waiting on it.
-WorkOutcome serveMessageRequest(MainContext& ctx, MessageRun run);
+QCoro::Task<WorkOutcome> serveMessageRequest(MainContext& ctx, MessageRun run, QObject* context);
 
 } // namespace zozi

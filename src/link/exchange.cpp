@@ -3,7 +3,6 @@
 #include "common/wait.h"
 
 #include <QDateTime>
-#include <QEventLoop>
 
 #include <termios.h>
 #include <QSerialPort>
@@ -166,12 +165,24 @@ Link::Target Link::findTarget(const QString& address) const
     return t;
 }
 
-int Link::ENVIATRAMA(const QString& endereco, std::uint8_t comando, std::uint8_t registo,
-                     std::uint8_t quantidade)
+namespace {
+// Suspends the exchange until endWait resumes it.
+struct ReplyAwait {
+    std::coroutine_handle<>* slot;
+    const bool* done;
+    bool await_ready() const noexcept { return *done; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { *slot = h; }
+    void await_resume() const noexcept {}
+};
+} // namespace
+
+QCoro::Task<int> Link::ENVIATRAMA(QString endereco, std::uint8_t comando, std::uint8_t registo,
+                                  std::uint8_t quantidade)
 {
-    if (busy_) return 0;
-    if (!isOpen()) return 0; // the reopen timer brings the port back
+    if (busy_) co_return 0;
+    if (!isOpen()) co_return 0; // the reopen timer brings the port back
     busy_ = true;
+    QPointer<Link> self(this);
 
     const std::string address = endereco.toStdString();
     trama_envio_ = frame::buildRequest(address, comando, registo, quantidade, dados_trama_);
@@ -195,20 +206,18 @@ int Link::ENVIATRAMA(const QString& endereco, std::uint8_t comando, std::uint8_t
         contador_tramas_ += 1;
         timeout_.start(timing_.replyTimeoutMs);
 
-        if (!resposta_recebida_) {
-            QEventLoop loop;
-            connect(this, &Link::exchangeEnded, &loop, &QEventLoop::quit);
-            waiting_ = true;
-            loop.exec();
-            waiting_ = false;
-        }
-        espera(timing_.afterWaitMs);
+        waiting_ = true;
+        co_await ReplyAwait{&replyWaiter_, &resposta_recebida_};
+        waiting_ = false;
+        co_await espera(timing_.afterWaitMs, waitContext());
+        if (!self) co_return 0;
 
         if (sem_resposta_) break; // timed out: the timeout has charged the device
         rejected = frame::validateReply(trama_resposta_, trama_envio_) != frame::ReplyVerdict::Ok;
         if (rejected) {
             ++contador_bf_;
-            espera(timing_.afterRejectMs);
+            co_await espera(timing_.afterRejectMs, waitContext());
+            if (!self) co_return 0;
             // Reopening the port throws away both buffers. When it does not open again the line
             // is down: the reopen timer keeps trying by the port's path.
             if (port_) {
@@ -235,7 +244,99 @@ int Link::ENVIATRAMA(const QString& endereco, std::uint8_t comando, std::uint8_t
         sem_resposta_ = true;
     }
     busy_ = false;
-    return result;
+    co_return result;
+}
+
+void Link::abandonExchange()
+{
+    replyWaiter_ = {};
+    timeout_.stop();
+    receivePause_.stop();
+    waiting_ = false;
+    busy_ = false;
+}
+
+QObject* Link::waitContext()
+{
+    // The pauses of an exchange belong to the lease's owner: once it is gone they never end,
+    // so the exchange never returns into a freed run.
+    return owner_ ? owner_.data() : this;
+}
+
+bool Link::Turn::await_ready() const noexcept
+{
+    if (link->taken_ || !link->queue_.empty()) return false;
+    link->grant(owner);
+    return true;
+}
+
+void Link::Turn::await_suspend(std::coroutine_handle<> h)
+{
+    link->queue_.push_back({h, owner});
+}
+
+LineLease Link::Turn::await_resume() const noexcept { return LineLease(link, link->leaseId_); }
+
+void Link::grant(QObject* owner)
+{
+    taken_ = true;
+    ++leaseId_;
+    owner_ = owner;
+    QObject::disconnect(ownerGone_);
+    if (owner)
+        ownerGone_ = connect(owner, &QObject::destroyed, this, [this, id = leaseId_] { forfeit(id); });
+}
+
+void Link::forfeit(quint64 id)
+{
+    if (id != leaseId_ || !taken_) return;
+    // The holder's run is never resumed again: its exchange ends here, unanswered.
+    if (waiting_ || busy_) abandonExchange();
+    giveLine(id);
+}
+
+void Link::giveLine(quint64 id)
+{
+    if (id != leaseId_ || !taken_) return;
+    QObject::disconnect(ownerGone_);
+    owner_.clear();
+    ++leaseId_; // the lease just given back no longer counts
+    // The next taker whose owner still lives gets the line, from the event loop: never from
+    // inside the giver, which may be a coroutine frame going away.
+    while (!queue_.empty()) {
+        Waiter w = queue_.front();
+        queue_.pop_front();
+        if (!w.owner) continue;
+        grant(w.owner);
+        QMetaObject::invokeMethod(this, [this, h = w.h, owner = w.owner, id = leaseId_] {
+            if (owner && id == leaseId_) h.resume();
+        }, Qt::QueuedConnection);
+        return; // the line passes on still taken
+    }
+    taken_ = false;
+}
+
+LineLease::LineLease(Link* link, quint64 id) : link_(link), id_(id) {}
+
+LineLease::LineLease(LineLease&& o) noexcept : link_(o.link_), id_(o.id_) { o.link_.clear(); }
+
+LineLease& LineLease::operator=(LineLease&& o) noexcept
+{
+    if (this != &o) {
+        give();
+        link_ = o.link_;
+        id_ = o.id_;
+        o.link_.clear();
+    }
+    return *this;
+}
+
+void LineLease::give()
+{
+    if (!link_) return;
+    Link* l = link_;
+    link_.clear();
+    l->giveLine(id_);
 }
 
 void Link::clearCount(const Target& t)
@@ -279,11 +380,12 @@ void Link::receive()
 void Link::endWait()
 {
     emit exchangeEnded();
+    if (auto h = std::exchange(replyWaiter_, {})) h.resume();
 }
 
 void Link::onTimeout()
 {
-    if (!busy_) return; // only an exchange arms the timeout
+    if (!busy_ || !waiting_) return; // only an exchange arms the timeout
     resposta_recebida_ = true;
     sem_resposta_ = true;
     chargeTimeout();

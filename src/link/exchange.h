@@ -3,12 +3,15 @@
 #include "frame.h"
 #include "state.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <coroutine>
+#include <deque>
 #include <string>
 
 class QSerialPort;
@@ -22,6 +25,26 @@ struct LinkTiming {
     int receivePauseStepMs = 3;  // receive pause per step below speed 10 (at most 30 ms)
     int maxAttempts = 3;         // a rejected reply is resent twice more, then the exchange gives up
     int reopenEveryMs = 3000;    // a closed or lost port is tried again this often until it opens
+};
+
+class Link;
+
+// The line, taken: one user at a time. Given back when it goes, whichever way its holder ends.
+class LineLease {
+public:
+    LineLease() = default;
+    LineLease(Link* link, quint64 id);
+    LineLease(LineLease&& o) noexcept;
+    LineLease& operator=(LineLease&& o) noexcept;
+    LineLease(const LineLease&) = delete;
+    LineLease& operator=(const LineLease&) = delete;
+    ~LineLease() { give(); }
+    void give();
+    bool held() const { return !link_.isNull(); }
+
+private:
+    QPointer<Link> link_;
+    quint64 id_ = 0; // which grant: one forfeited by its owner's end is given back only once
 };
 
 class Link : public QObject {
@@ -43,10 +66,28 @@ public:
     qint32 baudRate() const { return baud_; }
 
     // 1 for a validated reply, 0 when the port is closed, another exchange is in flight,
-    // the reply timed out or the replies kept failing validation.
-    int ENVIATRAMA(const QString& endereco, std::uint8_t comando, std::uint8_t registo,
-                   std::uint8_t quantidade);
+    // the reply timed out or the replies kept failing validation. The awaiting coroutine is
+    // resumed when the exchange has ended; the screens stay live meanwhile.
+    QCoro::Task<int> ENVIATRAMA(QString endereco, std::uint8_t comando, std::uint8_t registo,
+                                std::uint8_t quantidade);
     bool busy() const { return busy_; }
+
+    // The line arbiter: co_await acquire(owner) gives a LineLease once every earlier taker has
+    // given the line back, in the order they asked. A taker whose owner is gone by its turn is
+    // skipped (its coroutine is never resumed). When the owner of the lease is destroyed while it
+    // holds the line, its exchange is dropped, its coroutine is never resumed again, and the line
+    // passes on: a run never outlives its screen, and never keeps the line from the others.
+    struct Turn {
+        Link* link;
+        QPointer<QObject> owner;
+        bool await_ready() const noexcept;
+        void await_suspend(std::coroutine_handle<> h);
+        LineLease await_resume() const noexcept;
+    };
+    Turn acquire(QObject* owner) { return Turn{this, QPointer<QObject>(owner)}; }
+    bool lineTaken() const { return taken_; }
+    QObject* lineOwner() const { return owner_; }
+    int waitingForLine() const { return int(queue_.size()); }
 
     // dados_trama: payload of the next write, clock or message write. Never cleared.
     void setPayload(const std::string& twelveChars);
@@ -76,6 +117,12 @@ signals:
     void lineStateChanged(bool up);          // the port was lost or could not be opened, or is back
 
 private:
+    friend class LineLease;
+    void grant(QObject* owner);
+    void giveLine(quint64 id);
+    void forfeit(quint64 id);
+    void abandonExchange();
+    QObject* waitContext();
     void wakeOnWholeReply(QSerialPort* port);
     // The device a request addressed, fixed when it is sent so that its failures are charged to it.
     struct Target {
@@ -107,6 +154,16 @@ private:
     QTimer reopen_;
     bool busy_ = false;
     bool waiting_ = false;
+    std::coroutine_handle<> replyWaiter_;   // the exchange suspended on its reply
+    struct Waiter {
+        std::coroutine_handle<> h;
+        QPointer<QObject> owner;
+    };
+    bool taken_ = false;                    // a lease is out
+    quint64 leaseId_ = 0;
+    QPointer<QObject> owner_;               // the holder's owner, when it named one
+    QMetaObject::Connection ownerGone_;
+    std::deque<Waiter> queue_;
     bool resposta_recebida_ = false;
     bool sem_resposta_ = true;
     bool desistir_ = false;

@@ -27,6 +27,14 @@ constexpr std::uint8_t estado_a_jogar = 1;
 constexpr std::uint8_t estado_chamada = 5;
 const QString kGrey = QStringLiteral("12632256");
 
+// The bytes of a write, built outside the coroutines: GCC 12 cannot keep a braced list's array
+// in a coroutine frame.
+template <typename... T>
+std::vector<std::uint8_t> bytes(T... v)
+{
+    return {std::uint8_t(v)...};
+}
+
 Q_LOGGING_CATEGORY(lcPolling, "zozi.polling")
 
 // What a step threw, in words.
@@ -55,30 +63,33 @@ Poller::Poller(SharedState& state, Link& link, PollingHost& host, QObject* paren
 // What failed is logged, once for a run of the same failure, so a fault that repeats at
 // every tick does not flood the log.
 template <typename F>
-void Poller::guarded(const char* step, F&& f)
+QCoro::Task<> Poller::guarded(const char* step, F f)
 {
     // The device is the one the step last addressed: none when it sent nothing.
     const double sentBefore = link_.contador_tramas();
+    std::exception_ptr failure;
     try {
-        f();
+        co_await f();
     } catch (...) {
-        const QString what = failureText(std::current_exception());
-        const std::string& sent = link_.trama_envio();
-        const QString device = link_.contador_tramas() != sentBefore && sent.size() > 7
-                                   ? QString::fromLatin1(sent.data() + 1, 7)
-                                   : QString();
-        const QString key = QLatin1String(step) + QLatin1Char('|') + device + QLatin1Char('|') + what;
-        if (key == lastFailure_) {
-            ++repeatedFailures_;
-            return;
-        }
-        if (repeatedFailures_ > 0)
-            qCWarning(lcPolling).noquote() << "the previous failure repeated" << repeatedFailures_ << "more times";
-        lastFailure_ = key;
-        repeatedFailures_ = 0;
-        qCWarning(lcPolling).noquote() << "polling step" << step << "failed at device"
-                                       << (device.isEmpty() ? QStringLiteral("(none)") : device) << "-" << what;
+        failure = std::current_exception();
     }
+    if (!failure) co_return;
+    const QString what = failureText(failure);
+    const std::string& sent = link_.trama_envio();
+    const QString device = link_.contador_tramas() != sentBefore && sent.size() > 7
+                               ? QString::fromLatin1(sent.data() + 1, 7)
+                               : QString();
+    const QString key = QLatin1String(step) + QLatin1Char('|') + device + QLatin1Char('|') + what;
+    if (key == lastFailure_) {
+        ++repeatedFailures_;
+        co_return;
+    }
+    if (repeatedFailures_ > 0)
+        qCWarning(lcPolling).noquote() << "the previous failure repeated" << repeatedFailures_ << "more times";
+    lastFailure_ = key;
+    repeatedFailures_ = 0;
+    qCWarning(lcPolling).noquote() << "polling step" << step << "failed at device"
+                                   << (device.isEmpty() ? QStringLiteral("(none)") : device) << "-" << what;
 }
 
 void Poller::setEnabled(bool on)
@@ -99,9 +110,16 @@ void Poller::release(const QString& who)
     updateTimer();
 }
 
+void Poller::stopTicks()
+{
+    stopping_ = true;
+    updateTimer();
+    if (!inTick_) emit ticksStopped();
+}
+
 void Poller::updateTimer()
 {
-    if (running()) {
+    if (running() && !stopping_) {
         if (!timer_.isActive()) timer_.start();
     } else {
         timer_.stop();
@@ -120,40 +138,57 @@ std::string Poller::clockPayload()
     return frame::encodePayload(b);
 }
 
-bool Poller::writeBytes(const QString& address, std::uint8_t reg, std::initializer_list<std::uint8_t> bytes)
+QCoro::Task<bool> Poller::writeBytes(QString address, std::uint8_t reg, std::vector<std::uint8_t> bytes)
 {
     // Only the bytes written change; the rest of the payload keeps what it held.
     std::string chars;
     for (std::uint8_t b : bytes) chars += frame::encodeByte(b);
     link_.setPayload(chars);
-    return link_.ENVIATRAMA(address, frame::cmd_escrever, reg, std::uint8_t(bytes.size())) == 1;
+    co_return co_await link_.ENVIATRAMA(address, frame::cmd_escrever, reg, std::uint8_t(bytes.size())) == 1;
 }
 
 void Poller::tick()
 {
-    if (inTick_ || !running()) return;
+    if (inTick_ || !running() || stopping_) return;
     inTick_ = true;
-    ++ticks_;
-    link_.setPayload(std::string(frame::kPayloadChars, '0'));
-    s_.modo_mesas = true;
-    if (pedido_subtotal_) guarded("sub-totals", [&] { subtotals(); });
-    if (s_.ler_luzes) guarded("lamp reads", [&] { lampReads(); });
-    for (int r = 0; r < kMaxTables; ++r) guarded("table row", [&] { rowWork(r); });
-    if (s_.ciclo_maquinas == 10) {
-        guarded("machines", [&] { machines(); });
-        // Cleared once a machines cycle has served it: a request made between two cycles (the
-        // machines screen loaded again) would otherwise be dropped by the next tick.
-        s_.acertar_relogio_maquinas = false;
-    }
-    if (s_.ciclo_maquinas > 0 && --s_.ciclo_maquinas == 0) s_.ciclo_maquinas = 10;
-    guarded("light command", [&] { lightCommand(false); });
-    guarded("unsaved payments", [&] { storeUnsavedReceived(); });
-    guarded("requests", [&] { requests(); });
-    inTick_ = false;
-    emit tickFinished();
+    cycle(); // runs on by itself; inTick_ says when it has ended
 }
 
-void Poller::rowWork(int r)
+QCoro::Task<> Poller::cycle()
+{
+    {
+        // In turn with the screens' runs: a run that took the line first ends before this starts.
+        LineLease line = co_await link_.acquire(this);
+        if (running() && !stopping_) {
+            ++ticks_;
+            link_.setPayload(std::string(frame::kPayloadChars, '0'));
+            s_.modo_mesas = true;
+            if (pedido_subtotal_) co_await guarded("sub-totals", [this] { return subtotals(); });
+            if (s_.ler_luzes) co_await guarded("lamp reads", [this] { return lampReads(); });
+            for (int r = 0; r < kMaxTables; ++r) co_await guarded("table row", [this, r] { return rowWork(r); });
+            if (s_.ciclo_maquinas == 10) {
+                co_await guarded("machines", [this] { return machines(); });
+                // Cleared once a machines cycle has served it: a request made between two cycles (the
+                // machines screen loaded again) would otherwise be dropped by the next tick.
+                s_.acertar_relogio_maquinas = false;
+            }
+            if (s_.ciclo_maquinas > 0 && --s_.ciclo_maquinas == 0) s_.ciclo_maquinas = 10;
+            co_await guarded("light command", [this] { return lightCommand(false); });
+            storeUnsavedReceived();
+        } else {
+            inTick_ = false;
+            if (stopping_) emit ticksStopped();
+            co_return;
+        }
+    }
+    // The line is given back: the requests' runs take it again themselves.
+    if (!stopping_) co_await guarded("requests", [this] { return requests(); });
+    inTick_ = false;
+    emit tickFinished();
+    if (stopping_) emit ticksStopped();
+}
+
+QCoro::Task<> Poller::rowWork(int r)
 {
     registo_mesa& m = s_.mesas[r];
     bool numbered = false;
@@ -161,7 +196,7 @@ void Poller::rowWork(int r)
     numbered = numbered && k >= 0 && k < kMaxTables;
     if (!m.activo) {
         if (numbered) host_.tileCor(k, kGrey);
-        return;
+        co_return;
     }
     s_.mesa_actual = r;
     const QString addr = m.endereco;
@@ -170,10 +205,12 @@ void Poller::rowWork(int r)
     if (m.acertar_relogio) {
         m.acertar_relogio = false;
         link_.setPayload(clockPayload());
-        if (!link_.ENVIATRAMA(addr, frame::cmd_acertar_relogio_contador, std::uint8_t(clock_().time().second()), 0))
+        const bool ok1 = co_await link_.ENVIATRAMA(addr, frame::cmd_acertar_relogio_contador, std::uint8_t(clock_().time().second()), 0);
+        if (!ok1)
             m.acertar_relogio = true;
         if (!m.acertar_relogio) {
-            if (link_.ENVIATRAMA(addr, frame::cmd_ler, reg_pago, 1)) {
+            const bool ok2 = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_pago, 1);
+            if (ok2) {
                 // A payment still waiting for its hand-over is paid, whatever the timer says yet.
                 if (numbered) s_.mesas[k].jogo_pago = link_.replyData()[0] != 0 || !s_.pagamento_enviado[k];
             } else {
@@ -183,26 +220,30 @@ void Poller::rowWork(int r)
         if (m.activo_disp && !m.acertar_relogio) {
             s_.endereco_actual = m.endereco_disp;
             link_.setPayload(clockPayload());
-            if (!link_.ENVIATRAMA(m.endereco_disp, frame::cmd_acertar_relogio, std::uint8_t(clock_().time().second()), 0))
+            const bool ok3 = co_await link_.ENVIATRAMA(m.endereco_disp, frame::cmd_acertar_relogio, std::uint8_t(clock_().time().second()), 0);
+            if (!ok3)
                 m.acertar_relogio = true;
         }
     }
     s_.endereco_actual = addr;
 
-    if (numbered && !s_.pagamento_enviado[k]) handOver(k, addr);
+    if (numbered && !s_.pagamento_enviado[k]) co_await handOver(k, addr);
 
     bool livre = false;
-    if (link_.ENVIATRAMA(addr, frame::cmd_ler, reg_modo_gratis, 1)) livre = link_.replyData()[0] == 1;
+    const bool ok4 = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_modo_gratis, 1);
+    if (ok4) livre = link_.replyData()[0] == 1;
 
-    if (m.pedido_confirmacao && link_.ENVIATRAMA(addr, frame::cmd_confirmar, 0, 0)) m.pedido_confirmacao = false;
+    const bool ok5 = m.pedido_confirmacao && co_await link_.ENVIATRAMA(addr, frame::cmd_confirmar, 0, 0);
+    if (ok5) m.pedido_confirmacao = false;
 
-    if (link_.ENVIATRAMA(addr, frame::cmd_ler, reg_chamada_empregado, 5)) {
+    const bool ok6 = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_chamada_empregado, 5);
+    if (ok6) {
         const auto d = link_.replyData();
         const std::uint8_t chamada = d[0];
         std::uint8_t estado = d[1];
         const qint32 valor = qint32(frame::littleEndian(d, 2, 3));
         if (numbered && estado == estado_a_jogar) pagoVisto_[std::size_t(k)] = -1;
-        if (numbered && !livre && estado == estado_parado && valor > 0) checkStoppedGame(k, addr, valor);
+        if (numbered && !livre && estado == estado_parado && valor > 0) co_await checkStoppedGame(k, addr, valor);
         if (livre) estado = estado_livre;
         m.estado_jogo = estado;
         if (numbered) {
@@ -213,33 +254,35 @@ void Poller::rowWork(int r)
             s_.endereco_actual = m.endereco_disp;
             if (!s_.valor_enviado_display[k]) {
                 const quint32 shown = quint32(valor) % 100000u;
-                if (writeBytes(m.endereco_disp, reg_display_estado,
-                               {s_.modo_display[k], std::uint8_t(shown & 0xFF), std::uint8_t((shown >> 8) & 0xFF)}))
+                const bool ok7 = co_await writeBytes(m.endereco_disp, reg_display_estado, bytes(s_.modo_display[k], shown & 0xFF, (shown >> 8) & 0xFF));
+                if (ok7)
                     s_.valor_enviado_display[k] = true;
             }
-            if (!s_.modo_display_enviado[k] && sendMessageBlock(k, m.endereco_disp)
-                && writeBytes(m.endereco_disp, reg_display_estado, {s_.modo_display[k]}))
+            const bool ok8 = !s_.modo_display_enviado[k] && co_await sendMessageBlock(k, m.endereco_disp) && co_await writeBytes(m.endereco_disp, reg_display_estado, bytes(s_.modo_display[k]));
+            if (ok8)
                 s_.modo_display_enviado[k] = true;
         }
     }
-    lightCommand(true);
+    co_await lightCommand(true);
 }
 
-void Poller::handOver(int k, const QString& addr)
+QCoro::Task<> Poller::handOver(int k, QString addr)
 {
     // The timer is looked at first: by now the game that was paid may have made way for the
     // next one, whose amount must not be wiped out nor shown as paid.
-    if (!link_.ENVIATRAMA(addr, frame::cmd_ler, reg_chamada_empregado, 5)) return; // next tick
+    const bool ok9 = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_chamada_empregado, 5);
+    if (!ok9) co_return; // next tick
     const auto d = link_.replyData();
     const std::uint8_t estado = d[1];
     const qint32 valor = qint32(frame::littleEndian(d, 2, 3));
     const bool sameGame = estado == estado_parado && valor == s_.valor_jogo_pago[k];
     const bool gone = estado == estado_a_jogar || (estado == estado_parado && !sameGame);
-    if (!sameGame && !gone) return; // an alarm: wait until the timer shows its game again
+    if (!sameGame && !gone) co_return; // an alarm: wait until the timer shows its game again
     crashPoint("handover-before-paid-flag");
     if (sameGame) {
-        writeBytes(addr, reg_modo_programacao, {1});
-        if (!writeBytes(addr, reg_pago, {s_.estado_pagamento[k]})) return;
+        co_await writeBytes(addr, reg_modo_programacao, bytes(1));
+        const bool ok10 = co_await writeBytes(addr, reg_pago, bytes(s_.estado_pagamento[k]));
+        if (!ok10) co_return;
         crashPoint("handover-after-paid-flag");
     }
     const qint32 handed = s_.valor_pago[k];
@@ -248,26 +291,27 @@ void Poller::handOver(int k, const QString& addr)
     } catch (const db::DbError& e) {
         // Nothing was booked; the whole hand-over is tried again next tick.
         host_.databaseProblem(e.message());
-        return;
+        co_return;
     }
     crashPoint("handover-after-booking");
     s_.valor_pago[k] -= handed;
     s_.pagamento_enviado[k] = s_.valor_pago[k] == 0;
     if (sameGame) {
         s_.mesas[k].jogo_pago = true;
-        writeBytes(addr, reg_valor_jogo, {0, 0, 0}); // a failure leaves a paid amount: not owed
+        co_await writeBytes(addr, reg_valor_jogo, bytes(0, 0, 0)); // a failure leaves a paid amount: not owed
     } else if (estado == estado_parado) {
         s_.mesas[k].jogo_pago = false; // the game after the paid one has already ended: it is owed
     }
 }
 
-void Poller::checkStoppedGame(int k, const QString& addr, qint32 valor)
+QCoro::Task<> Poller::checkStoppedGame(int k, QString addr, qint32 valor)
 {
     // A stopped timer with an amount and no payment on its way: either a game that ended
     // unseen (the timer silent, the polling held), which is owed, or a paid game whose amount
     // stayed (its clearing failed). The paid flag tells them apart; a paid amount is asked once.
-    if (!s_.pagamento_enviado[k] || !s_.mesas[k].jogo_pago || pagoVisto_[std::size_t(k)] == valor) return;
-    if (!link_.ENVIATRAMA(addr, frame::cmd_ler, reg_pago, 1)) return;
+    if (!s_.pagamento_enviado[k] || !s_.mesas[k].jogo_pago || pagoVisto_[std::size_t(k)] == valor) co_return;
+    const bool ok11 = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_pago, 1);
+    if (!ok11) co_return;
     if (link_.replyData()[0] == 0) s_.mesas[k].jogo_pago = false;
     else pagoVisto_[std::size_t(k)] = valor;
 }
@@ -287,21 +331,21 @@ void Poller::storeUnsavedReceived()
     }
 }
 
-bool Poller::sendMessageBlock(int, const QString& address)
+QCoro::Task<bool> Poller::sendMessageBlock(int, QString address)
 {
     // Always an active block; the advertising text shares the personal message's place.
     const msgblock::Block block = msgblock::buildBlock(s_.mensagem_publicitaria.toStdString(), true);
     for (int f = 0; f < msgblock::kFrames; ++f) {
         const msgblock::FramePart part = msgblock::framePart(f);
         link_.setPayload(msgblock::framePayload(block, f));
-        if (!link_.ENVIATRAMA(address, frame::cmd_escrever, std::uint8_t(msgblock::reg_mensagem_personalizada + part.offset),
-                              std::uint8_t(part.count)))
-            return false;
+        const bool ok12 = co_await link_.ENVIATRAMA(address, frame::cmd_escrever, std::uint8_t(msgblock::reg_mensagem_personalizada + part.offset), std::uint8_t(part.count));
+        if (!ok12)
+            co_return false;
     }
-    return true;
+    co_return true;
 }
 
-void Poller::lampReads()
+QCoro::Task<> Poller::lampReads()
 {
     s_.ler_luzes = false;
     for (int i = 0; i < kMaxTables; ++i) {
@@ -311,7 +355,8 @@ void Poller::lampReads()
         s_.mesa_actual = i;
         s_.endereco_actual = m.endereco_luz;
         // pedido_luz is left alone: a light command waiting there must survive the read.
-        if (link_.ENVIATRAMA(m.endereco_luz, frame::cmd_ler_luz, 0, 1)) {
+        const bool ok13 = co_await link_.ENVIATRAMA(m.endereco_luz, frame::cmd_ler_luz, 0, 1);
+        if (ok13) {
             host_.lightButtonLamp(i, link_.replyData()[0] == 1);
             m.luz_lida = true;
             m.timeouts_luz = 0;
@@ -321,21 +366,22 @@ void Poller::lampReads()
     }
 }
 
-void Poller::lightCommand(bool afterRow)
+QCoro::Task<> Poller::lightCommand(bool afterRow)
 {
-    if (!host_.lightingEnabled() || s_.pedido_luz == 0) return;
+    if (!host_.lightingEnabled() || s_.pedido_luz == 0) co_return;
     const int n = s_.pedido_luz;
     registo_mesa& m = s_.mesas[n - 1];
-    if (!m.activo_luz) return;
+    if (!m.activo_luz) co_return;
     s_.endereco_actual = m.endereco_luz;
-    if (link_.ENVIATRAMA(m.endereco_luz, frame::cmd_comutar_luz, 0, s_.comandos_luz[n].estado)) {
+    const bool ok14 = co_await link_.ENVIATRAMA(m.endereco_luz, frame::cmd_comutar_luz, 0, s_.comandos_luz[n].estado);
+    if (ok14) {
         host_.lightButtonEnabled(n - 1, true);
         if (afterRow) m.timeouts_luz = 0;
         if (s_.pedido_luz == n) s_.pedido_luz = 0;
     }
 }
 
-void Poller::subtotals()
+QCoro::Task<> Poller::subtotals()
 {
     std::array<qint64, 49> cents{};
     std::array<bool, 49> failed{};
@@ -351,8 +397,9 @@ void Poller::subtotals()
         s_.endereco_actual = m.endereco;
         bool anyRead = false;
         for (int attempt = 0; attempt < 4; ++attempt) {
-            if (attempt > 0) espera(subtotalPauseMs_);
-            if (link_.ENVIATRAMA(m.endereco, frame::cmd_ler, reg_subtotal, 3)) {
+            if (attempt > 0) co_await espera(subtotalPauseMs_, this);
+            const bool ok15 = co_await link_.ENVIATRAMA(m.endereco, frame::cmd_ler, reg_subtotal, 3);
+            if (ok15) {
                 anyRead = true;
                 cents[std::size_t(k)] = frame::littleEndian(link_.replyData(), 0, 3);
             }
@@ -364,7 +411,7 @@ void Poller::subtotals()
     host_.showSubtotals(cents, failed, last);
 }
 
-void Poller::machines()
+QCoro::Task<> Poller::machines()
 {
     s_.modo_mesas = false;
     for (int q = 0; q < kMaxMachines; ++q) {
@@ -374,9 +421,10 @@ void Poller::machines()
         s_.endereco_actual = mq.endereco;
         if (s_.acertar_relogio_maquinas) {
             link_.setPayload(clockPayload());
-            link_.ENVIATRAMA(mq.endereco, frame::cmd_acertar_relogio, std::uint8_t(clock_().time().second()), 0);
+            co_await link_.ENVIATRAMA(mq.endereco, frame::cmd_acertar_relogio, std::uint8_t(clock_().time().second()), 0);
         }
-        if (link_.ENVIATRAMA(mq.endereco, frame::cmd_ler, reg_creditos, 2)) {
+        const bool ok16 = co_await link_.ENVIATRAMA(mq.endereco, frame::cmd_ler, reg_creditos, 2);
+        if (ok16) {
             bool ok = false;
             const int p = mq.numero.toInt(&ok) - 1;
             if (ok && p >= 0 && p < kMaxMachines)
@@ -385,22 +433,22 @@ void Poller::machines()
     }
 }
 
-void Poller::requests()
+QCoro::Task<> Poller::requests()
 {
     if (s_.pedido_fecho) {
-        guarded("cash-up", [&] { host_.runCashUp(); });
+        co_await guarded("cash-up", [this] { return host_.runCashUp(); });
         s_.pedido_fecho = false;
     }
     // A message request is taken when it is served: one that fails is not run again at
     // every tick, and one made while it runs waits for the next tick.
     if (s_.pedido_envio_mensagens) {
         s_.pedido_envio_mensagens = false;
-        guarded("message send", [&] { host_.runMessageSend(); });
+        co_await guarded("message send", [this] { return host_.runMessageSend(); });
         setEnabled(true);
     }
     if (s_.pedido_leitura_mensagens) {
         s_.pedido_leitura_mensagens = false;
-        guarded("message read", [&] { host_.runMessageRead(); });
+        co_await guarded("message read", [this] { return host_.runMessageRead(); });
         setEnabled(true);
     }
     if (s_.pedido_iluminacao) {
@@ -412,11 +460,17 @@ void Poller::requests()
     }
     if (s_.janela_config != janela_nenhuma) {
         setEnabled(false);
-        guarded("configuration screen", [&] { host_.openConfigScreen(s_.janela_config); });
+        co_await guarded("configuration screen", [this]() -> QCoro::Task<> {
+            host_.openConfigScreen(s_.janela_config);
+            co_return;
+        });
     }
     if (s_.pedido_ler) {
-        guarded("installation reload", [&] { host_.reloadInstallation(); });
-        espera(reloadPauseMs_);
+        co_await guarded("installation reload", [this]() -> QCoro::Task<> {
+            host_.reloadInstallation();
+            co_return;
+        });
+        co_await espera(reloadPauseMs_, this);
         s_.pedido_ler = false;
     }
 }

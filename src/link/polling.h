@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace zozi {
 
@@ -30,10 +31,11 @@ public:
     virtual void showSubtotals(const std::array<qint64, 49>& cents, const std::array<bool, 49>& failed, int last) = 0;
     virtual void machineActualizar(int position, qint32 cents) = 0;
 
-    // End of tick requests; each returns when its work has ended.
-    virtual void runCashUp() = 0;
-    virtual void runMessageSend() = 0;
-    virtual void runMessageRead() = 0;
+    // End of tick requests; each ends when its work has ended. The tick has given the line
+    // back by then: a run takes it again itself.
+    virtual QCoro::Task<> runCashUp() = 0;
+    virtual QCoro::Task<> runMessageSend() = 0;
+    virtual QCoro::Task<> runMessageRead() = 0;
     virtual void closeAguarde() = 0;
     virtual void openConfigScreen(int code) = 0;
     virtual void reloadInstallation() = 0;
@@ -56,10 +58,15 @@ public:
     void release(const QString& who);
     bool held() const { return !holds_.isEmpty(); }
     bool inTick() const { return inTick_; }
-    // No tick in progress and no exchange on the line: the port may be closed or reopened.
-    bool lineIdle() const { return !inTick_ && !link_.busy(); }
+    // No tick in progress and nobody on the line: the port may be closed or reopened.
+    bool lineIdle() const { return !inTick_ && !link_.busy() && !link_.lineTaken(); }
 
+    // Timer_ler: starts a tick unless one is running or the polling is held or off. The tick
+    // takes the line from the arbiter, so it never runs between a screen run's frames.
     void tick();
+    // Asks that no new tick starts; ended() tells once the tick in progress (if any) is over.
+    void stopTicks();
+    bool stopped() const { return stopping_; }
     void retoma_leitura();
 
     // Sub-total request of the main screen (pedido_subtotal).
@@ -73,23 +80,25 @@ public:
 
 signals:
     void tickFinished();
+    void ticksStopped(); // after stopTicks, once no tick is in progress
 
 private:
     template <typename F>
-    void guarded(const char* step, F&& f);
+    QCoro::Task<> guarded(const char* step, F f);
     void updateTimer();
+    QCoro::Task<> cycle();
     std::string clockPayload();
-    void rowWork(int r);
-    bool writeBytes(const QString& address, std::uint8_t reg, std::initializer_list<std::uint8_t> bytes);
-    bool sendMessageBlock(int k, const QString& address);
-    void handOver(int k, const QString& address);
-    void checkStoppedGame(int k, const QString& address, qint32 valor);
+    QCoro::Task<> rowWork(int r);
+    QCoro::Task<bool> writeBytes(QString address, std::uint8_t reg, std::vector<std::uint8_t> bytes);
+    QCoro::Task<bool> sendMessageBlock(int k, QString address);
+    QCoro::Task<> handOver(int k, QString address);
+    QCoro::Task<> checkStoppedGame(int k, QString address, qint32 valor);
     void storeUnsavedReceived();
-    void lampReads();
-    void lightCommand(bool afterRow);
-    void subtotals();
-    void machines();
-    void requests();
+    QCoro::Task<> lampReads();
+    QCoro::Task<> lightCommand(bool afterRow);
+    QCoro::Task<> subtotals();
+    QCoro::Task<> machines();
+    QCoro::Task<> requests();
 
     SharedState& s_;
     Link& link_;
@@ -98,6 +107,7 @@ private:
     bool enabled_ = false;
     QSet<QString> holds_;
     bool inTick_ = false;
+    bool stopping_ = false;
     bool pedido_subtotal_ = false;
     int subtotalPauseMs_ = 200;
     int reloadPauseMs_ = 200;

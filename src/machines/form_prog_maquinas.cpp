@@ -181,8 +181,6 @@ Form_prog_maquinas::Form_prog_maquinas(MainContext& ctx, QWidget* parent)
     Command_programar = button("Command_programar", QStringLiteral("&Programar"), kBgrLightOrange, {440, 432, 183, 59}, 14.25);
     Command2 = button("Command2", QStringLiteral("Voltar"), kBgrLightGreen, {736, 400, 161, 89}, 12);
 
-    step_.setSingleShot(true);
-    connect(&step_, &QTimer::timeout, this, &Form_prog_maquinas::step);
     connect(Combo_maquinas, &QComboBox::editTextChanged, this, &Form_prog_maquinas::Combo_maquinas_Change);
     connect(Combo_maquinas, &QComboBox::activated, this, &Form_prog_maquinas::Combo_maquinas_Change);
     connect(Check_todos, &QCheckBox::toggled, this, &Form_prog_maquinas::Check_todos_Click);
@@ -322,42 +320,34 @@ std::optional<happyhour::Week> Form_prog_maquinas::weekFromScreen(QString* badDa
 void Form_prog_maquinas::begin(Run run)
 {
     running_ = run;
-    next_ = 0;
     done_.clear();
     failed_.clear();
     Command2->setEnabled(false);
     if (ctx_.screens) showAguarde(*ctx_.screens);
-    step_.start(0);
+    runMachines();
 }
 
-void Form_prog_maquinas::step()
+QCoro::Task<> Form_prog_maquinas::runMachines()
 {
     if (!ctx_.link) {
         failed_ << QStringLiteral("Sem ligação às máquinas.");
-        next_ = targets_.size();
         finish();
-        return;
+        co_return;
     }
-    // The line may still carry the exchange of a tick that began before the hold.
-    if ((poller_ && !poller_->lineIdle()) || ctx_.link->busy()) {
-        step_.start(20);
-        return;
+    {
+        // The line is the run's until its last machine: the close of the screen waits for the
+        // run's end, and the screen's end (the program's) drops it with the line.
+        LineLease line = co_await ctx_.link->acquire(this);
+        for (const Target& t : std::as_const(targets_)) {
+            if (running_ == Run::Read) {
+                co_await readMachine(t);
+                continue;
+            }
+            const bool programmed = co_await programMachine(t, week_);
+            if (programmed) done_ << machineText(t);
+        }
     }
-    if (next_ >= targets_.size()) {
-        finish();
-        return;
-    }
-    const Target t = targets_[next_++];
-    QPointer<Form_prog_maquinas> vivo(this);
-    if (running_ == Run::Read) {
-        readMachine(t);
-    } else if (programMachine(t, week_)) {
-        if (!vivo) return;
-        done_ << machineText(t);
-    }
-    if (!vivo) return;
-    // One machine per slot: the screens stay live between machines.
-    step_.start(0);
+    finish();
 }
 
 QString Form_prog_maquinas::machineText(const Target& t) const
@@ -366,33 +356,26 @@ QString Form_prog_maquinas::machineText(const Target& t) const
     return machineItem(t.numero) + (serial.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(serial));
 }
 
-bool Form_prog_maquinas::exchange(const Target& t, std::uint8_t command, std::uint8_t reg, const std::string& payload,
-                                  int tries)
+QCoro::Task<bool> Form_prog_maquinas::exchange(Target t, std::uint8_t command, std::uint8_t reg, std::string payload,
+                                               int tries)
 {
-    QPointer<Form_prog_maquinas> vivo(this);
     for (int i = 0; i < tries; ++i) {
-        if (i > 0) {
-            espera(10);
-            if (!vivo) return false;
-        }
+        if (i > 0) co_await espera(10, this);
         ctx_.state.maquina_actual = t.record;
         ctx_.state.endereco_actual = t.endereco;
         if (command == frame::cmd_escrever) ctx_.link->setPayload(payload);
-        const bool ok = ctx_.link->ENVIATRAMA(t.endereco, command, reg, 1) == 1;
-        if (!vivo) return false;
-        if (ok) return true;
+        const bool ok1 = co_await ctx_.link->ENVIATRAMA(t.endereco, command, reg, 1) == 1;
+        if (ok1) co_return true;
     }
-    return false;
+    co_return false;
 }
 
-void Form_prog_maquinas::readMachine(const Target& t)
+QCoro::Task<> Form_prog_maquinas::readMachine(Target t)
 {
-    QPointer<Form_prog_maquinas> vivo(this);
     for (int reg = happyhour::reg_happy_hour; reg < happyhour::reg_happy_hour + 21; ++reg) {
         const int d = (reg - happyhour::reg_happy_hour) / 3;
         const int field = (reg - happyhour::reg_happy_hour) % 3;
-        const bool ok = exchange(t, frame::cmd_ler, std::uint8_t(reg), {}, kTentativas);
-        if (!vivo) return;
+        const bool ok = co_await exchange(t, frame::cmd_ler, std::uint8_t(reg), {}, kTentativas);
         if (!ok) {
             // Nothing of another reply may stand in a box: from here on the boxes are blanked.
             for (int r = reg; r < happyhour::reg_happy_hour + 21; ++r) {
@@ -404,7 +387,7 @@ void Form_prog_maquinas::readMachine(const Target& t)
                 }
             }
             failed_ << QStringLiteral("%1 não respondeu: por ler desde %2.").arg(machineText(t), fieldName(std::uint8_t(reg)));
-            return;
+            co_return;
         }
         const std::uint8_t v = ctx_.link->replyData()[0];
         switch (field) {
@@ -416,33 +399,30 @@ void Form_prog_maquinas::readMachine(const Target& t)
     }
 }
 
-bool Form_prog_maquinas::programMachine(const Target& t, const happyhour::Week& week)
+QCoro::Task<bool> Form_prog_maquinas::programMachine(Target t, happyhour::Week week)
 {
-    QPointer<Form_prog_maquinas> vivo(this);
     const auto writes = happyhour::programmingWrites(week);
     QString failure;
     std::size_t i = 0;
-    if (!exchange(t, frame::cmd_escrever, writes[0].first, byteText(writes[0].second), kTentativasModo)) {
+    const bool ok2 = co_await exchange(t, frame::cmd_escrever, writes[0].first, byteText(writes[0].second), kTentativasModo);
+    if (!ok2) {
         failure = QStringLiteral("modo de programação não aceite");
     } else {
         for (i = 1; i + 1 < writes.size(); ++i) {
-            const bool ok = exchange(t, frame::cmd_escrever, writes[i].first, byteText(writes[i].second), kTentativas);
-            if (!vivo) return false;
+            const bool ok = co_await exchange(t, frame::cmd_escrever, writes[i].first, byteText(writes[i].second), kTentativas);
             if (!ok) {
                 failure = fieldName(writes[i].first) + QStringLiteral(" não aceite");
                 break;
             }
         }
     }
-    if (!vivo) return false;
     // The machine is taken out of programming mode whatever happened before.
-    const bool closed = exchange(t, frame::cmd_escrever, happyhour::reg_modo_programacao, byteText(0), kTentativasModo);
-    if (!vivo) return false;
+    const bool closed = co_await exchange(t, frame::cmd_escrever, happyhour::reg_modo_programacao, byteText(0), kTentativasModo);
     if (failure.isEmpty() && !closed) failure = QStringLiteral("fim do modo de programação não aceite");
     else if (!failure.isEmpty() && !closed) failure += QStringLiteral("; ficou em modo de programação");
-    if (failure.isEmpty()) return true;
+    if (failure.isEmpty()) co_return true;
     failed_ << QStringLiteral("%1: %2.").arg(machineText(t), failure);
-    return false;
+    co_return false;
 }
 
 void Form_prog_maquinas::finish()

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QCoro/QCoroTask>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -103,12 +104,12 @@ private:
     };
     void Form_Load();
     void begin(Run run);
-    void step();
+    QCoro::Task<> runMachines();
     void finish();
-    void readMachine(const Target& t);
+    QCoro::Task<> readMachine(Target t);
     // false when the machine did not take the programming; what failed goes to failed_.
-    bool programMachine(const Target& t, const happyhour::Week& week);
-    bool exchange(const Target& t, std::uint8_t command, std::uint8_t reg, const std::string& payload, int tries);
+    QCoro::Task<bool> programMachine(Target t, happyhour::Week week);
+    QCoro::Task<bool> exchange(Target t, std::uint8_t command, std::uint8_t reg, std::string payload, int tries);
     std::optional<happyhour::Week> weekFromScreen(QString* badDay) const;
     QString machineText(const Target& t) const;
     void tell(const QString& title, const QString& text);
@@ -118,9 +119,7 @@ private:
     QPointer<Poller> poller_;
     bool held_ = false;
     Run running_ = Run::None;
-    QTimer step_;
     std::vector<Target> targets_;
-    std::size_t next_ = 0;
     happyhour::Week week_{};
     QStringList done_;
     QStringList failed_;

@@ -56,9 +56,9 @@ Form_contadores::Form_contadores(MainContext& ctx, Link& link, QWidget* parent)
     ctx_.main = this;
     ctx_.services = this;
     onConfigScreen = [this](int code) { showConfigScreen(ctx_, code); };
-    onMessageSend = [this] { serveMessageRequest(ctx_, MessageRun::Send); };
-    onMessageRead = [this] { serveMessageRequest(ctx_, MessageRun::Read); };
-    onCashUp = [this] { cashUpRequested(); };
+    onMessageSend = [this]() -> QCoro::Task<> { co_await serveMessageRequest(ctx_, MessageRun::Send, this); };
+    onMessageRead = [this]() -> QCoro::Task<> { co_await serveMessageRequest(ctx_, MessageRun::Read, this); };
+    onCashUp = [this] { return cashUpRequested(); };
 
     connect(&link_, &Link::ledChanged, this, [this](bool green) {
         // Noted at once for whoever reads it; painted with the next clock tick (100 ms), so the
@@ -663,20 +663,20 @@ void Form_contadores::lightButtonEnabled(int i, bool enabled) { Command_mesa(i)-
 void Form_contadores::lightButtonLamp(int i, bool on) { setBackground(Command_mesa(i), on ? kBgrRed : kBgrGreen); }
 void Form_contadores::machineActualizar(int position, qint32 cents) { showMachineCredits(ctx_, position, cents); }
 
-void Form_contadores::runCashUp()
+QCoro::Task<> Form_contadores::runCashUp()
 {
-    if (onCashUp) onCashUp();
+    if (onCashUp) co_await onCashUp();
 }
 
-void Form_contadores::runMessageSend()
+QCoro::Task<> Form_contadores::runMessageSend()
 {
-    if (onMessageSend) onMessageSend();
+    if (onMessageSend) co_await onMessageSend();
     else ctx_.state.pedido_envio_mensagens = false;
 }
 
-void Form_contadores::runMessageRead()
+QCoro::Task<> Form_contadores::runMessageRead()
 {
-    if (onMessageRead) onMessageRead();
+    if (onMessageRead) co_await onMessageRead();
     else ctx_.state.pedido_leitura_mensagens = false;
 }
 

@@ -87,9 +87,9 @@ public:
     void lightButtonLamp(int i, bool on) override;
     void showSubtotals(const std::array<qint64, 49>& cents, const std::array<bool, 49>& failed, int last) override;
     void machineActualizar(int position, qint32 cents) override;
-    void runCashUp() override;
-    void runMessageSend() override;
-    void runMessageRead() override;
+    QCoro::Task<> runCashUp() override;
+    QCoro::Task<> runMessageSend() override;
+    QCoro::Task<> runMessageRead() override;
     void closeAguarde() override;
     void openConfigScreen(int code) override;
     void reloadInstallation() override;
@@ -122,12 +122,12 @@ public:
     cashup::CashUpTiming cashUpTiming;
     std::function<QDateTime()> cashUpClock;
     cashup::Ending lastCashUpEnding = cashup::Ending::Refused;
-    void recoverCashUp();
+    QCoro::Task<> recoverCashUp();
 
     // Hooks the later screens fill in; each does the least until then.
-    std::function<void()> onCashUp;
-    std::function<void()> onMessageSend;
-    std::function<void()> onMessageRead;
+    std::function<QCoro::Task<>()> onCashUp;
+    std::function<QCoro::Task<>()> onMessageSend;
+    std::function<QCoro::Task<>()> onMessageRead;
     std::function<void(int)> onConfigScreen;
     std::function<void()> onCloseAguarde;
 
@@ -143,6 +143,8 @@ public:
     void Timer3_Timer();
     // Ends the program once no cash-up, exchange or payment booking is half done.
     void requestEnd();
+    // After "Sim": no new tick, then off once the work in progress has ended.
+    void powerOffConfirmed();
     bool endRequested() const { return endRequested_; }
 
     // The turn-off question and the power-off command; tests replace both.
@@ -175,10 +177,13 @@ protected:
 private:
     void buildControls();
     void finishEnd();
-    void cashUpRequested();
+    QCoro::Task<> cashUpRequested();
+    QCoro::Task<QString> printCashUpTicket(QList<cashup::TicketLine> lines, QString job,
+                                           std::function<QCoro::Task<>()> beforeEnd);
     cashup::CashUpHost cashUpHost();
     bool cashUpRunning_ = false;
     bool busyForEnd() const;
+    void powerOffWhenIdle();
     void setCaptions();
     void setLamp(quint32 bgr); // the link lamp's colour
     void Timer_estatistica_Timer();
@@ -201,6 +206,7 @@ private:
     QTimer Timer_mensagem;
     Letreiro letreiro_;
     bool endRequested_ = false;
+    bool powerOffPending_ = false;
     bool ending_ = false;
     std::array<QString, 100> legendas_guardadas;
     std::array<quint32, 100> cores_guardadas{};

@@ -7,7 +7,7 @@
 #include "link/requests.h"
 #include "receipt.h"
 
-#include <QEventLoop>
+#include <QPointer>
 #include <QDir>
 
 namespace zozi {
@@ -35,55 +35,67 @@ cashup::CashUpHost Form_contadores::cashUpHost()
     h.resumePolling = [this] { poller_->retoma_leitura(); };
     h.headerButtons = [this](bool on) { setHeaderButtonsEnabled(on); };
     if (ctx_.epson_tm220 == 1)
-        h.printTicket = [this](const QList<cashup::TicketLine>& lines, const QString& job,
-                               const std::function<void()>& beforeEnd) {
-            QList<ReceiptLine> out;
-            for (const cashup::TicketLine& l : lines) out.push_back({l.pontos > 0 ? l.pontos : 10, l.texto});
-            // The cash-up holds the polling, so waiting here for the job to end stops no exchange.
-            QString error = QStringLiteral("the print job did not end");
-            QEventLoop loop;
-            receiptPrinter().start(out, job, 0, &loop, [&](ReceiptPrinter::Result r, const QString& e) {
-                error = r == ReceiptPrinter::Result::Printed ? QString() : (e.isEmpty() ? QStringLiteral("no printer") : e);
-                loop.quit();
-            });
-            if (error == QStringLiteral("the print job did not end")) loop.exec();
-            if (error.isEmpty() && beforeEnd) beforeEnd();
-            return error;
+        h.printTicket = [this](QList<cashup::TicketLine> lines, QString job,
+                               std::function<QCoro::Task<>()> beforeEnd) {
+            return printCashUpTicket(std::move(lines), std::move(job), std::move(beforeEnd));
         };
-    h.pause = [](int ms) { espera(ms); };
+    h.pause = [this](int ms) { return espera(ms, this); };
     h.clock = cashUpClock ? cashUpClock : [] { return QDateTime::currentDateTime(); };
     h.dataFolder = QDir::currentPath();
     return h;
 }
 
-void Form_contadores::cashUpRequested()
+QCoro::Task<QString> Form_contadores::printCashUpTicket(QList<cashup::TicketLine> lines, QString job,
+                                                       std::function<QCoro::Task<>()> beforeEnd)
 {
-    // The tick clears the request only after this returns: a second press finds this one running.
-    if (cashUpRunning_) return;
+    QList<ReceiptLine> out;
+    for (const cashup::TicketLine& l : lines) out.push_back({l.pontos > 0 ? l.pontos : 10, l.texto});
+    // The cash-up holds the polling and the line: awaiting the job here stops no exchange.
+    QPointer<Form_contadores> self(this);
+    // Named, not a temporary of the co_await: GCC 12 destroys such a temporary twice.
+    std::function<void(std::function<void(QString)>)> start = [this, out, job](std::function<void(QString)> done) {
+        receiptPrinter().start(out, job, 0, this, [done](ReceiptPrinter::Result r, const QString& e) {
+            done(r == ReceiptPrinter::Result::Printed ? QString() : (e.isEmpty() ? QStringLiteral("no printer") : e));
+        });
+    };
+    const QString error = co_await awaitCallback<QString>(std::move(start), this);
+    if (self && error.isEmpty() && beforeEnd) co_await beforeEnd();
+    co_return error;
+}
+
+QCoro::Task<> Form_contadores::cashUpRequested()
+{
+    // The tick clears the request only after this has ended: a second press finds this one running.
+    if (cashUpRunning_) co_return;
     cashUpRunning_ = true;
+    QPointer<Form_contadores> self(this);
     const std::unique_ptr<cashup::CashUpLine> line = cashup::lineFor(link_, ctx_.state);
     cashup::CashUpHost host = cashUpHost();
     cashup::CashUp run(ctx_.state, *line, host, cashUpTiming);
     try {
-        runCashUpHeld(ctx_.state, *poller_, [&] { return run.run(); });
+        std::function<QCoro::Task<bool>()> work = [&run] { return run.run(); };
+        co_await runCashUpHeld(ctx_.state, *poller_, link_, std::move(work));
     } catch (const std::exception& e) {
-        showMessage(QStringLiteral("Erro"), QString::fromLocal8Bit(e.what()));
+        if (self) showMessage(QStringLiteral("Erro"), QString::fromLocal8Bit(e.what()));
     }
+    if (!self) co_return;
     lastCashUpEnding = run.ending();
     cashUpRunning_ = false;
 }
 
-void Form_contadores::recoverCashUp()
+QCoro::Task<> Form_contadores::recoverCashUp()
 {
+    QPointer<Form_contadores> self(this);
     const std::unique_ptr<cashup::CashUpLine> line = cashup::lineFor(link_, ctx_.state);
     cashup::CashUpHost host = cashUpHost();
     cashup::CashUp run(ctx_.state, *line, host, cashUpTiming);
     QStringList told;
-    runCashUpHeld(ctx_.state, *poller_, [&] {
-        told = run.recover();
-        return !told.isEmpty();
-    });
-    if (!told.isEmpty())
+    std::function<QCoro::Task<bool>()> work = [&run, &told]() -> QCoro::Task<bool> {
+        told = co_await run.recover();
+        co_return !told.isEmpty();
+    };
+    co_await runCashUpHeld(ctx_.state, *poller_, link_, std::move(work));
+    if (self && !told.isEmpty())
         showMessage(tr4({"Fecho", "Cash-up", "Cierre de caja", "Clôture de caisse"}, ctx_.idioma), told.join(QLatin1Char('\n')));
 }
 

@@ -82,14 +82,44 @@ void Form_contadores::Command_sair_Click()
     const QString question = tr4({"Deseja mesmo desligar o computador?", "Do you want to turn off computer?",
                                   "Quieres apagar el ordenador?", "Voulez-vous d'éteindre l'ordinateur?"},
                                  ctx_.idioma);
-    const bool yes = askYesNo ? askYesNo(question)
-                              : QMessageBox::question(this, QString(), question) == QMessageBox::Yes;
-    if (!yes) return;
-    if (busyForEnd()) {
+    if (askYesNo) {
+        if (askYesNo(question)) powerOffConfirmed();
+        return;
+    }
+    // Asked without stopping anything: the polling goes on while the question is open.
+    auto* box = new QMessageBox(QMessageBox::Question, QString(), question, QMessageBox::Yes | QMessageBox::No, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, box] {
+        if (box->standardButton(box->clickedButton()) == QMessageBox::Yes) powerOffConfirmed();
+    });
+    box->open();
+}
+
+void Form_contadores::powerOffConfirmed()
+{
+    if (ctx_.state.fecho_em_curso) {
         showMessage(tr4({"Atenção", "Attention", "Atención", "Attention"}, ctx_.idioma),
                     tr4({"Aguarde o fim da operação em curso.", "Wait for the operation in progress to end.",
                          "Espere al fin de la operación en curso.", "Attendez la fin de l'opération en cours."},
                         ctx_.idioma));
+        return;
+    }
+    // No new tick starts; the exchange in progress and its bookings end first.
+    if (powerOffPending_) return;
+    powerOffPending_ = true;
+    poller_->stopTicks();
+    powerOffWhenIdle();
+}
+
+void Form_contadores::powerOffWhenIdle()
+{
+    if (busyForEnd()) {
+        // A tick in progress says when it is over; a payment or an exchange of a screen's run
+        // ends by itself within its bounds.
+        if (poller_->inTick())
+            connect(poller_, &Poller::ticksStopped, this, &Form_contadores::powerOffWhenIdle, Qt::SingleShotConnection);
+        else
+            QTimer::singleShot(50, this, &Form_contadores::powerOffWhenIdle);
         return;
     }
     if (powerOff) {

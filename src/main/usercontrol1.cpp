@@ -5,7 +5,7 @@
 #include "common/screenframe.h"
 #include "common/vbcolor.h"
 
-#include <QEventLoop>
+#include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -358,15 +358,11 @@ void UserControl1::BilharActivo(bool val)
     carrega_imagem(z, val ? QStringLiteral("imagens/bilhar_activo.jpg") : QStringLiteral("imagens/bilhar_inactivo.jpg"));
 }
 
-void UserControl1::Sleep(int Tempo)
+QCoro::Task<> UserControl1::Sleep(int Tempo)
 {
-    QEventLoop espera;
-    connect(Timer_sleep, &QTimer::timeout, &espera, &QEventLoop::quit);
-    // A tile torn down meanwhile must not leave the loop waiting for ever; the caller
-    // then has to check that the tile still exists before touching it.
-    connect(Timer_sleep, &QObject::destroyed, &espera, &QEventLoop::quit);
+    // Timer_sleep is the tile's child: a tile torn down meanwhile never resumes its caller.
     Timer_sleep->start(std::max(1, Tempo));
-    espera.exec();
+    co_await *Timer_sleep;
 }
 
 void UserControl1::Timer_sleep_Timer() { Timer_sleep->stop(); }

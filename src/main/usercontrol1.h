@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QVariantMap>
+#include <QCoro/QCoroTask>
 #include <QWidget>
 #include <cstdint>
 
@@ -48,9 +49,8 @@ public:
     void setPagar_Enable(bool New_Pagar_Enable);
     // 1 playing, 0 stopped, 4 alarm, 5 waiter call, 6 free mode; anything else is ignored.
     void modo_de_jogo(std::uint8_t Mode);
-    // Waits Tempo ms in a nested event loop: polling, timers and clicks go on meanwhile.
-    // Never called from a click: a click may come inside an exchange's wait.
-    void Sleep(int Tempo);
+    // Resumes the awaiting coroutine after Tempo ms; polling, timers and clicks go on meanwhile.
+    QCoro::Task<> Sleep(int Tempo);
     QString Mesa() const;
     void setMesa(const QString& New_Mesa);
     // Caption colour as the decimal text of a BGR colour number ("255" is red).

@@ -10,7 +10,6 @@
 #include "sound.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>

@@ -4,18 +4,17 @@
 #include "link/frame.h"
 #include "link/polling.h"
 
+#include <utility>
+
 namespace zozi {
 
 namespace {
 const QString kHold = QStringLiteral("Form_palavra_passe.modo");
-constexpr int kLineWaitMs = 20;
 } // namespace
 
 FreeModeRuns::FreeModeRuns(SharedState& state, Link* link, Poller* poller, QObject* parent)
     : QObject(parent), s_(state), link_(link), poller_(poller)
 {
-    step_.setSingleShot(true);
-    connect(&step_, &QTimer::timeout, this, &FreeModeRuns::step);
 }
 
 FreeModeRuns::~FreeModeRuns()
@@ -44,89 +43,81 @@ bool FreeModeRuns::write(const QList<Target>& targets, bool on, bool all)
 void FreeModeRuns::begin(Kind k)
 {
     kind_ = k;
-    next_ = 0;
     notDone_.clear();
     readOk_ = readOn_ = false;
-    // Held first, then the run waits by timer for the tick or exchange in flight to end.
+    // Held first, then the run takes the line in its turn, after the tick or run in flight.
     if (poller_ && !held_) {
         held_ = true;
         poller_->hold(kHold);
     }
-    step_.start(0);
+    run();
 }
 
-void FreeModeRuns::step()
+QCoro::Task<> FreeModeRuns::run()
 {
-    if (!link_) {
-        // The program is closing: nothing can be sent any more.
-        notDone_ = targets_.mid(next_);
-        readOk_ = false;
-        finish();
-        return;
-    }
-    if (poller_ && !poller_->lineIdle()) {
-        step_.start(kLineWaitMs);
-        return;
-    }
-    if (next_ >= targets_.size()) {
-        finish();
-        return;
-    }
-    QPointer<FreeModeRuns> vivo(this);
-    const Target t = targets_.at(next_++);
-    if (kind_ == Kind::Read) {
-        link_->setPayload(std::string(frame::kPayloadChars, '0'));
-        // Only a validated reply is decoded: its echo proves it came from this timer for this read.
-        const bool ok = link_->ENVIATRAMA(t.endereco, frame::cmd_ler, reg_modo_gratis, 1) == 1;
-        if (!vivo) return;
-        readOk_ = ok && link_;
-        readOn_ = readOk_ && link_->replyData()[0] != 0;
+    // The line is the run's until its last frame: no other run writes between its retries. The
+    // run's end with its page (this object's) drops it with the line.
+    if (link_) {
+        LineLease line = co_await link_->acquire(this);
+        for (const Target& t : std::as_const(targets_)) {
+            if (!link_) {
+                // The program is closing: nothing can be sent any more.
+                notDone_ << t;
+                readOk_ = false;
+                continue;
+            }
+            if (kind_ == Kind::Read) {
+                link_->setPayload(std::string(frame::kPayloadChars, '0'));
+                // Only a validated reply is decoded: its echo proves it came from this timer for this read.
+                const bool ok = co_await link_->ENVIATRAMA(t.endereco, frame::cmd_ler, reg_modo_gratis, 1) == 1;
+                readOk_ = ok && link_;
+                readOn_ = readOk_ && link_->replyData()[0] != 0;
+            } else {
+                if (all_) s_.mesa_actual = t.record;
+                const bool ok1 = co_await writeOne(t);
+                if (!ok1) notDone_ << t;
+            }
+        }
     } else {
-        if (all_) s_.mesa_actual = t.record;
-        const bool ok = writeOne(t);
-        if (!vivo) return;
-        if (!ok) notDone_ << t;
+        notDone_ = targets_;
     }
-    step_.start(0);
+    finish();
 }
 
-bool FreeModeRuns::writeByte(const QString& endereco, std::uint8_t reg, std::uint8_t value, int tries)
+QCoro::Task<bool> FreeModeRuns::writeByte(QString endereco, std::uint8_t reg, std::uint8_t value, int tries)
 {
     for (int i = 0; i < tries && link_; ++i) {
         link_->setPayload(frame::encodeByte(value) + std::string(frame::kPayloadChars - 2, '0'));
-        if (link_->ENVIATRAMA(endereco, frame::cmd_escrever, reg, 1) == 1) return true;
+        const bool ok2 = co_await link_->ENVIATRAMA(endereco, frame::cmd_escrever, reg, 1) == 1;
+        if (ok2) co_return true;
     }
-    return false;
+    co_return false;
 }
 
-bool FreeModeRuns::writeOne(const Target& t)
+QCoro::Task<bool> FreeModeRuns::writeOne(Target t)
 {
-    QPointer<FreeModeRuns> vivo(this);
     const std::uint8_t value = on_ ? 1 : 0;
     bool done = false;
     // Without programming mode the timer would not take the free mode: it is not sent then.
-    if (writeByte(t.endereco, reg_modo_programacao, 1, kTries)) {
-        if (!vivo) return false;
+    const bool ok3 = co_await writeByte(t.endereco, reg_modo_programacao, 1, kTries);
+    if (ok3) {
         if (all_) {
             // The second frame of a pair is the one that counts.
-            for (int pair = 0; pair < kPairs && !done && vivo && link_; ++pair) {
-                writeByte(t.endereco, reg_modo_gratis, value, 1);
-                if (!vivo) return false;
-                done = writeByte(t.endereco, reg_modo_gratis, value, 1);
+            for (int pair = 0; pair < kPairs && !done && link_; ++pair) {
+                co_await writeByte(t.endereco, reg_modo_gratis, value, 1);
+                done = co_await writeByte(t.endereco, reg_modo_gratis, value, 1);
             }
         } else {
-            done = writeByte(t.endereco, reg_modo_gratis, value, kTries);
+            done = co_await writeByte(t.endereco, reg_modo_gratis, value, kTries);
         }
     }
-    if (!vivo) return false;
     // Programming mode is always turned off again, whatever happened before.
-    const bool closed = writeByte(t.endereco, reg_modo_programacao, 0, kTries);
-    return done && closed;
+    const bool closed = co_await writeByte(t.endereco, reg_modo_programacao, 0, kTries);
+    co_return done && closed;
 }
 
 void FreeModeRuns::finish()
 {
-    step_.stop();
     const Kind k = kind_;
     kind_ = Kind::None;
     if (k == Kind::Write && all_) s_.mesa_actual = kMaxTables;

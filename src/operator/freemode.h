@@ -1,15 +1,14 @@
 #pragma once
 // The table timers' free mode (register 191): one read of a chosen timer, or a write to one
 // timer or to every active timer, inside the programming bracket (register 186 on, then off).
-// A run holds the polling from its start to its end, waits for the line to be idle before
-// each timer and never leaves a frame of its own half done, so no polling frame comes
-// between its frames.
+// A run holds the polling from its start to its end and takes the line for the whole run, so
+// no polling or other run's frame comes between its frames.
 #include "link/state.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
+#include <QCoro/QCoroTask>
 
 namespace zozi {
 
@@ -51,20 +50,18 @@ signals:
 private:
     enum class Kind { None, Read, Write };
     void begin(Kind k);
-    void step();
+    QCoro::Task<> run();
     void finish();
     // One write of one byte; true when acknowledged within tries attempts.
-    bool writeByte(const QString& endereco, std::uint8_t reg, std::uint8_t value, int tries);
-    bool writeOne(const Target& t);
+    QCoro::Task<bool> writeByte(QString endereco, std::uint8_t reg, std::uint8_t value, int tries);
+    QCoro::Task<bool> writeOne(Target t);
 
     SharedState& s_;
     QPointer<Link> link_;
     QPointer<Poller> poller_;
-    QTimer step_;
     bool held_ = false;
     Kind kind_ = Kind::None;
     QList<Target> targets_;
-    int next_ = 0;
     bool on_ = false;
     bool all_ = false;
     QList<Target> notDone_;

@@ -472,6 +472,7 @@ QString Form_prog_contadores::describe(const TariffRuns::Failure& f) const
     QString step;
     switch (f.step) {
     case S::StateRead: step = tr4({"estado do jogo não lido", "game state not read", "estado del juego no leído", "état du jeu non lu"}, i); break;
+    case S::InPlay: step = tr4({"jogo começado durante a programação", "game started during programming", "juego empezado durante la programación", "partie commencée pendant la programmation"}, i); break;
     case S::ModeOn: step = tr4({"modo de programação não aceite", "programming mode not accepted", "modo de programación no aceptado", "mode de programmation non accepté"}, i); break;
     case S::TimerPrice: step = tr4({"tarifa %1 não aceite", "price %1 not accepted", "tarifa %1 no aceptada", "tarif %1 non accepté"}, i).arg(f.price); break;
     case S::DisplayOpen: step = tr4({"mostrador não abriu a programação", "display did not open programming", "el visor no abrió la programación", "l'afficheur n'a pas ouvert la programmation"}, i); break;

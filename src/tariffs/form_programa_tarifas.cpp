@@ -25,22 +25,23 @@ const QString kErro = QStringLiteral("Error while programming");
 const QString kHold = QStringLiteral("tarifas");
 } // namespace
 
-TariffLine tariffLineFor(Link& link, Poller& poller, std::function<bool()> outroOcupado)
+TariffLine tariffLineFor(Link& link, Poller& poller)
 {
     TariffLine l;
     // The screen may outlive the polling when the program closes.
     QPointer<Link> lk(&link);
     QPointer<Poller> pl(&poller);
-    l.livre = [lk, pl, outroOcupado] {
-        return lk && pl && !lk->busy() && !pl->inTick() && !(outroOcupado && outroOcupado());
+    l.tomar = [lk](QObject* owner) -> QCoro::Task<LineLease> {
+        if (!lk) co_return LineLease{};
+        co_return co_await lk->acquire(owner);
     };
     l.reter = [pl](bool on) {
         if (pl) on ? pl->hold(kHold) : pl->release(kHold);
     };
-    l.escrever = [lk](const QString& endereco, std::uint8_t registo, std::uint8_t quantidade, const std::string& dados) {
-        if (!lk) return 0;
+    l.escrever = [lk](QString endereco, std::uint8_t registo, std::uint8_t quantidade, std::string dados) -> QCoro::Task<int> {
+        if (!lk) co_return 0;
         lk->setPayload(dados);
-        return lk->ENVIATRAMA(endereco, frame::cmd_escrever, registo, quantidade);
+        co_return co_await lk->ENVIATRAMA(endereco, frame::cmd_escrever, registo, quantidade);
     };
     return l;
 }
@@ -115,29 +116,29 @@ void Form_programa_tarifas::Timer_tarifa_especial_Timer()
         close();
         return;
     }
-    // The polling is held first, then the pass waits, back in the event loop, for the
-    // exchange or tick in flight to end: it never talks over another exchange.
+    passagem();
+}
+
+QCoro::Task<> Form_programa_tarifas::passagem()
+{
+    // The polling is held first, then the pass takes the line in its turn: it never talks over
+    // another exchange, and nothing talks over its own.
     if (!retido_) {
         retido_ = true;
         line_.reter(true);
     }
-    if (!line_.livre()) {
-        Timer_tarifa_especial.start(10);
-        return;
-    }
-
     passando_ = true;
-    QPointer<Form_programa_tarifas> vivo(this);
     bool falhou = false;
     QStringList impossiveis;
-    for (int n = kPrimeiraTabela; n <= kUltimaTabela && vivo; ++n) {
+    {
+    LineLease linha = co_await line_.tomar(this);
+    for (int n = kPrimeiraTabela; n <= kUltimaTabela; ++n) {
         for (const bool especial : {true, false}) {
             // Read at the moment the pass comes to it: a tile may flag or drop it meanwhile.
             bool& pedidoFlag = especial ? s_.programar_tarifa_especial[n] : s_.programar_tarifa_normal[n];
             if (!pedidoFlag) continue;
             QString porque;
-            const Resultado r = programa(n, especial, &porque);
-            if (!vivo) return;
+            const Resultado r = co_await programa(n, especial, &porque);
             bool& flag = especial ? s_.programar_tarifa_especial[n] : s_.programar_tarifa_normal[n];
             if (r == Resultado::Falhou) {
                 // Left pending; the other tables go on and this one is tried again later.
@@ -159,6 +160,7 @@ void Form_programa_tarifas::Timer_tarifa_especial_Timer()
             }
         }
     }
+    }
     passando_ = false;
     retido_ = false;
     line_.reter(false);
@@ -171,7 +173,7 @@ void Form_programa_tarifas::Timer_tarifa_especial_Timer()
         // Out of the operator's way; the next tile request brings it forward again.
         hide();
         Timer_tarifa_especial.start(retryMs_);
-        return;
+        co_return;
     }
     avisado_ = false;
     if (pendente())
@@ -180,21 +182,22 @@ void Form_programa_tarifas::Timer_tarifa_especial_Timer()
         close();
 }
 
-bool Form_programa_tarifas::escreveAteAceitar(const QString& endereco, std::uint8_t registo, const std::string& dados)
+QCoro::Task<bool> Form_programa_tarifas::escreveAteAceitar(QString endereco, std::uint8_t registo, std::string dados)
 {
     for (int i = 0; i < kTentativasModo; ++i) {
-        if (i > 0) espera(10);
-        if (line_.escrever(endereco, registo, 1, dados) == 1) return true;
+        if (i > 0) co_await espera(10, this);
+        const bool ok1 = co_await line_.escrever(endereco, registo, 1, dados) == 1;
+        if (ok1) co_return true;
     }
-    return false;
+    co_return false;
 }
 
-Form_programa_tarifas::Resultado Form_programa_tarifas::programa(int n, bool especial, QString* porque)
+QCoro::Task<Form_programa_tarifas::Resultado> Form_programa_tarifas::programa(int n, bool especial, QString* porque)
 {
     const QString endereco = s_.mesas[n - 1].endereco;
     if (endereco.isEmpty()) {
         *porque = QStringLiteral("Table %1: no timer").arg(n);
-        return Resultado::Impossivel;
+        co_return Resultado::Impossivel;
     }
     std::array<int, 10> precos{};
     try {
@@ -204,34 +207,37 @@ Form_programa_tarifas::Resultado Form_programa_tarifas::programa(int n, bool esp
                              {n});
         if (!q.next()) {
             *porque = QStringLiteral("Table %1: no prices stored").arg(n);
-            return Resultado::Impossivel;
+            co_return Resultado::Impossivel;
         }
         for (int p = 0; p < 10; ++p) {
             precos[std::size_t(p)] = centsFromStored(q.value(p));
             if (precos[std::size_t(p)] < 0) {
                 *porque = QStringLiteral("Table %1: price %2 \"%3\" is not valid").arg(n).arg(p + 1).arg(q.value(p).toString());
-                return Resultado::Impossivel;
+                co_return Resultado::Impossivel;
             }
         }
     } catch (const db::DbError& e) {
         // The database may come back: tried again like a timer that did not answer.
         *porque = e.message();
-        return Resultado::Falhou;
+        co_return Resultado::Falhou;
     }
 
     // All ten prices are known good before the bracket opens: a set is never cut short by them.
     std::string dados(frame::kPayloadChars, '0');
     dados[0] = '1';
-    if (!escreveAteAceitar(endereco, reg_modo_programacao, dados)) return Resultado::Falhou;
+    const bool ok2 = co_await escreveAteAceitar(endereco, reg_modo_programacao, dados);
+    if (!ok2) co_return Resultado::Falhou;
     for (int p = 1; p <= 10; ++p) {
         const int v = precos[std::size_t(p - 1)];
         dados = prices::payload(v);
-        if (line_.escrever(endereco, prices::reg_tarifa(p), 2, dados) != 1) return Resultado::Falhou;
+        const bool ok3 = co_await line_.escrever(endereco, prices::reg_tarifa(p), 2, dados) == 1;
+        if (!ok3) co_return Resultado::Falhou;
     }
     dados[0] = '0';
     dados[1] = '0';
-    if (!escreveAteAceitar(endereco, reg_modo_programacao, dados)) return Resultado::Falhou;
-    return Resultado::Programado;
+    const bool ok4 = co_await escreveAteAceitar(endereco, reg_modo_programacao, dados);
+    if (!ok4) co_return Resultado::Falhou;
+    co_return Resultado::Programado;
 }
 
 void Form_programa_tarifas::closeEvent(QCloseEvent* e)

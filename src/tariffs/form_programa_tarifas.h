@@ -5,6 +5,9 @@
 // is left to do. A table whose timer did not accept its prices stays pending and is tried again.
 #include "link/state.h"
 
+#include "link/exchange.h"
+
+#include <QCoro/QCoroTask>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -19,18 +22,18 @@ class Poller;
 
 // How the screen reaches the serial line.
 struct TariffLine {
-    // No other exchange is in flight or about to continue (no polling tick under way).
-    std::function<bool()> livre;
+    // Takes the line for owner: ends once every earlier user has given it back.
+    std::function<QCoro::Task<LineLease>(QObject* owner)> tomar;
     // true: the polling starts no new tick; false: it may again.
     std::function<void(bool)> reter;
     // One write (command 2) to a timer with the twelve payload characters; 1 when acknowledged.
-    std::function<int(const QString& endereco, std::uint8_t registo, std::uint8_t quantidade, const std::string& dados)>
+    std::function<QCoro::Task<int>(QString endereco, std::uint8_t registo, std::uint8_t quantidade, std::string dados)>
         escrever;
 };
 
-// The real line: the program's link, held free of polling ticks while the screen writes.
-// outroOcupado: anything else that talks to the devices meanwhile (the please-wait window).
-TariffLine tariffLineFor(Link& link, Poller& poller, std::function<bool()> outroOcupado);
+// The real line: the program's link, taken from the arbiter while the screen writes, with the
+// polling held.
+TariffLine tariffLineFor(Link& link, Poller& poller);
 
 // Cents from a stored price (prices::centsFromStored): whole cents as stored, or a price text with a decimal comma
 // ("1,50"); -1 when it is not a price the timer can take (0..65535 cents).
@@ -53,6 +56,7 @@ public:
     void Timer_tarifa_especial_Timer();
 
     bool pendente() const;
+    bool passando() const { return passando_; }
     // Pause before a table whose timer failed is tried again.
     void setRetryMs(int ms) { retryMs_ = ms; }
     // Opening and closing writes are repeated this many times at most.
@@ -68,8 +72,9 @@ protected:
 
 private:
     enum class Resultado { Programado, Falhou, Impossivel };
-    Resultado programa(int n, bool especial, QString* porque);
-    bool escreveAteAceitar(const QString& endereco, std::uint8_t registo, const std::string& dados);
+    QCoro::Task<> passagem();
+    QCoro::Task<Resultado> programa(int n, bool especial, QString* porque);
+    QCoro::Task<bool> escreveAteAceitar(QString endereco, std::uint8_t registo, std::string dados);
 
     SharedState& s_;
     int idioma_;

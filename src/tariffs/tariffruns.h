@@ -1,7 +1,7 @@
 #pragma once
 // The tariff screen's device runs: reading a timer's ten prices, and programming ten prices
 // into one timer or every active timer (and their active displays). A run holds the polling
-// from start to end, waits for the line to be idle before each timer, bounds every repeat and
+// from start to end, takes the line for the whole run, bounds every repeat and
 // reports each timer that failed, by step; the other timers go on.
 #include "prices.h"
 #include "link/state.h"
@@ -9,7 +9,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
+#include <QCoro/QCoroTask>
+#include <optional>
 
 namespace zozi {
 
@@ -26,7 +27,7 @@ public:
         QString endereco_disp;    // display
         bool activo_disp = false;
     };
-    enum class Step { StateRead, ModeOn, TimerPrice, DisplayOpen, DisplayPrice, DisplayClose, ModeOff, PriceRead };
+    enum class Step { StateRead, InPlay, ModeOn, TimerPrice, DisplayOpen, DisplayPrice, DisplayClose, ModeOff, PriceRead };
     struct Failure {
         Target target;
         Step step = Step::StateRead;
@@ -58,26 +59,26 @@ signals:
 private:
     enum class Kind { None, Read, Program };
     void begin(Kind k);
-    void step();
+    QCoro::Task<> run();
+    QCoro::Task<> readAll();
+    QCoro::Task<> programAll();
+    // The timer's game state: in play or not; nothing when it could not be read.
+    QCoro::Task<std::optional<bool>> inPlay(Target t);
     void finish();
-    bool exchange(const QString& endereco, std::uint8_t command, std::uint8_t reg, std::uint8_t count,
-                  const std::string& dados, int tries, int pauseMs);
-    std::optional<int> readPrice(const Target& t, int n);
+    QCoro::Task<bool> exchange(QString endereco, std::uint8_t command, std::uint8_t reg, std::uint8_t count,
+                               std::string dados, int tries, int pauseMs);
+    QCoro::Task<std::optional<int>> readPrice(Target t, int n);
     // The whole sequence for one timer; false with the failing step in *f.
-    bool programOne(const Target& t, Failure* f);
+    QCoro::Task<bool> programOne(Target t, Failure* f);
 
     SharedState& s_;
     QPointer<Link> link_;
     QPointer<Poller> poller_;
-    QTimer step_;
     bool held_ = false;
     Kind kind_ = Kind::None;
     QList<Target> targets_;
     prices::Set cents_{};
     bool all_ = false;
-    // Programming: the game states are read first (phase 0), then the timers are written.
-    int phase_ = 0;
-    int next_ = 0;
     QList<Target> ready_;
     QList<Target> programmed_;
     QList<Failure> failures_;

@@ -1,3 +1,4 @@
+#include <QCoro/QCoroTask>
 // The cash-up's money decisions without a serial line: which counters are booked after a
 // clearing write that was not acknowledged, and how the booking treats the installation rows.
 #include "cashup/cashup.h"
@@ -28,20 +29,20 @@ struct FakeLine : CashUpLine {
     bool landing = false;
     int writes = 0;
 
-    std::optional<quint64> read(Kind, int, const QString& e, std::uint8_t reg, int) override
+    QCoro::Task<std::optional<quint64>> read(Kind, int, QString e, std::uint8_t reg, int) override
     {
-        if (mute.count(reg)) return std::nullopt;
-        return regs[e][reg];
+        if (mute.count(reg)) co_return std::nullopt;
+        co_return regs[e][reg];
     }
-    bool write(Kind, int, const QString& e, std::uint8_t reg, int, quint64 value) override
+    QCoro::Task<bool> write(Kind, int, QString e, std::uint8_t reg, int, quint64 value) override
     {
         ++writes;
         if (deaf.count(reg)) {
             if (landing) regs[e][reg] = value;
-            return false;
+            co_return false;
         }
         regs[e][reg] = value;
-        return true;
+        co_return true;
     }
 };
 
@@ -117,10 +118,11 @@ private slots:
         // failed write when the read-back is not to answer.
         FakeLine* l = &line;
         const int before = l->writes;
-        host.pause = [&](int) {
+        host.pause = [&](int) -> QCoro::Task<> {
             if (!readBack && l->writes > 3) l->mute = {61, 64, 67, 72};
+            co_return;
         };
-        QVERIFY(run.run());
+        QVERIFY(QCoro::waitFor(run.run()));
         QCOMPARE(int(run.ending()), int(Ending::Booked));
         QVERIFY(line.writes - before <= 2 + 3 + 12 + 6); // every write bounded by its tries
         QCOMPARE(value(QStringLiteral("SELECT total_08 FROM TBValoresDiarios")), qint64(200));
@@ -143,7 +145,7 @@ private slots:
         // Counts beyond 32 bits add exactly.
         d.exec(QStringLiteral("UPDATE TbContadores SET total_00=? WHERE id=1"), {qint64(1) << 33});
         CashUp run(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
-        QVERIFY(run.run());
+        QVERIFY(QCoro::waitFor(run.run()));
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM TBValoresDiarios")), qint64(1));
         QCOMPARE(value(QStringLiteral("SELECT total_00 FROM TbContadores WHERE id=1")), (qint64(1) << 33) + 100);
         QCOMPARE(value(QStringLiteral("SELECT total_00 FROM TbContadores WHERE id=2")), qint64(0));
@@ -177,7 +179,7 @@ private slots:
         db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("UPDATE Tbrecebido SET valor=250"));
         s.total_recebido = 250;
         CashUp run(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
-        QVERIFY(run.run());
+        QVERIFY(QCoro::waitFor(run.run()));
         QCOMPARE(line.writes, 0);
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM TBDatas WHERE CONTADOR=0 AND MAQUINA=0 AND recebido=250")), qint64(1));
         QCOMPARE(value(QStringLiteral("SELECT valor FROM Tbrecebido")), qint64(0));
@@ -189,7 +191,7 @@ private slots:
         table(0, QStringLiteral("A100001"), QStringLiteral("1"));
         QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("ValoresDiarios.xlsx")));
         CashUp run(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
-        QVERIFY(run.run());
+        QVERIFY(QCoro::waitFor(run.run()));
         QCOMPARE(int(run.ending()), int(Ending::Booked));
         QCOMPARE(value(QStringLiteral("SELECT total_00 FROM TbContadores")), qint64(100));
         QVERIFY(told.join(QLatin1Char(' ')).contains(QStringLiteral("livro dos valores diários")));
@@ -201,7 +203,7 @@ private slots:
         table(0, QStringLiteral("A100001"), QStringLiteral("1"));
         db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("DELETE FROM Tbrecebido"));
         CashUp run(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
-        QVERIFY(run.run());
+        QVERIFY(QCoro::waitFor(run.run()));
         QCOMPARE(int(run.ending()), int(Ending::DatabaseFailed));
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM TBValoresDiarios")), qint64(0));
         QCOMPARE(value(QStringLiteral("SELECT total_00 FROM TbContadores")), qint64(0));

@@ -50,8 +50,9 @@ struct RunningHall {
         // The hooks the main screen gives the end of the tick.
         MainContext& c = ctx();
         main()->onConfigScreen = [&c](int code) { showConfigScreen(c, code); };
-        main()->onMessageSend = [&c] { serveMessageRequest(c, MessageRun::Send); };
-        main()->onMessageRead = [&c] { serveMessageRequest(c, MessageRun::Read); };
+        Form_contadores* m = main();
+        main()->onMessageSend = [&c, m]() -> QCoro::Task<> { co_await serveMessageRequest(c, MessageRun::Send, m); };
+        main()->onMessageRead = [&c, m]() -> QCoro::Task<> { co_await serveMessageRequest(c, MessageRun::Read, m); };
         return waitTicks(2);
     }
 

@@ -85,7 +85,7 @@ private slots:
         QVERIFY(!e->isVisible());
         QTRY_VERIFY(e->isVisible());
         QVERIFY(h.poller().ticks() > ticks);
-        QVERIFY(!h.state().pedido_ler); // the tick between re-read the installation
+        QTRY_VERIFY(!h.state().pedido_ler); // the tick between re-reads the installation
         QCOMPARE(e->modo_edicao(), 0);
         QVERIFY(e->Text_nmesa->text().isEmpty());
         QVERIFY(h.pollingStaysStopped());

@@ -19,7 +19,9 @@ public:
     explicit FakeMessages(Ending e) : ending(e) {}
     Ending ending;
     int started = 0;
+    int stopped = 0;
     void startSend(WorkDone done) override { run(std::move(done)); }
+    void stopRun() override { ++stopped; }
     void startRead(WorkDone done) override { run(std::move(done)); }
     int runBoundMs() const override { return 300; }
 
@@ -184,15 +186,16 @@ private slots:
         bool heldWhileRunning = false;
         bool rereadAsked = false;
         int runs = 0;
-        h.main()->onCashUp = [&] {
+        h.main()->onCashUp = [&]() -> QCoro::Task<> {
             h.state().pedido_ler = false;
             try {
-                runCashUpHeld(h.state(), h.poller(), [&] {
+                std::function<QCoro::Task<bool>()> work = [&]() -> QCoro::Task<bool> {
                     ++runs;
                     heldWhileRunning = h.state().fecho_em_curso && !h.poller().running();
                     if (ending == 2) throw std::runtime_error("printer gone");
-                    return ending == 0;
-                });
+                    co_return ending == 0;
+                };
+                co_await runCashUpHeld(h.state(), h.poller(), h.program->link(), std::move(work));
             } catch (const std::runtime_error&) {
             }
             rereadAsked = h.state().pedido_ler;
@@ -240,6 +243,7 @@ private slots:
         const bool toldOperator = h.main()->shownMessages.contains(send ? QStringLiteral("O envio das mensagens não terminou!")
                                                                         : QStringLiteral("A leitura das mensagens não terminou!"));
         QCOMPARE(toldOperator, ending == FakeMessages::NeverEnds);
+        QCOMPARE(fake->stopped, ending == FakeMessages::NeverEnds ? 1 : 0); // a run past its bound is stopped
     }
 };
 

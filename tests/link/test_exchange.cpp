@@ -1,3 +1,4 @@
+#include <QCoro/QCoroTask>
 #include "link/exchange.h"
 #include "support/hall_fixture.h"
 
@@ -53,7 +54,7 @@ private slots:
                                       std::span(regs.data(), 5)));
         s->mesas[0].timeouts_contador = 7;
         QSignalSpy led(link.get(), &Link::ledChanged);
-        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 1);
+        QCOMPARE(QCoro::waitFor(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5)), 1);
         const auto d = link->replyData();
         QCOMPARE(frame::littleEndian(d, 2, 3), 0x04D2u);
         QCOMPARE(int(d[1]), 1);
@@ -67,7 +68,7 @@ private slots:
 
     void displayRequestsStartWithStar()
     {
-        QCOMPARE(link->ENVIATRAMA(display1, frame::cmd_ler, 4, 3), 1);
+        QCOMPARE(QCoro::waitFor(link->ENVIATRAMA(display1, frame::cmd_ler, 4, 3)), 1);
         QVERIFY(hall->requests().value(0).startsWith(QLatin1Char('*')));
     }
 
@@ -77,7 +78,7 @@ private slots:
         s->mesa_actual = 1; // the polling may point elsewhere: the addressed timer is charged
         QElapsedTimer t;
         t.start();
-        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 0);
+        QCOMPARE(QCoro::waitFor(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5)), 0);
         QVERIFY(t.elapsed() >= 950);
         QCOMPARE(link->contador_tout(), 1);
         QCOMPARE(s->mesas[0].timeouts_contador, qint16(1));
@@ -105,7 +106,7 @@ private slots:
         QFETCH(int, rejected);
         QFETCH(int, charged);
         hall->sim.setFault(sim::Simulator::tableTimerSerial(1), {FaultKind(kind), remaining});
-        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), result);
+        QCOMPARE(QCoro::waitFor(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5)), result);
         QCOMPARE(int(link->contador_tramas()), sent);
         QCOMPARE(int(link->contador_bf()), rejected);
         QCOMPARE(int(s->mesas[0].timeouts_contador), charged);
@@ -118,7 +119,7 @@ private slots:
     {
         link->timing().replyTimeoutMs = 200;
         hall->sim.setFault(sim::Simulator::tableTimerSerial(1), {FaultKind::BadStart});
-        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 0);
+        QCOMPARE(QCoro::waitFor(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5)), 0);
         QCOMPARE(link->contador_bf(), qint64(0));
         QCOMPARE(link->contador_tout(), 1);
     }
@@ -127,17 +128,80 @@ private slots:
     {
         hall->sim.setFault(sim::Simulator::tableTimerSerial(1), {FaultKind::Delay, 1, 300});
         int inner = -1;
-        QTimer::singleShot(50, [&] { inner = link->ENVIATRAMA(timer2, frame::cmd_ler, 35, 5); });
-        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 1);
+        QTimer::singleShot(50, [&] { inner = QCoro::waitFor(link->ENVIATRAMA(timer2, frame::cmd_ler, 35, 5)); });
+        QCOMPARE(QCoro::waitFor(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5)), 1);
         QCOMPARE(inner, 0);
         QCOMPARE(hall->requests().size(), 1);
         QCOMPARE(link->contador_tramas(), 1.0);
     }
 
+    // Runs that take the line get it in the order they asked, and one run's frames never come
+    // between another's, whatever their devices' replies take.
+    void takersGetTheLineInTurnAndNeverInterleave()
+    {
+        hall->sim.setFault(sim::Simulator::tableTimerSerial(1), {FaultKind::Delay, 3, 100});
+        QObject first, second;
+        QStringList done;
+        auto run = [this, &done](QObject* owner, QString address, QString name) -> QCoro::Task<> {
+            LineLease line = co_await link->acquire(owner);
+            for (int i = 0; i < 3; ++i) {
+                co_await link->ENVIATRAMA(address, frame::cmd_ler, 35, 5);
+                done << name;
+            }
+        };
+        QCoro::Task<> a = run(&first, timer1, QStringLiteral("a"));
+        QCoro::Task<> b = run(&second, timer2, QStringLiteral("b"));
+        QVERIFY(link->lineTaken());
+        QCOMPARE(link->waitingForLine(), 1);
+        QCoro::waitFor(std::move(b));
+        QCOMPARE(done, (QStringList{"a", "a", "a", "b", "b", "b"}));
+        const QStringList sent = hall->requests();
+        QCOMPARE(sent.size(), 6);
+        for (int i = 0; i < 6; ++i) QVERIFY(sent[i].mid(1, 7) == (i < 3 ? timer1 : timer2));
+        QVERIFY(!link->lineTaken());
+    }
+
+    // A screen closed in the middle of its run: the run is never resumed into the freed screen,
+    // its exchange ends, and the line passes on at once; a taker gone before its turn is skipped.
+    void ownerGoneMidRunGivesTheLineOn()
+    {
+        hall->sim.setFault(sim::Simulator::tableTimerSerial(1), {FaultKind::Delay, 1, 300});
+        auto screen = std::make_unique<QObject>();
+        auto queued = std::make_unique<QObject>();
+        bool resumed = false;
+        bool queuedRan = false;
+        auto closing = [this, &resumed](QObject* owner) -> QCoro::Task<> {
+            LineLease line = co_await link->acquire(owner);
+            co_await link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5);
+            resumed = true;
+        };
+        auto skipped = [this, &queuedRan](QObject* owner) -> QCoro::Task<> {
+            LineLease line = co_await link->acquire(owner);
+            queuedRan = true;
+        };
+        closing(screen.get());
+        skipped(queued.get());
+        QVERIFY(link->busy());
+        queued.reset();
+        screen.reset();
+        QVERIFY(!link->busy());
+        QVERIFY(!link->lineTaken());
+
+        QObject next;
+        auto after = [this, &next]() -> QCoro::Task<int> {
+            LineLease line = co_await link->acquire(&next);
+            co_return co_await link->ENVIATRAMA(timer2, frame::cmd_ler, 35, 5);
+        };
+        QCOMPARE(QCoro::waitFor(after()), 1);
+        QVERIFY(!resumed);
+        QVERIFY(!queuedRan);
+        QVERIFY(!link->lineTaken());
+    }
+
     void closedPortSendsNothing()
     {
         link->closePort();
-        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 0);
+        QCOMPARE(QCoro::waitFor(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5)), 0);
         QCOMPARE(link->contador_tramas(), 0.0);
         QCOMPARE(link->contador_tout(), 0);
         QVERIFY(hall->requests().isEmpty());
@@ -154,15 +218,15 @@ private slots:
     {
         QFETCH(int, baud);
         QVERIFY(link->openPort(hall->link, baud));
-        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 1);
+        QCOMPARE(QCoro::waitFor(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5)), 1);
     }
 
     void vanishedAdapterIsReopened()
     {
         hall->sim.closeLink();
-        QTRY_VERIFY_WITH_TIMEOUT(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5) == 0 && !link->isOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5)) == 0 && !link->isOpen(), 5000);
         QVERIFY(hall->sim.openLink(hall->link));
-        QTRY_VERIFY_WITH_TIMEOUT(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5) == 1, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(QCoro::waitFor(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5)) == 1, 8000);
     }
 
     void missingPortFailsClearly()
@@ -193,14 +257,14 @@ private slots:
             QVERIFY(!link->openPort(hall->link, 19200));
         } else {
             QVERIFY(hall->sim.setFault(sim::Simulator::tableTimerSerial(1), {FaultKind::CorruptChecksum}));
-            QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 0);
+            QCOMPARE(QCoro::waitFor(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5)), 0);
             QVERIFY(hall->sim.clearFaults(sim::Simulator::tableTimerSerial(1)));
         }
         QVERIFY(link->lineDown());
         QVERIFY(link->downSince().isValid());
         QCOMPARE(changes.size(), 1);
         QCOMPARE(changes.at(0).at(0).toBool(), false);
-        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 0); // at once, nothing sent
+        QCOMPARE(QCoro::waitFor(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5)), 0); // at once, nothing sent
         QTest::qWait(300);
         QVERIFY(link->lineDown()); // still gone: still down, said once
 
@@ -208,7 +272,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!link->lineDown(), 3000);
         QCOMPARE(changes.size(), 2);
         QCOMPARE(changes.at(1).at(0).toBool(), true);
-        QCOMPARE(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5), 1);
+        QCOMPARE(QCoro::waitFor(link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5)), 1);
     }
 
     void closedOnPurposeIsNotRetried()
@@ -251,9 +315,9 @@ private slots:
         QSignalSpy resume(link.get(), &Link::resumeRequested);
         QSignalSpy machineOff(link.get(), &Link::machineSwitchedOff);
         QSignalSpy lightOff(link.get(), &Link::lightSwitchedOff);
-        for (int i = 1; i < limit; ++i) link->ENVIATRAMA(address, frame::cmd_ler, 0, 1);
+        for (int i = 1; i < limit; ++i) QCoro::waitFor(link->ENVIATRAMA(address, frame::cmd_ler, 0, 1));
         QVERIFY(active());
-        link->ENVIATRAMA(address, frame::cmd_ler, 0, 1);
+        QCoro::waitFor(link->ENVIATRAMA(address, frame::cmd_ler, 0, 1));
         QVERIFY(!active());
         QCOMPARE(resume.count(), device == "B" ? 0 : 1);
         QCOMPARE(machineOff.count(), device == "B" ? 1 : 0);
@@ -268,14 +332,14 @@ private slots:
         link->timing().afterWaitMs = 0;
         const QString serial = sim::Simulator::tableDisplaySerial(1);
         hall->sim.setFault(serial, {FaultKind::Silent});
-        for (int i = 1; i < kDisplayTimeoutLimit; ++i) link->ENVIATRAMA(display1, frame::cmd_ler, 4, 1);
+        for (int i = 1; i < kDisplayTimeoutLimit; ++i) QCoro::waitFor(link->ENVIATRAMA(display1, frame::cmd_ler, 4, 1));
         hall->sim.clearFaults(serial);
         // The good reply gets the usual wait: a busy machine must not turn it into a timeout.
         link->timing().replyTimeoutMs = normalTimeoutMs;
-        QCOMPARE(link->ENVIATRAMA(display1, frame::cmd_ler, 4, 1), 1);
+        QCOMPARE(QCoro::waitFor(link->ENVIATRAMA(display1, frame::cmd_ler, 4, 1)), 1);
         link->timing().replyTimeoutMs = 2;
         hall->sim.setFault(serial, {FaultKind::Silent});
-        for (int i = 1; i < kDisplayTimeoutLimit; ++i) link->ENVIATRAMA(display1, frame::cmd_ler, 4, 1);
+        for (int i = 1; i < kDisplayTimeoutLimit; ++i) QCoro::waitFor(link->ENVIATRAMA(display1, frame::cmd_ler, 4, 1));
         QVERIFY(s->mesas[0].activo_disp);
     }
 
@@ -285,7 +349,7 @@ private slots:
         link->timing().afterWaitMs = 0;
         s->fecho_em_curso = true;
         hall->sim.setFault(sim::Simulator::tableDisplaySerial(1), {FaultKind::Silent});
-        for (int i = 0; i < kDisplayTimeoutLimit; ++i) link->ENVIATRAMA(display1, frame::cmd_ler, 4, 1);
+        for (int i = 0; i < kDisplayTimeoutLimit; ++i) QCoro::waitFor(link->ENVIATRAMA(display1, frame::cmd_ler, 4, 1));
         QVERIFY(s->mesas[0].activo_disp);
         QCOMPARE(s->mesas[0].timeouts_disp, qint16(0));
     }
@@ -295,9 +359,9 @@ private slots:
         link->timing().replyTimeoutMs = 1;
         link->timing().afterWaitMs = 0;
         const QString stranger = QStringLiteral("A999999");
-        for (int i = 0; i < 999; ++i) link->ENVIATRAMA(stranger, frame::cmd_ler, 0, 1);
+        for (int i = 0; i < 999; ++i) QCoro::waitFor(link->ENVIATRAMA(stranger, frame::cmd_ler, 0, 1));
         QCOMPARE(link->contador_tout(), 999);
-        link->ENVIATRAMA(stranger, frame::cmd_ler, 0, 1);
+        QCoro::waitFor(link->ENVIATRAMA(stranger, frame::cmd_ler, 0, 1));
         QCOMPARE(link->contador_tout(), 0);
     }
 };

@@ -1,3 +1,4 @@
+#include <QCoro/QCoroTask>
 // The program's start-up and polling against the simulated hall, over a real pseudo-terminal.
 #include "common/db.h"
 #include "install/form_comunicacao.h"
@@ -91,9 +92,9 @@ private slots:
         QVERIFY(run.start(1, 0));
         QVERIFY(run.ticks(1));
         int calls = 0;
-        run.main().onCashUp = [&] {
+        run.main().onCashUp = [&]() -> QCoro::Task<> {
             ++calls;
-            run.program->link().ENVIATRAMA(addressOf(sim::Simulator::tableTimerSerial(1)), frame::cmd_ler, 35, 1);
+            co_await run.program->link().ENVIATRAMA(addressOf(sim::Simulator::tableTimerSerial(1)), frame::cmd_ler, 35, 1);
             throw std::runtime_error(calls < 3 ? "drawer jammed" : "printer on fire");
         };
         const QString timer = addressOf(sim::Simulator::tableTimerSerial(1));

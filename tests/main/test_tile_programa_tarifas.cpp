@@ -3,7 +3,10 @@
 #include "tariffs/form_programa_tarifas.h"
 #include "tile_fixture.h"
 
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QPointer>
+#include <QTimer>
 
 using namespace zozi;
 using namespace zozi::testing;
@@ -24,14 +27,22 @@ struct FakeLine {
     int holds = 0;
     std::function<bool(const Write&)> fail = [](const Write&) { return false; };
 
+    QTimer gate; // fires when a taken line is given free
+
     TariffLine line()
     {
         TariffLine l;
-        l.livre = [this] { return free; };
+        l.tomar = [this](QObject*) -> QCoro::Task<LineLease> {
+            if (!free) {
+                gate.start(std::chrono::hours(1));
+                co_await gate;
+            }
+            co_return LineLease{};
+        };
         l.reter = [this](bool on) { holds += on ? 1 : -1; };
-        l.escrever = [this](const QString& a, std::uint8_t reg, std::uint8_t count, const std::string& d) {
+        l.escrever = [this](QString a, std::uint8_t reg, std::uint8_t count, std::string d) -> QCoro::Task<int> {
             writes << Write{a, reg, count, QString::fromStdString(d)};
-            return fail(writes.last()) ? 0 : 1;
+            co_return fail(writes.last()) ? 0 : 1;
         };
         return l;
     }
@@ -60,12 +71,13 @@ class TestTileProgramaTarifas : public QObject {
     Q_OBJECT
     std::unique_ptr<DataFolder> folder;
     SharedState state;
-    FakeLine fake;
+    std::unique_ptr<FakeLine> fakePtr;
+    FakeLine& fake() { return *fakePtr; }
     QStringList messages;
 
     Form_programa_tarifas* open()
     {
-        auto* f = new Form_programa_tarifas(state, 1, fake.line());
+        auto* f = new Form_programa_tarifas(state, 1, fake().line());
         f->avisar = [this](const QString&, const QString& text) { messages << text; };
         f->Form_Load();
         return f;
@@ -89,7 +101,7 @@ private slots:
             state.mesas[n - 1].numero = QString::number(n);
             state.mesas[n - 1].endereco = address(n);
         }
-        fake = FakeLine{};
+        fakePtr = std::make_unique<FakeLine>();
         messages.clear();
     }
     void cleanup() { folder.reset(); }
@@ -106,24 +118,24 @@ private slots:
         QPointer<Form_programa_tarifas> f = open();
         f->Timer_tarifa_especial_Timer();
 
-        QCOMPARE(fake.regs(address(3)), kFullSet);
-        QCOMPARE(fake.regs(address(7)), kFullSet);
-        QCOMPARE(fake.regs(address(48)), kFullSet);
-        QCOMPARE(fake.writes.size(), 36);
+        QCOMPARE(fake().regs(address(3)), kFullSet);
+        QCOMPARE(fake().regs(address(7)), kFullSet);
+        QCOMPARE(fake().regs(address(48)), kFullSet);
+        QCOMPARE(fake().writes.size(), 36);
         // Table 3 first, then 7, then 48; each set inside its programming-mode bracket.
-        QCOMPARE(fake.writes[0].data, QStringLiteral("100000000000"));
-        QCOMPARE(fake.writes[1].data, QStringLiteral("690000000000"));   // 1,50 €
-        QCOMPARE(fake.writes[1].count, 2);
-        QCOMPARE(fake.writes[10].data, pricePayload(65535));
-        QCOMPARE(fake.writes[11].data, QStringLiteral("00FF00000000"));  // closing keeps price 10's high byte
-        QCOMPARE(fake.writes[12].address, address(7));
-        QCOMPARE(fake.writes[13].data, pricePayload(500));               // shipped normal price 1 of table 7
+        QCOMPARE(fake().writes[0].data, QStringLiteral("100000000000"));
+        QCOMPARE(fake().writes[1].data, QStringLiteral("690000000000"));   // 1,50 €
+        QCOMPARE(fake().writes[1].count, 2);
+        QCOMPARE(fake().writes[10].data, pricePayload(65535));
+        QCOMPARE(fake().writes[11].data, QStringLiteral("00FF00000000"));  // closing keeps price 10's high byte
+        QCOMPARE(fake().writes[12].address, address(7));
+        QCOMPARE(fake().writes[13].data, pricePayload(500));               // shipped normal price 1 of table 7
 
         QVERIFY(!state.programar_tarifa_especial[3] && !state.programar_tarifa_normal[7]
                 && !state.programar_tarifa_especial[48]);
         QVERIFY(state.tarifa_esp_activa_mesa[3] && !state.tarifa_esp_activa_mesa[7] && state.tarifa_esp_activa_mesa[48]);
         QVERIFY(stored(3) && !stored(7) && stored(48));
-        QCOMPARE(fake.holds, 0);
+        QCOMPARE(fake().holds, 0);
         QVERIFY(messages.isEmpty());
         QVERIFY(gone(f));
     }
@@ -134,7 +146,7 @@ private slots:
         state.programar_tarifa_especial[7] = true;
         bool timerAnswers = false;
         int openingRefusals = 0;
-        fake.fail = [&](const Write& w) {
+        fake().fail = [&](const Write& w) {
             if (w.address == address(7) && w.reg == 186 && w.data.startsWith('1') && openingRefusals < 2) {
                 ++openingRefusals;   // the bracket is tried again until accepted
                 return true;
@@ -143,10 +155,11 @@ private slots:
         };
         QPointer<Form_programa_tarifas> f = open();
         f->Timer_tarifa_especial_Timer();
+        QTRY_VERIFY(!f->passando());
 
         // Prices 1 and 2 went in, price 3 failed, the bracket stays open; table 7 was served all the same.
-        QCOMPARE(fake.regs(address(3)), (QList<int>{186, 4, 6, 8}));
-        QCOMPARE(fake.regs(address(7)), (QList<int>{186, 186, 186, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 186}));
+        QCOMPARE(fake().regs(address(3)), (QList<int>{186, 4, 6, 8}));
+        QCOMPARE(fake().regs(address(7)), (QList<int>{186, 186, 186, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 186}));
         QVERIFY(state.programar_tarifa_especial[3]);
         QVERIFY(!state.tarifa_esp_activa_mesa[3] && !stored(3));
         QVERIFY(state.tarifa_esp_activa_mesa[7] && stored(7));
@@ -156,16 +169,18 @@ private slots:
 
         // Still failing: not told again.
         f->Timer_tarifa_especial_Timer();
+        QTRY_VERIFY(!f->passando());
         QCOMPARE(messages.size(), 1);
 
         timerAnswers = true;
-        fake.writes.clear();
+        fake().writes.clear();
         f->Timer_tarifa_especial_Timer();
-        QCOMPARE(fake.regs(address(3)), kFullSet);
+        QTRY_VERIFY(gone(f));
+        QCOMPARE(fake().regs(address(3)), kFullSet);
         QVERIFY(!state.programar_tarifa_especial[3]);
         QVERIFY(state.tarifa_esp_activa_mesa[3] && stored(3));
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(fake.holds, 0);
+        QCOMPARE(fake().holds, 0);
         QVERIFY(gone(f));
     }
 
@@ -175,7 +190,7 @@ private slots:
         execSql(db::kTarifas, "UPDATE lista_contadores SET tarifa_esp4='abc' WHERE CONTADOR=5");
         QPointer<Form_programa_tarifas> f = open();
         f->Timer_tarifa_especial_Timer();
-        QVERIFY(fake.writes.isEmpty());
+        QVERIFY(fake().writes.isEmpty());
         QVERIFY(!state.programar_tarifa_especial[5]);
         QVERIFY(!state.tarifa_esp_activa_mesa[5] && !stored(5));
         QCOMPARE(messages.size(), 1);
@@ -186,18 +201,17 @@ private slots:
     void waitsUntilTheLineIsFree()
     {
         state.programar_tarifa_normal[12] = true;
-        fake.free = false;
+        fake().free = false;
         QPointer<Form_programa_tarifas> f = open();
         f->Timer_tarifa_especial_Timer();
-        QVERIFY(fake.writes.isEmpty());
-        QCOMPARE(fake.holds, 1);   // no new polling tick meanwhile
-        QVERIFY(f->Timer_tarifa_especial.isActive());
+        QVERIFY(fake().writes.isEmpty());
+        QCOMPARE(fake().holds, 1);   // no new polling tick meanwhile
 
-        fake.free = true;
-        f->Timer_tarifa_especial_Timer();
-        QCOMPARE(fake.regs(address(12)), kFullSet);
-        QCOMPARE(fake.holds, 0);
-        QVERIFY(gone(f));
+        fake().free = true;
+        fake().gate.start(0);
+        QTRY_COMPARE(fake().regs(address(12)), kFullSet);
+        QCOMPARE(fake().holds, 0);
+        QTRY_VERIFY(gone(f));
     }
 
     // From the tile's button to the stored switch and back to the tile.
@@ -217,7 +231,7 @@ private slots:
         Tile tile(ctx, 9);
         tile.modo_de_jogo(0);
         tile.Command_preco_esp_Click();
-        QCOMPARE(fake.regs(address(9)), kFullSet);
+        QCOMPARE(fake().regs(address(9)), kFullSet);
         QVERIFY(state.tarifa_esp_activa_mesa[9] && stored(9));
         tile.modo_de_jogo(1);
         QCOMPARE(tile.Cor(), QStringLiteral("49344"));
@@ -225,10 +239,10 @@ private slots:
         // The game ends: its first prompt tick asks for the normal prices back.
         tile.Actualizar(900);
         tile.modo_de_jogo(0);
-        fake.writes.clear();
+        fake().writes.clear();
         tile.Timer_euro_Timer();
-        QCOMPARE(fake.regs(address(9)), kFullSet);
-        QCOMPARE(fake.writes[1].data, pricePayload(500));
+        QCOMPARE(fake().regs(address(9)), kFullSet);
+        QCOMPARE(fake().writes[1].data, pricePayload(500));
         QVERIFY(!state.tarifa_esp_activa_mesa[9] && !stored(9));
         ctx.services = nullptr;
     }

@@ -110,6 +110,7 @@ private slots:
         auto* tarifas = screen->findChild<Form_programa_tarifas*>();
         QVERIFY(tarifas);
         tarifas->Timer_tarifa_especial_Timer();
+        QTRY_VERIFY(!tarifas->passando());
         QVERIFY(!screen->poller().held());
         QVERIFY(state.programar_tarifa_especial[4]);
         QCOMPARE(screen->shownMessages.count("Error while programming"), 1);

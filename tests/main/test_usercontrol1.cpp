@@ -1,3 +1,4 @@
+#include <QCoro/QCoroTask>
 #include "main/usercontrol1.h"
 
 #include <QLabel>
@@ -244,7 +245,7 @@ private slots:
         bool clicked = false;
         QTimer::singleShot(0, [&] { clicked = true; });
 
-        tile.Sleep(100);
+        QCoro::waitFor(tile.Sleep(100));
         QVERIFY(ticks > 0);
         QVERIFY(clicked);
         QVERIFY(!tile.findChild<QTimer*>("Timer_sleep")->isActive());

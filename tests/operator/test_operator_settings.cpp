@@ -116,6 +116,8 @@ struct FreeModeHall {
         return QTest::qWaitFor([&] { return !page->runGoing(); }, 60000);
     }
     bool pollingBack() { return poller().running() && !poller().held(); }
+    // The tick runs alongside the test: its own frames to the table come before a run's.
+    bool betweenTicks() { return QTest::qWaitFor([&] { return !poller().inTick(); }, 20000); }
 };
 
 } // namespace
@@ -384,6 +386,7 @@ private slots:
         const std::uint8_t b = std::uint8_t(before);
         QVERIFY(f.sim.sim.writeMemory(sn, sim::MemorySpace::Registers, 191, std::span(&b, 1)));
 
+        QVERIFY(f.betweenTicks());
         qsizetype from = f.sim.requests().size();
         QVERIFY(f.pick(QStringLiteral("Mesa 2")));
         QCOMPARE(f.sim.requests().mid(from).filter(request(sn, 1, 191, 1, "000000000000")).size(), 1);
@@ -479,6 +482,7 @@ private slots:
         f.page->Check_modo->setChecked(true);
         const QString sn = sim::Simulator::tableTimerSerial(1);
         // The first pair of free-mode frames goes unanswered, the next pair is answered.
+        QVERIFY(f.betweenTicks());
         const qsizetype from = f.sim.requests().size();
         bool armed = false;
         connect(&f.hall.program->link(), &Link::frameSent, this, [&](const QByteArray& fr) {

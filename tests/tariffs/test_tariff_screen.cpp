@@ -340,6 +340,8 @@ private slots:
         h.screen->Check_todos->click();
         h.type(kTyped);
         const QList<int> before = h.stored(2, "tarifa");
+        // The tick runs alongside the test: its own frames to the dead timer come before the run's.
+        QVERIFY(QTest::qWaitFor([&] { return !h.run.main().poller().inTick(); }, 20000));
         const qsizetype start = h.run.hall.requests().size();
         h.screen->Command_programar->click();
         QVERIFY(h.waitRun());
