@@ -168,6 +168,13 @@ void Db::rollback()
     q.exec(QStringLiteral("ROLLBACK"));
 }
 
+void checkWritable(const QString& file)
+{
+    Db d(file);
+    const qint64 version = d.scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
+    d.exec(QStringLiteral("PRAGMA user_version=%1").arg(version));
+}
+
 bool folderHoldsDatabases(const QStringList& files)
 {
     for (const QString& f : files)

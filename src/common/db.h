@@ -79,6 +79,10 @@ struct TableDef {
 // A shipped row given back to an existing table is named in *restored, once per table.
 void ensureTables(const std::vector<TableDef>& tables, bool existingFolder = false, QStringList* restored = nullptr);
 
+// Writes to the file without changing it. Throws DbError when it cannot be written (a full
+// disk, a read-only file), which reads alone would not show.
+void checkWritable(const QString& file);
+
 // Whether the current folder already holds any of the program's database files.
 bool folderHoldsDatabases(const QStringList& files);
 

@@ -173,6 +173,7 @@ bool Program::start(QString* fatal)
         problems_ << e.message();
     }
 
+    problems_.removeDuplicates(); // a file that cannot be written is named once
     splash_ = new Form_inicio;
     if (const QString problem = splash_->Form_Load(); !problem.isEmpty()) problems_ << problem;
     ctx_.idioma = splash_->idioma();

@@ -35,6 +35,9 @@ QString prepareDatabases(QStringList* notices)
     try {
         db::ensureTables(all, existing, notices);
         cashup::ensureReportIndexes();
+        // A full disk shows itself only at the first write: said now, once, naming the file.
+        // The hall still runs; money is kept until it can be stored.
+        db::checkWritable(QString::fromLatin1(db::kComunicacao));
     } catch (const db::DbError& e) {
         return e.message();
     }

@@ -430,7 +430,8 @@ private slots:
         QVERIFY2(h.shown().contains(QStringLiteral("numerados mas não chegaram a ser impressos: 1, 2")), qPrintable(h.shown()));
         QTRY_VERIFY(QFile::exists(h.pdfs.filePath(QStringLiteral("talao-3.pdf"))));
         h.run.main().printWaitingReceipts();
-        QTRY_VERIFY(QFile::exists(h.pdfs.filePath(QStringLiteral("talao-2.pdf"))));
+        QTRY_COMPARE(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM TaloesPorImprimir")).toInt(), 0);
+        QVERIFY(!pdfLines(h.pdfs.filePath(QStringLiteral("talao-2.pdf"))).filter(QStringLiteral("Talão Nº 2")).isEmpty());
         QVERIFY(!pdfLines(h.pdfs.filePath(QStringLiteral("talao-1.pdf"))).filter(QStringLiteral("Talão Nº 1")).isEmpty());
         QCOMPARE(h.run.main().shownMessages.filter(QStringLiteral("talões ficam à espera de número")).size(), 1);
     }
@@ -507,8 +508,13 @@ private slots:
         QVERIFY(h.run.program->loadReport().databasesOk);
         QVERIFY(h.run.main().poller().running());
         QCOMPARE(h.tile().Mesa(), QStringLiteral("Mesa 1"));
-        const QStringList full = h.run.main().shownMessages.filter(QStringLiteral("disco está cheio"));
-        QVERIFY2(full.size() == 1 && full[0].contains(QStringLiteral(".db")), qPrintable(h.shown()));
+        auto diskFullSaid = [&] {
+            int n = 0;
+            for (const QString& m : h.run.main().shownMessages)
+                n += m.startsWith(QStringLiteral("comunicacao.db: ")) && m.contains(QStringLiteral("disco está cheio"));
+            return n;
+        };
+        QVERIFY2(diskFullSaid() == 1, qPrintable(h.shown()));
         QVERIFY2(!h.shown().contains(QStringLiteral("disk I/O")), qPrintable(h.shown()));
         // The game that ended before is still asked for.
         QTRY_VERIFY(!h.pay()->isHidden());
@@ -521,7 +527,7 @@ private slots:
         QTRY_COMPARE(h.received(), first);
         QCOMPARE(h.state().recebido_por_guardar, 0);
         QCOMPARE(h.state().total_recebido, first);
-        QCOMPARE(h.run.main().shownMessages.filter(QStringLiteral("disco está cheio")).size(), 1);
+        QCOMPARE(diskFullSaid(), 1);
         h.run.program.reset();
     }
 
