@@ -154,9 +154,8 @@ NumberedReceipt receiptForPayment(qint32 lastKnown, qint32 cents, const QDateTim
     try {
         std::vector<NumberedReceipt> first = numberWaitingReceipts(lastKnown);
         for (const NumberedReceipt& r : first) lastKnown = std::max(lastKnown, r.numero);
-        NumberedReceipt r = numberWithMoney(lastKnown, cents, when);
-        if (numberedFirst) *numberedFirst = std::move(first);
-        return r;
+        if (numberedFirst) *numberedFirst = std::move(first); // numbered and stored, whatever follows
+        return numberWithMoney(lastKnown, cents, when);
     } catch (const db::DbError& e) {
         if (QFileInfo(e.file).fileName() != QLatin1String(db::kTaloes)) throw;
         if (problem) *problem = e.message();

@@ -56,16 +56,6 @@ const Captions kRecebidoNaoGuardado{
     "%1 € de %2 se contaron como recibidos, pero no se guardaron (%3).",
     "%1 € de %2 ont été comptés comme reçus, mais pas enregistrés (%3)."};
 
-const Captions kTalaoPorNumerar{
-    "O ficheiro dos talões não se pode usar (%1). Os pagamentos continuam a ser registados; os seus talões ficam à "
-    "espera de número e são numerados e oferecidos para impressão quando o ficheiro estiver bom.",
-    "The receipt file cannot be used (%1). Payments are still recorded; their receipts wait for a number and are "
-    "numbered and offered for printing once the file is sound.",
-    "El fichero de los tickets no se puede usar (%1). Los pagos se siguen registrando; sus tickets esperan número y "
-    "se numeran y ofrecen para imprimir cuando el fichero esté bien.",
-    "Le fichier des tickets est inutilisable (%1). Les paiements sont toujours enregistrés ; leurs tickets attendent "
-    "un numéro et seront numérotés et proposés à l'impression quand le fichier sera réparé."};
-
 QString euros(qint32 cents) { return QString::fromStdString(frame::formata_valor(cents)); }
 } // namespace
 
@@ -181,27 +171,6 @@ void UserControl1::conta_jogo_por_pagar(qint32 valor)
 
     if (ctx_.epson_tm220 == 1) talao(valor, numerado ? &recibo : nullptr);
     QApplication::beep();
-}
-
-void UserControl1::talaoPorNumerar(const std::vector<NumberedReceipt>& numerados, const QString& semNumero)
-{
-    TileServices* sv = servicos();
-    for (const NumberedReceipt& r : numerados) {
-        ctx_.numtal = std::max(ctx_.numtal, r.numero);
-        try {
-            recordReceiptHistory(r, nullptr);
-        } catch (const db::DbError&) {
-            // Written when it is printed, or at the next start.
-        }
-    }
-    if (sv && !numerados.empty()) sv->offerReceipts(numerados);
-    if (!sv) return;
-    if (semNumero.isEmpty()) {
-        sv->receiptPrinter().avisouTaloesPorNumerar = false;
-    } else if (!sv->receiptPrinter().avisouTaloesPorNumerar) {
-        sv->receiptPrinter().avisouTaloesPorNumerar = true;
-        avisa(tr4(kAtencao, ctx_.idioma), tr4(kTalaoPorNumerar, ctx_.idioma).arg(semNumero));
-    }
 }
 
 void UserControl1::talao(qint32 centimos, const NumberedReceipt* numerado)
