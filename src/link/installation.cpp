@@ -13,13 +13,14 @@ namespace zozi {
 namespace {
 QString addressOf(const QString& sn) { return QString::fromStdString(frame::sn_para_endereco(sn.toStdString())); }
 
-// A device's serial as the installation stores it: its kind's letter and six digits. Anything
-// else would be turned into some address, possibly another device's.
+// A device's serial as the installation stores it: its kind's letter and up to six digits, every
+// one of which makes its address. Anything else would be turned into some address, possibly
+// another device's.
 bool soundSerial(const QString& sn, QChar letter)
 {
-    if (sn.size() != 7 || sn.front() != letter) return false;
-    for (int i = 1; i < 7; ++i)
-        if (!sn[i].isDigit() || sn[i].unicode() > 127) return false;
+    if (sn.size() < 2 || sn.size() > 7 || sn.front() != letter) return false;
+    for (int i = 1; i < sn.size(); ++i)
+        if (sn[i] < QLatin1Char('0') || sn[i] > QLatin1Char('9')) return false;
     return true;
 }
 
