@@ -46,6 +46,8 @@ std::vector<db::TableDef> cashupTables()
                              QStringLiteral("linha"), QStringLiteral("limpos"), QStringLiteral("incertos"),
                              QStringLiteral("lancados")} + bandColumns(),
                  {}, {}});
+    // The day's takings and a cash-up's journal are money: never made empty again without a word.
+    for (db::TableDef& d : t) d.kept = true;
     return t;
 }
 

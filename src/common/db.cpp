@@ -1,7 +1,9 @@
 #include "db.h"
 
 #include <QAtomicInteger>
+#include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <optional>
@@ -50,29 +52,69 @@ QString DbError::plain(const QString& file, const QString& e)
     return QStringLiteral("falhou (%1).").arg(e.trimmed());
 }
 
-Db::Db(const QString& fileName) : file_(fileName)
+namespace {
+// Below this a write-ahead log cannot get its shared-memory index (32 KiB) and a page or two.
+constexpr qint64 kDiskFullBytes = 64 * 1024;
+
+bool diskFull(const QString& file)
 {
-    connection_ = QStringLiteral("zozi-%1").arg(++g_connections);
+    const QStorageInfo disk(QFileInfo(file).absolutePath());
+    return disk.isValid() && disk.bytesAvailable() < kDiskFullBytes;
+}
+
+// What a failed open on a full disk leaves: an index that was never made (a live one is
+// 32 KiB or more) and an empty log. Nothing of the data is in them.
+void removeStubbornIndex(const QString& file)
+{
+    const QFileInfo shm(file + QStringLiteral("-shm"));
+    const QFileInfo wal(file + QStringLiteral("-wal"));
+    if (!shm.exists() || shm.size() >= 32 * 1024 || (wal.exists() && wal.size() > 0)) return;
+    QFile::remove(shm.filePath());
+    QFile::remove(wal.filePath());
+}
+} // namespace
+
+bool Db::openAndProbe(bool withoutIndex, QString* error)
+{
     QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
-    d.setDatabaseName(fileName);
+    d.setDatabaseName(file_);
     d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!d.open()) {
-        const QString err = d.lastError().text();
+        *error = d.lastError().text();
         d = QSqlDatabase();
         QSqlDatabase::removeDatabase(connection_);
-        throw DbError(file_, DbError::plain(file_, err));
+        return false;
     }
     // A file that is not a database only shows itself at the first statement.
     QSqlQuery probe(d);
-    if (!probe.exec(QStringLiteral("PRAGMA schema_version"))) {
-        const QString err = probe.lastError().text();
+    // Held alone, the log keeps its index in memory: the file can still be read on a full disk
+    // (writes then fail as "disk full", and are kept by their callers until space is back).
+    if ((withoutIndex && !probe.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")))
+        || !probe.exec(QStringLiteral("PRAGMA schema_version"))) {
+        *error = probe.lastError().text();
         probe = QSqlQuery();
         d.close();
         d = QSqlDatabase();
         QSqlDatabase::removeDatabase(connection_);
-        throw DbError(file_, DbError::plain(file_, err));
+        return false;
     }
     probe.finish(); // the journal mode cannot change under an open statement
+    return true;
+}
+
+Db::Db(const QString& fileName) : file_(fileName)
+{
+    connection_ = QStringLiteral("zozi-%1").arg(++g_connections);
+    QString err;
+    if (!openAndProbe(false, &err)) {
+        const bool io = err.contains(QLatin1String("disk I/O"), Qt::CaseInsensitive)
+                        || err.contains(QLatin1String("full"), Qt::CaseInsensitive);
+        if (!io || !holdsMoney(file_) || !diskFull(file_)) throw DbError(file_, DbError::plain(file_, err));
+        removeStubbornIndex(file_);
+        QString again;
+        if (!openAndProbe(true, &again)) throw DbError(file_, DbError::plain(file_, QStringLiteral("database or disk is full")));
+    }
+    QSqlDatabase d = QSqlDatabase::database(connection_, false);
     if (holdsMoney(file_)) {
         QSqlQuery q(d);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -126,6 +168,13 @@ void Db::rollback()
     q.exec(QStringLiteral("ROLLBACK"));
 }
 
+void checkWritable(const QString& file)
+{
+    Db d(file);
+    const qint64 version = d.scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
+    d.exec(QStringLiteral("PRAGMA user_version=%1").arg(version));
+}
+
 bool folderHoldsDatabases(const QStringList& files)
 {
     for (const QString& f : files)
@@ -160,7 +209,7 @@ QString lostWhat(const TableDef& t, bool table)
 }
 } // namespace
 
-void ensureTables(const std::vector<TableDef>& tables, bool existingFolder)
+void ensureTables(const std::vector<TableDef>& tables, bool existingFolder, QStringList* restored)
 {
     // A file that cannot be used stops only its own tables; the others are still made ready.
     // The first problem is thrown at the end.
@@ -211,6 +260,9 @@ void ensureTables(const std::vector<TableDef>& tables, bool existingFolder)
             d.exec(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
                        .arg(t.name, t.insertColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                    t.rows.front());
+            if (restored)
+                *restored << QStringLiteral("%1: a tabela %2 tinha perdido a sua linha; foi reposta com os valores de "
+                                            "origem. Confira a configuração.").arg(QFileInfo(t.file).fileName(), t.name);
         }
     });
     if (first) throw *first;

@@ -50,6 +50,8 @@ public:
     QString fileName() const { return file_; }
 
 private:
+    // Opens the connection and reads the schema; withoutIndex keeps a log's index in memory.
+    bool openAndProbe(bool withoutIndex, QString* error);
     QString file_;
     QString connection_;
 };
@@ -74,7 +76,12 @@ struct TableDef {
 // row gets it back when it has none, unless the table is kept. In a data folder that already
 // holds the program's files (existingFolder), a kept table that is missing or emptied stops
 // everything. Throws DbError naming the first file that cannot be used, in the operator's words.
-void ensureTables(const std::vector<TableDef>& tables, bool existingFolder = false);
+// A shipped row given back to an existing table is named in *restored, once per table.
+void ensureTables(const std::vector<TableDef>& tables, bool existingFolder = false, QStringList* restored = nullptr);
+
+// Writes to the file without changing it. Throws DbError when it cannot be written (a full
+// disk, a read-only file), which reads alone would not show.
+void checkWritable(const QString& file);
 
 // Whether the current folder already holds any of the program's database files.
 bool folderHoldsDatabases(const QStringList& files);

@@ -68,8 +68,20 @@ void writeLinkSettings(const LinkSettings& s)
            {s.porta, s.baudrate, s.vel});
 }
 
+namespace {
+QMap<int, QString>& pathsThisRun()
+{
+    static QMap<int, QString> paths;
+    return paths;
+}
+} // namespace
+
+void useDevicePathThisRun(int portNumber, const QString& path) { pathsThisRun()[portNumber] = path; }
+void forgetDevicePathsThisRun() { pathsThisRun().clear(); }
+
 QString devicePath(int portNumber)
 {
+    if (const auto it = pathsThisRun().constFind(portNumber); it != pathsThisRun().cend()) return *it;
     db::Db d(QString::fromLatin1(db::kComunicacao));
     const QVariant v = d.scalar(QStringLiteral("SELECT caminho FROM PortasSerie WHERE Porta=?"), {portNumber});
     const QString path = v.toString().trimmed();
@@ -96,6 +108,7 @@ void storeLinkSettings(const LinkSettings& s, const QMap<int, QString>& paths)
                                   "ON CONFLICT(Porta) DO UPDATE SET caminho=excluded.caminho"),
                    {it.key(), it.value()});
         d.commit();
+        for (auto it = paths.cbegin(); it != paths.cend(); ++it) pathsThisRun().remove(it.key());
     } catch (...) {
         d.rollback();
         throw;

@@ -36,6 +36,10 @@ void writeLinkSettings(const LinkSettings& s);
 // The device path of serial port number 1..4, as stored in the data folder.
 QString devicePath(int portNumber);
 void setDevicePath(int portNumber, const QString& path);
+// A path given for this run (on the command line): devicePath answers it whatever is stored,
+// until the operator stores another path for that port.
+void useDevicePathThisRun(int portNumber, const QString& path);
+void forgetDevicePathsThisRun();
 
 // Porta, baudrate and Vel, and the device paths of the ports given, in one transaction:
 // all of it is stored or none. Throws db::DbError.

@@ -1,5 +1,7 @@
 #include "handover.h"
 
+#include "owed.h"
+
 #include <limits>
 
 namespace zozi {
@@ -45,6 +47,11 @@ auto inTransaction(db::Db& d, F&& work)
 void insertReceipt(db::Db& d, const NumberedReceipt* r)
 {
     if (!r) return;
+    if (r->numero == 0) {
+        d.exec(QStringLiteral("INSERT INTO TaloesPorNumerar (valor, Data) VALUES (?, ?)"),
+               {r->valor, r->data.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        return;
+    }
     d.exec(QStringLiteral("INSERT INTO TaloesPorImprimir (numero, valor, Data, impresso) VALUES (?, ?, ?, 0)"),
            {r->numero, r->valor, r->data.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
 }
@@ -77,7 +84,9 @@ std::vector<db::TableDef> handoverTables()
                                          "impresso INTEGER NOT NULL DEFAULT 0"),
                           {QStringLiteral("numero"), QStringLiteral("valor"), QStringLiteral("Data"), QStringLiteral("impresso")},
                           {}, {}};
-    return {pending, aside, receipts};
+    db::TableDef unnumbered{kFile, QStringLiteral("TaloesPorNumerar"), QStringLiteral("valor INTEGER NOT NULL, Data TEXT NOT NULL"),
+                            {QStringLiteral("valor"), QStringLiteral("Data")}, {}, {}};
+    return {pending, aside, receipts, unnumbered};
 }
 
 std::vector<PendingHandover> pendingHandovers(db::Db& d)
@@ -145,6 +154,7 @@ void storePendingHandover(db::Db& d, const PendingHandover& p, const NumberedRec
                              {p.mesa, p.estado, p.valor, p.jogo});
         exactlyOne(q, QStringLiteral("o pagamento pendente da mesa %1 não foi guardado").arg(p.mesa));
         insertReceipt(d, receipt);
+        clearOwedIn(d, p.mesa);
         return 0;
     });
 }
@@ -176,14 +186,25 @@ qint32 completeHandover(int mesa, qint32 valor)
     });
 }
 
-qint32 addReceived(qint32 valor, const NumberedReceipt* receipt)
+qint32 addReceived(qint32 valor, const NumberedReceipt* receipt, int owedBy)
 {
     db::Db d(kFile);
     return inTransaction(d, [&] {
         const qint32 total = addInTransaction(d, valor);
         insertReceipt(d, receipt);
+        clearOwedIn(d, owedBy);
         return total;
     });
+}
+
+std::vector<NumberedReceipt> receiptsWithoutNumber(db::Db& d)
+{
+    std::vector<NumberedReceipt> out;
+    QSqlQuery q = d.exec(QStringLiteral("SELECT valor, Data FROM TaloesPorNumerar ORDER BY id"));
+    while (q.next())
+        out.push_back({0, q.value(0).toInt(), QDateTime::fromString(q.value(1).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                       false});
+    return out;
 }
 
 qint32 highestWaitingReceipt(db::Db& d)

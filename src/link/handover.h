@@ -25,7 +25,8 @@ struct PendingHandover {
     qint32 jogo = 0;
 };
 
-// A receipt numbered together with its money, not yet known to be printed.
+// A receipt numbered together with its money, not yet known to be printed. numero 0: the
+// receipt waits for its number (taloes.db could not be used when the money was stored).
 struct NumberedReceipt {
     qint32 numero = 0;
     qint32 valor = 0;   // cents
@@ -48,7 +49,8 @@ struct PendingLoad {
 PendingLoad loadPendingHandovers(db::Db& d, const std::function<bool(int)>& tableExists);
 
 // Records a payment for its hand-over (one row per table: a newer one adds its amount and
-// names its game), with the receipt numbered for it when given, in one transaction.
+// names its game), with the receipt numbered for it when given, in one transaction that also
+// settles what the table was stored as owing.
 void storePendingHandover(db::Db& d, const PendingHandover& p, const NumberedReceipt* receipt = nullptr);
 
 // Tbrecebido's one row: whole cents in 0..INT32_MAX. Throws when the row is missing or holds
@@ -59,9 +61,12 @@ qint32 readReceived(db::Db& d);
 // and taken off the table's pending row (removed when nothing is left). Returns the new total.
 qint32 completeHandover(int mesa, qint32 valor);
 
-// Adds valor to Tbrecebido, with the receipt numbered for it when given, in one transaction.
-// Returns the new total.
-qint32 addReceived(qint32 valor, const NumberedReceipt* receipt = nullptr);
+// Adds valor to Tbrecebido, with the receipt numbered for it when given, in one transaction
+// that also settles what table owedBy (when not 0) was stored as owing. Returns the new total.
+qint32 addReceived(qint32 valor, const NumberedReceipt* receipt = nullptr, int owedBy = 0);
+
+// Receipts stored with their money while they could not be numbered, in payment order.
+std::vector<NumberedReceipt> receiptsWithoutNumber(db::Db& d);
 
 // Highest receipt number waiting in TaloesPorImprimir, 0 when none.
 qint32 highestWaitingReceipt(db::Db& d);

@@ -13,6 +13,22 @@ namespace zozi {
 namespace {
 QString addressOf(const QString& sn) { return QString::fromStdString(frame::sn_para_endereco(sn.toStdString())); }
 
+// A device's serial as the installation stores it: its kind's letter and up to six digits, every
+// one of which makes its address. Anything else would be turned into some address, possibly
+// another device's.
+bool soundSerial(const QString& sn, QChar letter)
+{
+    if (sn.size() < 2 || sn.size() > 7 || sn.front() != letter) return false;
+    for (int i = 1; i < sn.size(); ++i)
+        if (sn[i] < QLatin1Char('0') || sn[i] > QLatin1Char('9')) return false;
+    return true;
+}
+
+const Captions kSerieInvalida{"%1 \"%2\": o número de série \"%3\" não é válido; ignorada até ser corrigido na instalação.",
+                              "%1 \"%2\": the serial number \"%3\" is not valid; ignored until it is mended in the installation.",
+                              "%1 \"%2\": el número de serie \"%3\" no es válido; ignorada hasta corregirlo en la instalación.",
+                              "%1 \"%2\" : le numéro de série \"%3\" n'est pas valide ; ignoré jusqu'à sa correction."};
+
 int wholeNumber(const QVariant& v, bool* ok)
 {
     const QString text = v.toString().trimmed();
@@ -67,6 +83,11 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
                                  "Billard \"%1\" (SN: %2) : numéro hors de 1..48, ignoré"},
                                 idioma)
                                 .arg(q.value(0).toString(), sn);
+            continue;
+        }
+        if (!soundSerial(sn, QLatin1Char('A'))) {
+            out.problems << tr4(kSerieInvalida, idioma).arg(tr4({"Mesa", "Table", "Mesa", "Billard"}, idioma))
+                                .arg(n).arg(sn);
             continue;
         }
         const bool activo = db::yes(q.value(2));
@@ -135,6 +156,11 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
                                 .arg(mq.value(0).toString(), sn);
             continue;
         }
+        if (!soundSerial(sn, QLatin1Char('B'))) {
+            out.problems << tr4(kSerieInvalida, idioma).arg(tr4({"Máquina", "Machine", "Máquina", "Machine"}, idioma))
+                                .arg(m).arg(sn);
+            continue;
+        }
         if (seenMachines.count(m)) {
             out.problems << QStringLiteral("Máquina %1 (SN: %2): número repetido, ignorada").arg(m).arg(sn);
             continue;
@@ -157,6 +183,18 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
     // A value that is not whole cents is reported, never read as 0; the rest still loads.
     try {
         s.total_recebido = readReceived(d) + s.recebido_por_guardar;
+        // Only the first row is the takings; another one is never added in silently.
+        const int rows = d.scalar(QStringLiteral("SELECT count(*) FROM Tbrecebido")).toInt();
+        if (rows > 1)
+            out.problems << tr4({"comunicacao.db: a tabela Tbrecebido tem %1 linhas em vez de uma; só a primeira conta "
+                                 "como dinheiro recebido. Confira as outras e apague-as.",
+                                 "comunicacao.db: table Tbrecebido has %1 rows instead of one; only the first counts as "
+                                 "money received. Check the others and delete them.",
+                                 "comunicacao.db: la tabla Tbrecebido tiene %1 filas en vez de una; solo la primera cuenta "
+                                 "como dinero recibido. Revise las otras y bórrelas.",
+                                 "comunicacao.db : la table Tbrecebido a %1 lignes au lieu d'une ; seule la première compte "
+                                 "comme argent reçu. Vérifiez les autres et supprimez-les."},
+                                idioma).arg(rows);
     } catch (const db::DbError& e) {
         out.problems << e.message();
     }

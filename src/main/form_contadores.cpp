@@ -250,15 +250,23 @@ void Form_contadores::offerWaitingReceipts()
     // Receipts numbered with their money whose printing was never seen to end (the program
     // stopped, the printer failed): the operator is told which, and may print them now.
     waitingReceipts.clear();
+    std::vector<NumberedReceipt> found;
     try {
-        waitingReceipts = receiptsToPrint();
+        found = receiptsToPrint(ctx_.numtalValid ? std::optional<qint32>(ctx_.numtal) : std::nullopt);
     } catch (const db::DbError& e) {
         databaseProblem(e.message());
         return;
     }
-    if (waitingReceipts.empty()) return;
+    for (const NumberedReceipt& r : found) ctx_.numtal = std::max(ctx_.numtal, r.numero);
+    offerReceipts(found);
+}
+
+void Form_contadores::offerReceipts(const std::vector<NumberedReceipt>& receipts)
+{
+    if (receipts.empty()) return;
+    waitingReceipts.insert(waitingReceipts.end(), receipts.begin(), receipts.end());
     QStringList numeros;
-    for (const NumberedReceipt& r : waitingReceipts) numeros << QString::number(r.numero);
+    for (const NumberedReceipt& r : receipts) numeros << QString::number(r.numero);
     const int i = ctx_.idioma;
     const QString title = tr4({"Talões por imprimir", "Receipts not printed", "Tickets sin imprimir", "Tickets non imprimés"}, i);
     const QString text = tr4({"Estes talões foram numerados mas não chegaram a ser impressos: %1.",

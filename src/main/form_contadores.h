@@ -102,6 +102,7 @@ public:
     void openProgramaTarifas() override;
     void tellOperator(const QString& title, const QString& text) override;
     ReceiptPrinter& receiptPrinter() override;
+    void offerReceipts(const std::vector<NumberedReceipt>& receipts) override;
 
     // MainServices
     QWidget* mainWindow() override { return this; }

@@ -5,6 +5,7 @@
 #include "link/frame.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLocale>
 #include <QPainter>
@@ -109,6 +110,59 @@ NumberedReceipt numberWithMoney(qint32 lastKnown, qint32 cents, const QDateTime&
     return {qint32(highest + 1), cents, when, false};
 }
 
+std::vector<NumberedReceipt> numberWaitingReceipts(qint32 lastKnown)
+{
+    db::Db c(QString::fromLatin1(db::kComunicacao));
+    if (receiptsWithoutNumber(c).empty()) return {};
+    qint64 highest = lastKnown;
+    {
+        db::Db t(QString::fromLatin1(db::kTaloes));
+        highest = std::max<qint64>(highest, t.scalar(QStringLiteral("SELECT coalesce(max(numero), 0) FROM historico")).toLongLong());
+    }
+    std::vector<NumberedReceipt> out;
+    c.begin();
+    try {
+        highest = std::max<qint64>(highest, highestWaitingReceipt(c));
+        std::vector<qint64> ids;
+        {
+            QSqlQuery q = c.exec(QStringLiteral("SELECT id, valor, Data FROM TaloesPorNumerar ORDER BY id"));
+            while (q.next()) {
+                if (++highest > std::numeric_limits<qint32>::max())
+                    throw db::DbError(QString::fromLatin1(db::kTaloes), QStringLiteral("não há mais números de talão."));
+                ids.push_back(q.value(0).toLongLong());
+                out.push_back({qint32(highest), q.value(1).toInt(),
+                               QDateTime::fromString(q.value(2).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")), false});
+            }
+        }
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const NumberedReceipt& r = out[i];
+            c.exec(QStringLiteral("INSERT INTO TaloesPorImprimir (numero, valor, Data, impresso) VALUES (?, ?, ?, 0)"),
+                   {r.numero, r.valor, r.data.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+            c.exec(QStringLiteral("DELETE FROM TaloesPorNumerar WHERE id=?"), {ids[i]});
+        }
+        c.commit();
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+    return out;
+}
+
+NumberedReceipt receiptForPayment(qint32 lastKnown, qint32 cents, const QDateTime& when,
+                                  std::vector<NumberedReceipt>* numberedFirst, QString* problem)
+{
+    try {
+        std::vector<NumberedReceipt> first = numberWaitingReceipts(lastKnown);
+        for (const NumberedReceipt& r : first) lastKnown = std::max(lastKnown, r.numero);
+        if (numberedFirst) *numberedFirst = std::move(first); // numbered and stored, whatever follows
+        return numberWithMoney(lastKnown, cents, when);
+    } catch (const db::DbError& e) {
+        if (QFileInfo(e.file).fileName() != QLatin1String(db::kTaloes)) throw;
+        if (problem) *problem = e.message();
+        return {0, cents, when, false};
+    }
+}
+
 void recordReceiptHistory(const NumberedReceipt& r, QString* mirrorProblem)
 {
     {
@@ -146,8 +200,16 @@ void markReceiptPrinted(qint32 numero)
     receiptPrinted(c, numero, kept);
 }
 
-std::vector<NumberedReceipt> receiptsToPrint()
+std::vector<NumberedReceipt> receiptsToPrint(std::optional<qint32> lastKnown)
 {
+    if (lastKnown) {
+        try {
+            numberWaitingReceipts(*lastKnown);
+        } catch (const db::DbError& e) {
+            // taloes.db still cannot be used: they keep waiting, the money is stored.
+            if (QFileInfo(e.file).fileName() != QLatin1String(db::kTaloes)) throw;
+        }
+    }
     std::vector<NumberedReceipt> waiting;
     {
         db::Db c(QString::fromLatin1(db::kComunicacao));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QObject;
@@ -43,15 +44,27 @@ qint32 numberReceipt(qint32 lastKnown, qint32 cents, const QDateTime& when, QStr
 // in the receipts still to print and lastKnown. The caller stores it in the money's own
 // transaction (storePendingHandover, addReceived). Throws db::DbError.
 NumberedReceipt numberWithMoney(qint32 lastKnown, qint32 cents, const QDateTime& when);
+// Receipts stored while taloes.db could not be used get their numbers, in payment order, one
+// above the highest in historico, in the receipts still to print and lastKnown; they join the
+// receipts to print and are returned. Throws db::DbError (taloes.db still unusable, or
+// comunicacao.db): then none was numbered.
+std::vector<NumberedReceipt> numberWaitingReceipts(qint32 lastKnown);
+// The receipt to store with a payment: numbered when taloes.db can be used, after the receipts
+// waiting for a number (returned in *numberedFirst); otherwise one that waits for its number
+// (numero 0), with taloes.db's problem in *problem, so that the payment never waits on the
+// receipt file. Throws db::DbError when comunicacao.db fails.
+NumberedReceipt receiptForPayment(qint32 lastKnown, qint32 cents, const QDateTime& when,
+                                  std::vector<NumberedReceipt>* numberedFirst, QString* problem);
 // Appends the historico row of such a receipt (nothing when it is there already) and brings
 // user1.num_talao up to it; a failure of the latter only lands in *mirrorProblem.
 // Throws db::DbError when the row could not be written (the next start writes it).
 void recordReceiptHistory(const NumberedReceipt& r, QString* mirrorProblem);
 // The receipt's print job ended.
 void markReceiptPrinted(qint32 numero);
-// At start-up: the history rows of receipts numbered before the program stopped are written,
+// At start-up: receipts waiting for a number are numbered when lastKnown is given and taloes.db
+// can be used, the history rows of receipts numbered before the program stopped are written,
 // and the receipts numbered but never printed are returned, oldest first. Throws db::DbError.
-std::vector<NumberedReceipt> receiptsToPrint();
+std::vector<NumberedReceipt> receiptsToPrint(std::optional<qint32> lastKnown = std::nullopt);
 
 class ReceiptPrinter {
 public:
@@ -70,6 +83,8 @@ public:
     // The operator hears about a missing printer and about unnumberable receipts once per run.
     bool avisouSemImpressora = false;
     bool avisouSemNumero = false;
+    // Told that taloes.db cannot be used; cleared when a receipt is numbered again.
+    bool avisouTaloesPorNumerar = false;
 
 private:
     QString printerName_;

@@ -1,12 +1,14 @@
 #pragma once
 // What a table tile needs of the main screen. The main screen implements it; tests fake it.
 #include <QString>
+#include <vector>
 
 class QPushButton;
 
 namespace zozi {
 
 class ReceiptPrinter;
+struct NumberedReceipt;
 
 class TileServices {
 public:
@@ -23,6 +25,9 @@ public:
     virtual void tellOperator(const QString& title, const QString& text) = 0;
     // Where receipts are printed.
     virtual ReceiptPrinter& receiptPrinter() = 0;
+    // Receipts numbered late (they waited for taloes.db), offered for printing as the ones
+    // left unprinted are at start.
+    virtual void offerReceipts(const std::vector<NumberedReceipt>& receipts) { (void)receipts; }
 };
 
 } // namespace zozi

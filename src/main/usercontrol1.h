@@ -15,6 +15,7 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -137,14 +138,25 @@ private:
     // The table number stored in the tile's record: the key of the special-price flags.
     int numero_registo() const;
     void oferece_preco_especial();
-    void conta_jogo_por_pagar();
+    void conta_jogo_por_pagar() { conta_jogo_por_pagar(valor_ant); }
+    void conta_jogo_por_pagar(qint32 valor);
+    // An amount owed survives a restart (usercontrol1_owed.cpp): stored when the pay prompt
+    // shows, and held against the first amounts the timer shows after a start.
+    void guarda_divida();
+    void divida_de_antes(qint32 valor);
     // The receipt of an amount: numerado when it was numbered with its money (then it is marked
     // printed when its job ends), otherwise numbered here.
     void talao(qint32 centimos, const NumberedReceipt* numerado);
+    // Receipts numbered before this payment's are offered; a receipt file that cannot be used is told once.
+    void talaoPorNumerar(const std::vector<NumberedReceipt>& numerados, const QString& semNumero);
     void imprime_talao(qint32 numero, qint32 centimos, const QDateTime& quando, bool marcar);
     void avisa(const QString& titulo, const QString& texto);
     void toca_chamada();
 
+    bool divida_lida_ = false;       // the stored debt, if any, was looked at
+    bool divida_resolvida_ = false;  // and settled against what the timer showed
+    std::optional<qint32> divida_;
+    qint32 divida_por_apagar_ = 0;   // counted but not yet stored: the stored debt goes once it is
     quint32 cor_legenda_ = 0;
     int espera_talao_ms_ = 1000;
     int pausa_pagamento_ms_ = 2000;

@@ -79,17 +79,21 @@ void UserControl1::Command_pagar_Click()
     const qint32 valor = valor_ant;
     const bool comTalao = ctx_.epson_tm220 == 1 && ctx_.numtalValid;
     NumberedReceipt recibo;
+    std::vector<NumberedReceipt> numeradosAntes;
+    QString semNumero;
     try {
-        if (comTalao) recibo = numberWithMoney(ctx_.numtal, valor, QDateTime::currentDateTime());
+        if (comTalao) recibo = receiptForPayment(ctx_.numtal, valor, QDateTime::currentDateTime(), &numeradosAntes, &semNumero);
         crashPoint("payment-before-store");
         db::Db d(QString::fromLatin1(db::kComunicacao));
         storePendingHandover(d, PendingHandover{n, 1, valor, valor}, comTalao ? &recibo : nullptr);
     } catch (const db::DbError& e) {
         Command_pagar->setEnabled(true);
         avisa(tr4(kAtencao, ctx_.idioma), tr4(kPagamentoNaoGuardado, ctx_.idioma).arg(euros(valor), Mesa(), e.message()));
+        talaoPorNumerar(numeradosAntes, {});
         return;
     }
     crashPoint("payment-stored");
+    if (comTalao) talaoPorNumerar(numeradosAntes, semNumero);
 
     Timer_euro->stop();
     z->show();
@@ -123,12 +127,11 @@ void UserControl1::Command_pagar_Click()
     });
 }
 
-void UserControl1::conta_jogo_por_pagar()
+void UserControl1::conta_jogo_por_pagar(qint32 valor)
 {
     // A new game started while the last one was still to be paid: that amount counts as
     // received. The button goes first, so later ticks cannot count it again.
     SharedState& s = ctx_.state;
-    const qint32 valor = valor_ant;
     const QString mesa = Label_mesa->text();
     const QString a = euros(valor);
     QString texto;   // French keeps the window's design text
@@ -149,17 +152,21 @@ void UserControl1::conta_jogo_por_pagar()
     // polling stores it as soon as it can.
     const bool comTalao = ctx_.epson_tm220 == 1 && ctx_.numtalValid;
     NumberedReceipt recibo;
+    std::vector<NumberedReceipt> numeradosAntes;
+    QString semNumero;
     bool numerado = false;
     try {
-        if (comTalao) recibo = numberWithMoney(ctx_.numtal, valor, QDateTime::currentDateTime());
-        s.total_recebido = addReceived(valor, comTalao ? &recibo : nullptr) + s.recebido_por_guardar;
+        if (comTalao) recibo = receiptForPayment(ctx_.numtal, valor, QDateTime::currentDateTime(), &numeradosAntes, &semNumero);
+        s.total_recebido = addReceived(valor, comTalao ? &recibo : nullptr, numero_mesa()) + s.recebido_por_guardar;
         numerado = comTalao;
     } catch (const db::DbError& e) {
         s.recebido_por_guardar += valor;
         s.total_recebido += valor;
+        divida_por_apagar_ = valor;
         avisa(tr4(kAtencao, ctx_.idioma), tr4(kRecebidoNaoGuardado, ctx_.idioma).arg(a, mesa, e.message()));
     }
     crashPoint("unpaid-game-booked");
+    if (comTalao) talaoPorNumerar(numeradosAntes, numerado ? semNumero : QString());
 
     if (ctx_.epson_tm220 == 1) talao(valor, numerado ? &recibo : nullptr);
     QApplication::beep();
@@ -169,6 +176,8 @@ void UserControl1::talao(qint32 centimos, const NumberedReceipt* numerado)
 {
     TileServices* sv = servicos();
     const QString titulo = tr4(kAtencao, ctx_.idioma);
+    // It waits for its number in comunicacao.db; the operator was told.
+    if (numerado && numerado->numero == 0) return;
     if (!ctx_.numtalValid) {
         if (sv && !sv->receiptPrinter().avisouSemNumero) {
             sv->receiptPrinter().avisouSemNumero = true;

@@ -190,6 +190,7 @@ void UserControl1::Timer_euro_Timer()
 {
     SharedState& s = ctx_.state;
     if (vez_do_som == 0) {
+        guarda_divida();
         Sound::play(QStringLiteral("euro"));
         const int n = numero_registo();
         num_contador_mudar_tarifa = qint16(n);

@@ -141,6 +141,7 @@ Program::~Program()
     delete live_;
     delete main_;
     delete splash_;
+    forgetDevicePathsThisRun();
 }
 
 bool Program::start(QString* fatal)
@@ -148,21 +149,31 @@ bool Program::start(QString* fatal)
     folder_ = enterDataFolder(options_.dataFolder, fatal);
     if (folder_.isEmpty()) return false;
     media::ensureAssets(folder_);
-    if (const QString problem = prepareDatabases(); !problem.isEmpty()) problems_ << problem;
+    if (const QString problem = prepareDatabases(&problems_); !problem.isEmpty()) problems_ << problem;
     try {
         convertOlderPassword();
     } catch (const db::DbError& e) {
         problems_ << e.message();
     }
-    try {
-        for (auto it = options_.devicePaths.cbegin(); it != options_.devicePaths.cend(); ++it)
+    // The paths given are used in this run even when they cannot be stored.
+    QString pathProblem;
+    for (auto it = options_.devicePaths.cbegin(); it != options_.devicePaths.cend(); ++it) {
+        useDevicePathThisRun(it.key(), it.value());
+        try {
             setDevicePath(it.key(), it.value());
+        } catch (const db::DbError& e) {
+            if (pathProblem.isEmpty()) pathProblem = e.message();
+        }
+    }
+    if (!pathProblem.isEmpty()) problems_ << pathProblem;
+    try {
         if (options_.demoTables > 0 || options_.demoMachines > 0)
             seedDemoInstallation(options_.demoTables, options_.demoMachines);
     } catch (const db::DbError& e) {
         problems_ << e.message();
     }
 
+    problems_.removeDuplicates(); // a file that cannot be written is named once
     splash_ = new Form_inicio;
     if (const QString problem = splash_->Form_Load(); !problem.isEmpty()) problems_ << problem;
     ctx_.idioma = splash_->idioma();

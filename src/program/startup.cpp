@@ -4,6 +4,7 @@
 #include "cashup/tables.h"
 #include "install/tables.h"
 #include "link/handover.h"
+#include "link/owed.h"
 #include "link/tables.h"
 #include "livetv/tables.h"
 #include "main/tables.h"
@@ -19,10 +20,10 @@
 
 namespace zozi {
 
-QString prepareDatabases()
+QString prepareDatabases(QStringList* notices)
 {
     std::vector<db::TableDef> all;
-    for (auto part : {linkTables, handoverTables, installTables, operatorTables, tariffTables, mainTables, cashupTables,
+    for (auto part : {linkTables, handoverTables, owedTables, installTables, operatorTables, tariffTables, mainTables, cashupTables,
                       cashup::reportTables, tournament::tournamentTables})
         for (auto& t : part()) all.push_back(std::move(t));
     // The live screen's database goes its own way: when it cannot be used, the live screen
@@ -32,8 +33,11 @@ QString prepareDatabases()
     const bool existing = db::folderHoldsDatabases({QString::fromLatin1(db::kConfig), QString::fromLatin1(db::kComunicacao),
                                                     QString::fromLatin1(db::kTarifas), QString::fromLatin1(db::kTaloes)});
     try {
-        db::ensureTables(all, existing);
+        db::ensureTables(all, existing, notices);
         cashup::ensureReportIndexes();
+        // A full disk shows itself only at the first write: said now, once, naming the file.
+        // The hall still runs; money is kept until it can be stored.
+        db::checkWritable(QString::fromLatin1(db::kComunicacao));
     } catch (const db::DbError& e) {
         return e.message();
     }

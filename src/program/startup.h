@@ -6,7 +6,8 @@ namespace zozi {
 
 // Creates every missing database of the data folder with its shipped rows.
 // Returns an empty string, or the operator's message naming the file that cannot be used.
-QString prepareDatabases();
+// What was mended on the way (a lost settings row given back) is told in *notices.
+QString prepareDatabases(QStringList* notices = nullptr);
 
 int runProgram(int argc, char** argv);
 

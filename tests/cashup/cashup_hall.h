@@ -103,6 +103,20 @@ public:
         setMemory(machine(n), 61, c.credits, 2);
     }
 
+    // Requests to the device with serial sn wait timeoutMs for their reply; every other device
+    // keeps the full reply timeout, so that a healthy device answering late on a busy machine is
+    // never taken for a silent one.
+    void shortTimeoutFor(const QString& sn, int timeoutMs)
+    {
+        const QByteArray to = addressOf(sn).toLatin1();
+        Link& link = run.program->link();
+        const int full = link.timing().replyTimeoutMs;
+        // frameSent comes right before the reply timeout starts.
+        QObject::connect(&link, &Link::frameSent, &main(), [&link, to, full, timeoutMs](const QByteArray& f) {
+            link.timing().replyTimeoutMs = f.mid(1).startsWith(to) ? timeoutMs : full;
+        });
+    }
+
     // Asks for the cash-up as "Sim" does and waits until the run is over.
     bool cashUp(cashup::Ending expected = cashup::Ending::Booked)
     {

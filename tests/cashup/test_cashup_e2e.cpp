@@ -215,13 +215,18 @@ private slots:
         CashUpHall h;
         QVERIFY(h.start());
         CHECKED(loadCounters(h));
-        h.run.program->link().timing().replyTimeoutMs = 60;
+        h.shortTimeoutFor(CashUpHall::machine(1), 60);
         h.sim().setFault(CashUpHall::machine(1), {sim::FaultKind::Silent, -1});
+        // Table 1 answers late, as on a loaded machine: it is still read, never taken for silent.
+        h.sim().setFault(CashUpHall::timer(1), {sim::FaultKind::Delay, -1, 120});
         h.sim().clearLog();
         h.main().shownMessages.clear();
         QVERIFY(h.cashUp(cashup::Ending::ReadsFailed));
+        h.sim().clearFaults();
         QVERIFY(h.writes().isEmpty());
-        QVERIFY(h.main().shownMessages.join(QLatin1Char('\n')).contains(QStringLiteral("Máquina 1 (B400001)")));
+        const QString shown = h.main().shownMessages.join(QLatin1Char('\n'));
+        QVERIFY(shown.contains(QStringLiteral("Máquina 1 (B400001)")));
+        QVERIFY2(!shown.contains(QStringLiteral("Mesa 1 (")), qPrintable(shown));
         QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBDatas")).toInt(), 0);
         QCOMPARE(h.memory(CashUpHall::timer(1), 55, 3), quint64(1234));
         // Four attempts of the first machine read, then the end: the hall runs again.

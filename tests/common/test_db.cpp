@@ -124,6 +124,13 @@ private slots:
         QTest::newRow("installation dropped") << "comunicacao.db" << "DROP TABLE TbContadores" << "TbContadores";
         QTest::newRow("pending payments dropped") << "comunicacao.db" << "DROP TABLE PagamentosPendentes"
                                                   << "PagamentosPendentes";
+        QTest::newRow("day rows dropped") << "comunicacao.db" << "DROP TABLE TBValoresDiarios" << "TBValoresDiarios";
+        QTest::newRow("machine day rows dropped") << "comunicacao.db" << "DROP TABLE TBValoresDiariosMaq"
+                                                  << "TBValoresDiariosMaq";
+        QTest::newRow("cash-up dates dropped") << "comunicacao.db" << "DROP TABLE TBDatas" << "TBDatas";
+        QTest::newRow("cash-up journal dropped") << "comunicacao.db" << "DROP TABLE TbFechoJornal" << "TbFechoJornal";
+        QTest::newRow("cash-up readings dropped") << "comunicacao.db" << "DROP TABLE TbFechoLeituras"
+                                                  << "TbFechoLeituras";
     }
     void existingFolderIsNeverMadeNew()
     {
@@ -151,8 +158,16 @@ private slots:
     {
         QCOMPARE(prepareDatabases(), QString());
         db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("DELETE FROM Parametros"));
-        QCOMPARE(prepareDatabases(), QString());
+        QStringList notices;
+        QCOMPARE(prepareDatabases(&notices), QString());
         QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM Parametros")), 1);
+        // Said once, naming the file and the table.
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices[0].startsWith(QStringLiteral("comunicacao.db: ")) && notices[0].contains(QStringLiteral("Parametros")),
+                 qPrintable(notices[0]));
+        notices.clear();
+        QCOMPARE(prepareDatabases(&notices), QString());
+        QVERIFY(notices.isEmpty());
     }
 
     // A damaged file is named in the operator's words, without SQL.

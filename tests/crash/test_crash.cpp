@@ -62,18 +62,21 @@ private slots:
     {
         QTest::addColumn<QString>("point");
         QTest::addColumn<bool>("nextGameOverIt"); // the game is not paid: the next one starts over it
+        QTest::addColumn<bool>("whileDown");      // and it starts while the program is down
         for (const char* p : {"payment-before-store", "payment-stored", "receipt-in-history", "receipt-job-open",
                               "receipt-printed", "handover-before-paid-flag", "handover-after-paid-flag",
                               "handover-after-booking"})
-            QTest::newRow(p) << QString::fromLatin1(p) << false;
+            QTest::newRow(p) << QString::fromLatin1(p) << false << false;
         for (const char* p : {"unpaid-game-booked", "receipt-in-history", "receipt-job-open", "receipt-printed"})
             QTest::newRow(qPrintable(QStringLiteral("next game: %1").arg(QString::fromLatin1(p))))
-                << QString::fromLatin1(p) << true;
+                << QString::fromLatin1(p) << true << false;
+        QTest::newRow("next game while down: owed-stored") << QStringLiteral("owed-stored") << true << true;
     }
     void killedAtEachStepAndStartedAgain()
     {
         QFETCH(QString, point);
         QFETCH(bool, nextGameOverIt);
+        QFETCH(bool, whileDown);
         SimHall hall({1}, {});
         QTemporaryDir data;
         QTemporaryDir pdfs;
@@ -106,6 +109,7 @@ private slots:
                     }));
         QVERIFY2(QFile::exists(mark), qPrintable(QStringLiteral("the crash point was not reached (status %1, code %2)").arg(int(status)).arg(code)));
         QCOMPARE(status, QProcess::CrashExit);
+        if (whileDown) QVERIFY(hall.sim.startGame(timer));
 
         QVERIFY(run(data.path(), hall.link, pdfs.path(), QStringLiteral("settle"), {}, {}, &status, &code));
         QCOMPARE(status, QProcess::NormalExit);

@@ -1,5 +1,7 @@
 // Money under faults, on the real program against the simulated hall: every game charged
 // once, every payment kept, whatever the timer, the line or the database does meanwhile.
+#include "link/owed.h"
+#include "main/form_aviso.h"
 #include "main/receipt.h"
 #include "program/startup.h"
 #include "main/tile_fixture.h"
@@ -7,7 +9,10 @@
 #include "sim/table_timer.h"
 #include "support/program_fixture.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStorageInfo>
+#include <numeric>
 
 using namespace zozi;
 using namespace zozi::testing;
@@ -42,6 +47,16 @@ public:
         run.program->link().timing().afterWaitMs = 0;
         run.main().receiptPrinter().usePdfFolder(pdfs.path());
         return port.isEmpty() ? run.ticks(2) : true;
+    }
+
+    // The program again on the same data folder and hall (the one before is gone).
+    bool restart()
+    {
+        run.program.reset();
+        if (!run.start(0, 0, [](Program& p) { p.mainScreen()->poller().setClock([] { return kClock; }); })) return false;
+        run.program->link().timing().afterWaitMs = 0;
+        run.main().receiptPrinter().usePdfFolder(pdfs.path());
+        return true;
     }
 
     sim::Simulator& sim() { return run.hall.sim; }
@@ -80,6 +95,39 @@ public:
 };
 
 void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+
+// A small disk of its own over a folder, for as long as the object lives.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder) : folder_(folder)
+    {
+        mounted_ = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                             QStringLiteral("size=64m"), QStringLiteral("tmpfs"), folder_}) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_) QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), folder_});
+    }
+    bool mounted() const { return mounted_; }
+    // Writes a file until the disk has no room left.
+    bool fill()
+    {
+        QFile f(QDir(folder_).filePath(QStringLiteral("filler")));
+        if (!f.open(QIODevice::WriteOnly)) return false;
+        const QByteArray block(64 * 1024, 'x');
+        while (f.write(block) == block.size() && f.flush()) {
+        }
+        // The last bytes a block could not take.
+        while (f.write("x", 1) == 1 && f.flush()) {
+        }
+        return QStorageInfo(folder_).bytesAvailable() < 4096;
+    }
+    void free() { QFile::remove(QDir(folder_).filePath(QStringLiteral("filler"))); }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+};
 
 // Makes every write of a table fail as a read-only file or a full disk does.
 void refuseWrites(const char* table, bool on)
@@ -327,6 +375,160 @@ private slots:
         click(h.pay());
         QTRY_COMPARE(scalar(db::kTaloes, QStringLiteral("SELECT max(numero) FROM historico")).toInt(), 8);
         QVERIFY(cents > 0);
+    }
+
+    // A receipt file that cannot be used never stops a payment: the money is booked and handed
+    // over, the receipt waits for its number, and the operator is told once. Once the file is
+    // sound, the waiting receipts are numbered in payment order and offered for printing.
+    void unusableReceiptFileNeverStopsPayments_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("emptied") << "empty";
+        QTest::newRow("cut short") << "cut";
+        QTest::newRow("historico dropped") << "drop";
+    }
+    void unusableReceiptFileNeverStopsPayments()
+    {
+        QFETCH(QString, damage);
+        Hall h;
+        const QString taloes = QString::fromLatin1(db::kTaloes);
+        QVERIFY(h.start(true, [&] {
+            QVERIFY(QFile::copy(taloes, QStringLiteral("taloes.sound")));
+            if (damage == QLatin1String("drop")) {
+                execSql(db::kTaloes, QStringLiteral("DROP TABLE historico"));
+                return;
+            }
+            QFile f(taloes);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(damage == QLatin1String("cut") ? 1024 : 0));
+        }));
+        std::vector<qint32> paid;
+        for (int minutes : {30, 12}) {
+            paid.push_back(h.play(minutes));
+            QVERIFY(paid.back() > 0);
+            click(h.pay());
+            QTRY_COMPARE(h.received(), std::accumulate(paid.begin(), paid.end(), 0));
+            QTRY_COMPARE(h.reg(sim::timer_reg::kPaid), 1);
+            QVERIFY(h.pay()->isHidden());
+        }
+        QCOMPARE(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM TaloesPorNumerar")).toInt(), 2);
+        QCOMPARE(h.run.main().shownMessages.filter(QStringLiteral("talões ficam à espera de número")).size(), 1);
+        QVERIFY(QDir(h.pdfs.path()).isEmpty());
+
+        // The file is mended: the next payment numbers the waiting receipts first.
+        for (const QString& f : {taloes, taloes + QStringLiteral("-wal"), taloes + QStringLiteral("-shm")}) QFile::remove(f);
+        QVERIFY(QFile::copy(QStringLiteral("taloes.sound"), taloes));
+        paid.push_back(h.play(20));
+        QVERIFY(paid.back() > 0);
+        click(h.pay());
+        QTRY_COMPARE(h.received(), std::accumulate(paid.begin(), paid.end(), 0));
+        QCOMPARE(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM TaloesPorNumerar")).toInt(), 0);
+        QStringList numbered;
+        for (int n = 1; n <= 3; ++n)
+            numbered << scalar(db::kTaloes, QStringLiteral("SELECT total FROM historico WHERE numero=?"), {n}).toString();
+        QCOMPARE(numbered, (QStringList{receiptAmount(paid[0]), receiptAmount(paid[1]), receiptAmount(paid[2])}));
+        QVERIFY2(h.shown().contains(QStringLiteral("numerados mas não chegaram a ser impressos: 1, 2")), qPrintable(h.shown()));
+        QTRY_VERIFY(QFile::exists(h.pdfs.filePath(QStringLiteral("talao-3.pdf"))));
+        h.run.main().printWaitingReceipts();
+        QTRY_COMPARE(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM TaloesPorImprimir")).toInt(), 0);
+        QVERIFY(!pdfLines(h.pdfs.filePath(QStringLiteral("talao-2.pdf"))).filter(QStringLiteral("Talão Nº 2")).isEmpty());
+        QVERIFY(!pdfLines(h.pdfs.filePath(QStringLiteral("talao-1.pdf"))).filter(QStringLiteral("Talão Nº 1")).isEmpty());
+        QCOMPARE(h.run.main().shownMessages.filter(QStringLiteral("talões ficam à espera de número")).size(), 1);
+    }
+
+    // The amount of an unpaid game outlives the program: a game started over it while the
+    // program was down is told and counted as received, as a running program counts it.
+    void owedAmountSurvivesARestart_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("next game playing") << "start" << true;
+        QTest::newRow("next game played and stopped") << "start stop" << true;
+        QTest::newRow("same game still owed") << "" << false;
+    }
+    void owedAmountSurvivesARestart()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, counted);
+        Hall h;
+        QVERIFY(h.start());
+        const qint32 owed = h.play(30);
+        QVERIFY(owed > 0);
+        QTRY_COMPARE(owedBy(1).value_or(-1), owed);
+
+        h.run.program.reset();
+        if (meanwhile.contains(QLatin1String("start"))) {
+            QVERIFY(h.sim().startGame(h.timer));
+            h.sim().advance(7 * 60'000);
+        }
+        if (meanwhile.contains(QLatin1String("stop"))) QVERIFY(h.sim().stopGame(h.timer));
+        const qint32 shownNow = h.reg(sim::timer_reg::kAmount, 3);
+
+        QVERIFY(h.restart());
+        QVERIFY(h.run.ticks(3));
+        QCOMPARE(h.received(), counted ? owed : 0);
+        QCOMPARE(h.state().total_recebido, counted ? owed : 0);
+        auto* aviso = h.run.main().findChild<Form_aviso*>();
+        const QString notice = aviso ? aviso->Label_aviso->text() : QString();
+        QCOMPARE(notice.contains(QStringLiteral("tem %1€ por pagar!").arg(receiptAmount(owed))), counted);
+        // What is owed now: nothing, the game that ended meanwhile, or the same game.
+        if (meanwhile == QLatin1String("start")) QCOMPARE(owedBy(1).value_or(-1), -1);
+        else QTRY_COMPARE(owedBy(1).value_or(-1), counted ? shownNow : owed);
+
+        // Counted once: another restart finds nothing to count.
+        QVERIFY(h.restart());
+        QVERIFY(h.run.ticks(3));
+        QCOMPARE(h.received(), counted ? owed : 0);
+        if (!counted) {
+            // Still asked for, and paid once.
+            QTRY_VERIFY(!h.pay()->isHidden() && h.pay()->isEnabled());
+            QCOMPARE(h.tile().valor_ant, shownNow);
+            click(h.pay());
+            QTRY_COMPARE(h.received(), owed);
+            QCOMPARE(owedBy(1).has_value(), false);
+        }
+    }
+
+    // The disk is full when the program starts: it says so once, naming the file, and the hall
+    // runs; money counted meanwhile is kept and booked once there is room again.
+    void diskFullAtStartDoesNotStopTheHall()
+    {
+        Hall h;
+        SmallDisk disk(h.run.data.path());
+        if (!disk.mounted()) QSKIP("a small disk of its own cannot be mounted here (needs tmpfs and the right to mount)");
+        QVERIFY(h.start());
+        const qint32 first = h.play(30);
+        QVERIFY(first > 0);
+        QTRY_COMPARE(owedBy(1).value_or(-1), first);
+
+        h.run.program.reset();
+        QVERIFY(disk.fill());
+        QVERIFY(h.restart());
+        QVERIFY(h.run.ticks(2));
+        QVERIFY(h.run.program->loadReport().databasesOk);
+        QVERIFY(h.run.main().poller().running());
+        QCOMPARE(h.tile().Mesa(), QStringLiteral("Mesa 1"));
+        auto diskFullSaid = [&] {
+            int n = 0;
+            for (const QString& m : h.run.main().shownMessages)
+                n += m.startsWith(QStringLiteral("comunicacao.db: ")) && m.contains(QStringLiteral("disco está cheio"));
+            return n;
+        };
+        QVERIFY2(diskFullSaid() == 1, qPrintable(h.shown()));
+        QVERIFY2(!h.shown().contains(QStringLiteral("disk I/O")), qPrintable(h.shown()));
+        // The game that ended before is still asked for.
+        QTRY_VERIFY(!h.pay()->isHidden());
+
+        // The next game starts over it: counted, kept, and booked once there is room.
+        QVERIFY(h.sim().startGame(h.timer));
+        QTRY_COMPARE(h.state().recebido_por_guardar, first);
+        QCOMPARE(h.received(), 0);
+        disk.free();
+        QTRY_COMPARE(h.received(), first);
+        QCOMPARE(h.state().recebido_por_guardar, 0);
+        QCOMPARE(h.state().total_recebido, first);
+        QCOMPARE(diskFullSaid(), 1);
+        h.run.program.reset();
     }
 
     // A click that comes while an exchange waits for its reply returns at once: the receipt's

@@ -226,6 +226,59 @@ private slots:
         QCOMPARE(run.main().Mesa(0)->Mesa(), QStringLiteral("Mesa 1"));
     }
 
+    // The port given on the command line is used even when comunicacao.db will not store it.
+    void givenPortIsUsedWhenItCannotBeStored()
+    {
+        ProgramRun run({1}, {});
+        QDir::setCurrent(run.data.path());
+        QVERIFY(prepareDatabases().isEmpty());
+        {
+            db::Db d(QString::fromLatin1(db::kComunicacao));
+            for (const char* op : {"INSERT", "UPDATE"})
+                d.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON PortasSerie BEGIN "
+                                      "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END")
+                           .arg(QString::fromLatin1(op)));
+        }
+        QVERIFY(run.start(1, 0));
+        QCOMPARE(run.program->link().portPath(), run.hall.link);
+        QVERIFY(run.program->link().isOpen());
+        QVERIFY(run.ticks(1));
+        const QString shown = run.main().shownMessages.join('\n');
+        QCOMPARE(run.main().shownMessages.filter(QStringLiteral("comunicacao.db")).size(), 1);
+        QVERIFY2(shown.contains(QStringLiteral("só pode ser lido")), qPrintable(shown));
+        QVERIFY(!shown.contains(QStringLiteral("Porta não disponivel!")));
+    }
+
+    // Stored data the program cannot use as it stands is named once at start, and the hall runs.
+    void unsoundStoredRowsAreNamedOnce_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("second Tbrecebido row") << "INSERT INTO Tbrecebido (valor) VALUES (500)" << "Tbrecebido";
+        QTest::newRow("table with a junk serial")
+            << "INSERT INTO TbContadores (sn, NMESA, activo) VALUES ('A1x', '2', 1)" << "\"A1x\"";
+        QTest::newRow("machine with a junk serial")
+            << "INSERT INTO TbMaquinas (sn, NMaq, activa) VALUES ('B4000010', '1', 1)" << "\"B4000010\"";
+        QTest::newRow("Parametros row missing") << "DELETE FROM Parametros" << "Parametros";
+    }
+    void unsoundStoredRowsAreNamedOnce()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, named);
+        ProgramRun run({1}, {});
+        QDir::setCurrent(run.data.path());
+        QVERIFY(prepareDatabases().isEmpty());
+        seedDemoInstallation(1, 0);
+        db::Db(QString::fromLatin1(db::kComunicacao)).exec(damage);
+        QVERIFY(run.start(0, 0));
+        QVERIFY(run.ticks(2));
+        const QStringList hits = run.main().shownMessages.filter(named);
+        QVERIFY2(hits.size() == 1, qPrintable(run.main().shownMessages.join('\n')));
+        QVERIFY(run.program->loadReport().databasesOk);
+        QVERIFY(run.state().mesas[0].activo);
+        QCOMPARE(run.state().mesas[1].endereco, QString());
+    }
+
     void tableNumberOutsideTheHallIsSkipped()
     {
         ProgramRun run({1}, {});

@@ -1,0 +1,87 @@
+// The amount of an unpaid game kept across restarts: stored when the pay prompt shows, settled
+// with the payment or the count that ends it, and held against the timer after a start.
+#include "usercontrol1.h"
+
+#include "common/crashpoint.h"
+#include "link/owed.h"
+
+#include <QLoggingCategory>
+
+namespace zozi {
+
+namespace {
+Q_LOGGING_CATEGORY(lcOwed, "zozi.owed")
+
+constexpr std::uint8_t kPlaying = 1;
+constexpr std::uint8_t kStopped = 0;
+} // namespace
+
+void UserControl1::guarda_divida()
+{
+    const int n = numero_mesa();
+    // Only an amount the timer showed this run: valor_ant starts as a placeholder.
+    if (n == 0 || !divida_lida_ || valor_ant <= 0) return;
+    try {
+        storeOwed(n, valor_ant);
+    } catch (const db::DbError& e) {
+        // Still owed in this run; only a restart before it is settled would forget it.
+        qCWarning(lcOwed) << "table" << n << "owes" << valor_ant << "but it was not stored:" << e.message();
+        return;
+    }
+    crashPoint("owed-stored");
+}
+
+void UserControl1::divida_de_antes(qint32 valor)
+{
+    const int n = numero_mesa();
+    if (n == 0) return;
+    if (divida_por_apagar_ > 0 && ctx_.state.recebido_por_guardar == 0) {
+        // The amount counted while it could not be stored is stored now: it is no longer owed
+        // (a later game's debt stored meanwhile stays).
+        try {
+            clearOwed(n, divida_por_apagar_);
+            divida_por_apagar_ = 0;
+        } catch (const db::DbError&) {
+        }
+    }
+    if (divida_resolvida_) return;
+    if (!divida_lida_) {
+        divida_lida_ = true;
+        try {
+            divida_ = owedBy(n);
+        } catch (const db::DbError& e) {
+            qCWarning(lcOwed) << "the amount table" << n << "owed before the start cannot be read:" << e.message();
+            divida_resolvida_ = true;
+            return;
+        }
+    }
+    if (!divida_) {
+        divida_resolvida_ = true;
+        return;
+    }
+    const qint32 devido = *divida_;
+    const SharedState& s = ctx_.state;
+    if (modo_ == kStopped) {
+        // A cleared timer started no game: the amount stays owed, as it would in a running program.
+        if (valor == 0) return;
+        if (valor == devido) {
+            // The same game: the prompt asks for it again, unless the timer was told it is paid.
+            divida_resolvida_ = true;
+            if (s.mesas[n - 1].jogo_pago && s.pagamento_enviado[n - 1]) {
+                try {
+                    clearOwed(n);
+                } catch (const db::DbError&) {
+                }
+            }
+            return;
+        }
+    } else if (modo_ != kPlaying) {
+        return; // an alarm, a waiter call or free play: the game is told once the timer shows it
+    }
+    // Another game was started over it while the program was down: counted as the running
+    // program counts one, with the unpaid-game notice.
+    divida_resolvida_ = true;
+    conta_jogo_por_pagar(devido);
+}
+
+} // namespace zozi
