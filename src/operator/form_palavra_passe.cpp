@@ -132,9 +132,8 @@ Form_palavra_passe::Form_palavra_passe(MainContext& ctx, QWidget* parent)
     Label7 = control<QLabel>(Frame4, "Label7", {352, 164, 60, 28});
 
     Command_cancelar = button(this, "Command_cancelar", kBgrLightGreen, {804, 616, 180, 50});
+    // The receipt history: the only way into the receipts query.
     Command5 = button(this, "Command5", kBgrLightRed, {40, 616, 180, 50});
-    Command5->setEnabled(false);
-    Command5->hide();
 
     connect(Command_ok, &QPushButton::clicked, this, &Form_palavra_passe::Command_ok_Click);
     connect(Command1, &QPushButton::clicked, this, &Form_palavra_passe::Command1_Click);
