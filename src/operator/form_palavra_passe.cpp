@@ -498,7 +498,8 @@ QString Form_palavra_passe::describe(const FreeModeRuns::Target& t) const
 
 void Form_palavra_passe::setRunning(bool on)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{Command_cancelar, Command1, Command_ok, Command3, Check_todos})
+    // The history button too: the run's answer is told on this page, so it stays up meanwhile.
+    for (QWidget* w : std::initializer_list<QWidget*>{Command_cancelar, Command1, Command_ok, Command3, Check_todos, Command5})
         w->setEnabled(!on);
     const bool all = Check_todos->isChecked();
     Combo_contadores->setEnabled(!on && !all);

@@ -434,13 +434,15 @@ private slots:
         f.page->Check_modo->setChecked(on);
         from = f.sim.requests().size();
         f.page->Command3->click();
-        // Buttons are off while the run goes.
+        // Buttons are off while the run goes; the page cannot be left for the receipts query.
         QVERIFY(!f.page->Command_cancelar->isEnabled());
+        QVERIFY(!f.page->Command5->isEnabled());
         QVERIFY(f.confirm());
         QCOMPARE(runFrames(f.sim, from), singleWrite(sn, on));
         QCOMPARE(freeMode(f.sim, 2), std::uint8_t(on ? 1 : 0));
         QVERIFY(f.pollingBack());
         QVERIFY(f.page->Command_cancelar->isEnabled());
+        QVERIFY(f.page->Command5->isEnabled());
         QVERIFY(!operatorMessage() || !operatorMessage()->isVisible());
     }
 
