@@ -5,6 +5,7 @@
 #include "cashup/dayreport.h"
 #include "cashup/form_consultas.h"
 #include "cashup/receipts.h"
+#include "cashup/receipts_model.h"
 #include "cashup/report_tables.h"
 #include "common/db.h"
 #include "link/state.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -127,23 +129,54 @@ int main(int argc, char** argv)
     }
     {
         form_consl_tal f(ctx);
+        f.show();
+        // The report tables are written behind the grid: each run waits for them, uncounted.
+        auto written = [&] {
+            QEventLoop loop;
+            QObject::connect(&f, &form_consl_tal::reportDone, &loop, &QEventLoop::quit);
+            if (f.report() == form_consl_tal::Report::Writing) loop.exec();
+        };
+        double behind = 0;
         auto query = [&](const QDate& a, const QDate& b) {
-            return median([&] {
+            std::vector<double> ms;
+            std::vector<double> back;
+            for (int i = 0; i < kRuns; ++i) {
                 f.MonthView1_DateClick(a);
                 f.MonthView2_DateClick(b);
+                QElapsedTimer t;
+                t.start();
                 f.Command3_Click();
-            });
+                f.table1->grab(); // the grid painted with its first rows
+                ms.push_back(double(t.nsecsElapsed()) / 1e6);
+                written();
+                back.push_back(double(t.nsecsElapsed()) / 1e6);
+            }
+            std::sort(ms.begin(), ms.end());
+            std::sort(back.begin(), back.end());
+            behind = back[back.size() / 2];
+            return ms[ms.size() / 2];
         };
         const double month = query(QDate(2025, 6, 1), QDate(2025, 7, 1));
         const qint64 monthRows = f.linhas_taloes;
         const double all = query(QDate(2024, 1, 1), QDate(2027, 1, 1));
+        const double allBehind = behind;
+        std::printf("receipts query over %d receipts, button to grid: one month (%lld listed) %.1f ms; "
+                    "everything (%lld listed, sum %s) %.1f ms (goal 200 ms)\n",
+                    kReceipts, monthRows, month, f.linhas_taloes, qPrintable(cashup::plainAmount(f.soma_taloes)), all);
+        // Where the time goes.
+        cashup::ReceiptsCount c;
+        const double count = median([&] { c = cashup::countReceipts(QDate(2024, 1, 1), QDate(2027, 1, 1)); });
+        const double page = median([&] { cashup::receiptsPage(c.range, 0, cashup::ReceiptsModel::kPage); });
+        const double lastPage = median([&] { cashup::receiptsPage(c.range, c.rows - 1, 1); });
+        std::printf("  of which counting and summing %.1f ms, the first page of rows %.2f ms; "
+                    "a jump to the last row %.1f ms\n",
+                    count, page, lastPage);
         cashup::ReceiptsResult r;
-        const double q = median([&] { r = cashup::queryReceipts(QDate(2024, 1, 1), QDate(2027, 1, 1)); });
+        const double q = median([&] { r = cashup::queryReceipts(c.range); });
         const double st = median([&] { cashup::storeReceipts(r); });
-        std::printf("  everything: reading %.1f ms, writing the report tables %.1f ms\n", q, st);
-        std::printf("receipts query over %d receipts: one month (%lld listed) %.1f ms (goal 200 ms); "
-                    "everything (%lld listed) %.1f ms\n",
-                    kReceipts, monthRows, month, f.linhas_taloes, all);
+        std::printf("  behind the grid, the report tables: written %.0f ms after the button "
+                    "(reading %.1f ms, writing %.1f ms)\n",
+                    allBehind, q, st);
     }
     return 0;
 }

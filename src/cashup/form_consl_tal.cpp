@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <cmath>
+#include <utility>
 
 namespace zozi {
 
@@ -61,7 +62,10 @@ form_consl_tal::form_consl_tal(MainContext& ctx, QWidget* parent) : QWidget(pare
     setBackground(Shape_led, 0x008000);
 
     table1 = named(new ReportGrid(this), "table1", {24, 112, 300, 560});
-    table1->setFixed(1, 0);
+    taloes = new ReceiptsModel(this);
+    table1->useModel(taloes);
+    // One writer: each query's report tables follow the one before.
+    writer_.setMaxThreadCount(1);
     Label3 = named(new QLabel(QStringLiteral("Total:"), this), "Label3", {24, 684, 300, 28});
     Label3->setFont(bold(12));
 
@@ -97,6 +101,8 @@ form_consl_tal::form_consl_tal(MainContext& ctx, QWidget* parent) : QWidget(pare
     Form_Load();
 }
 
+form_consl_tal::~form_consl_tal() { writer_.waitForDone(); }
+
 void form_consl_tal::Form_Load()
 {
     if (ctx_.main) {
@@ -108,15 +114,8 @@ void form_consl_tal::Form_Load()
     // The logo keeps its size; only its place follows the screen.
     Image4->resize(screenframe::mainPlace::Image4.size());
 
-    table1->setCols(3);
-    table1->setRows(1);
-    table1->setText(0, 0, QStringLiteral("Número"));
-    table1->setText(0, 1, QStringLiteral("Data"));
-    table1->setText(0, 2, QStringLiteral("Total"));
-    for (int c = 0; c < 3; ++c) {
-        table1->setColAlignment(c, Qt::AlignHCenter);
-        table1->setColWidthTwips(c, int(std::lround(kWidths[c] * px.width() / 1024.0)));
-    }
+    taloes->clear();
+    for (int c = 0; c < 3; ++c) table1->setColWidthTwips(c, int(std::lround(kWidths[c] * px.width() / 1024.0)));
 }
 
 void form_consl_tal::showEvent(QShowEvent* e)
@@ -148,34 +147,87 @@ void form_consl_tal::Command3_Click()
 {
     if (label_desde->text().isEmpty() || Label_ate->text().isEmpty()) return;
     Label3->clear();
-    table1->setRows(1);
+    taloes->clear();
     soma_taloes = 0;
     linhas_taloes = 0;
+    ++query_;
+    // Until this query's report is written, Imprimir prints nothing older under its dates.
+    report_ = Report::Failed;
+    reportError_.clear();
+    printWhenWritten_ = false;
+    reportDesde_ = label_desde->text();
+    reportAte_ = Label_ate->text();
 
-    ReceiptsResult r;
+    ReceiptsCount c;
     try {
-        r = queryReceipts(data_desde, data_ate);
+        c = countReceipts(data_desde, data_ate);
     } catch (const db::DbError& e) {
+        reportError_ = e.message();
         messages.tell(this, kTitulo, e.message());
         return;
     }
-    linhas_taloes = r.rows.size();
-    soma_taloes = r.cents;
-    table1->setRowsFrom(1, r.rows);
-    try {
-        storeReceipts(r);
-    } catch (const db::DbError& e) {
-        messages.tell(this, kTitulo, e.message());
-    }
+    linhas_taloes = c.rows;
+    soma_taloes = c.cents;
+    taloes->show(c);
     Label3->setText(QStringLiteral("Total: ") + plainAmount(soma_taloes) + QStringLiteral(" €"));
     Command4->setEnabled(true);
+    writeReport(c.range);
+}
+
+void form_consl_tal::writeReport(const ReceiptsRange& range)
+{
+    report_ = Report::Writing;
+    const quint64 query = query_;
+    writer_.start([this, range, query] {
+        QString error;
+        try {
+            storeReceipts(queryReceipts(range));
+        } catch (const db::DbError& e) {
+            error = e.message();
+        }
+        // The pool is waited for before this screen goes, so it is still here to be told.
+        QMetaObject::invokeMethod(this, [this, query, error] { reportWritten(query, error); }, Qt::QueuedConnection);
+    });
+}
+
+void form_consl_tal::reportWritten(quint64 query, const QString& error)
+{
+    // An older query's tables: the newer query's write comes after them.
+    if (query != query_) return;
+    report_ = error.isEmpty() ? Report::Written : Report::Failed;
+    reportError_ = error;
+    if (!error.isEmpty()) messages.tell(this, kTitulo, error);
+    const bool print = std::exchange(printWhenWritten_, false);
+    emit reportDone(error.isEmpty());
+    if (print && report_ == Report::Written) this->print();
 }
 
 void form_consl_tal::Command4_Click()
 {
+    switch (report_) {
+    case Report::Writing:
+        printWhenWritten_ = true;
+        return;
+    case Report::Failed:
+        messages.tell(this, kTitulo,
+                      QStringLiteral("Os talões desta pesquisa não ficaram guardados para imprimir. Carregue de novo em "
+                                     "\"Criar Tabela\".")
+                          + (reportError_.isEmpty() ? QString() : QLatin1Char('\n') + reportError_));
+        return;
+    case Report::None:
+    case Report::Written:
+        print();
+        return;
+    }
+}
+
+void form_consl_tal::print()
+{
     ReportDoc doc;
     try {
-        doc = storedReceiptsReport(label_desde->text(), Label_ate->text());
+        // Under the dates of the query that filled the tables, whatever was chosen since.
+        doc = report_ == Report::None ? storedReceiptsReport(label_desde->text(), Label_ate->text())
+                                      : storedReceiptsReport(reportDesde_, reportAte_);
     } catch (const db::DbError& e) {
         messages.tell(this, kTitulo, e.message());
         return;

@@ -1,12 +1,16 @@
 #pragma once
 // The receipts query: the receipts printed between two days, their sum, and their report.
 // Portuguese only. Loaded once and only hidden afterwards, so it keeps its last query.
+// The grid and the sum come at once; the report tables are written behind, one query after
+// the other, and Imprimir prints only a query whose report was written.
 #include "receipts.h"
+#include "receipts_model.h"
 #include "report_engine.h"
 #include "report_grid.h"
 #include "screen_messages.h"
 
 #include <QDate>
+#include <QThreadPool>
 #include <QWidget>
 
 class QCalendarWidget;
@@ -24,6 +28,7 @@ class form_consl_tal : public QWidget {
 public:
     static constexpr const char* kName = "form_consl_tal";
     explicit form_consl_tal(MainContext& ctx, QWidget* parent = nullptr);
+    ~form_consl_tal() override;
 
     void Form_Load();
     void Label1_Click();
@@ -54,16 +59,35 @@ public:
     cashup::ReportOutput output;
     qint64 linhas_taloes = 0;
     qint64 soma_taloes = 0; // cents
+    cashup::ReceiptsModel* taloes;
+
+    enum class Report { None, Writing, Written, Failed };
+    // Where the last query's report tables are.
+    Report report() const { return report_; }
+
+signals:
+    // The last query's report tables were written, or could not be.
+    void reportDone(bool written);
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     void choose(bool start, const QDate& d);
+    void writeReport(const cashup::ReceiptsRange& range);
+    void reportWritten(quint64 query, const QString& error);
+    void print();
 
     MainContext& ctx_;
     QDate data_desde;
     QDate data_ate;
+    quint64 query_ = 0;          // the queries made, the last one's number
+    Report report_ = Report::None;
+    QString reportError_;
+    QString reportDesde_, reportAte_;   // the dates the report tables were filled for
+    bool printWhenWritten_ = false;
+    // Last, so that it is gone first: its writes end before anything they report to.
+    QThreadPool writer_;
 };
 
 } // namespace zozi

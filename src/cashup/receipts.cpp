@@ -38,35 +38,105 @@ QString generalDateText(const QDateTime& when)
 
 qint64 receiptCents(const QString& total) { return centsFromText(total); }
 
-ReceiptsResult queryReceipts(const QDate& desde, const QDate& ate)
-{
-    ReceiptsResult r;
-    if (!desde.isValid() || !ate.isValid() || desde >= ate) return r;
-    db::Db d(QString::fromLatin1(db::kTaloes));
-    QSqlQuery q = d.exec(QStringLiteral("SELECT numero, Data, total FROM historico WHERE Data >= ? AND Data < ? "
-                                        "ORDER BY Data, id"),
-                         {QDateTime(desde, QTime(0, 0)).toString(kStored), QDateTime(ate, QTime(0, 0)).toString(kStored)});
-    // Receipts of one day follow each other: the day's text is made once.
-    QString lastDay, lastDayText;
-    while (q.next()) {
-        const QString stored = q.value(1).toString();
-        const QString total = q.value(2).toString();
+namespace {
+
+// Receipts of one day follow each other: the day's text is made once.
+class RowText {
+public:
+    QStringList operator()(const QString& numero, const QString& stored, const QString& total)
+    {
         QString shown = stored;
         if (stored.size() == 19) {
             const QString day = stored.left(10);
-            if (day != lastDay) {
+            if (day != lastDay_) {
                 const QDate d = QDate::fromString(day, Qt::ISODate);
-                lastDay = day;
-                lastDayText = d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : QString();
+                lastDay_ = day;
+                lastDayText_ = d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : QString();
             }
             const QString time = stored.mid(11);
-            if (!lastDayText.isEmpty())
-                shown = time == QLatin1String("00:00:00") ? lastDayText : lastDayText + QLatin1Char(' ') + time;
+            if (!lastDayText_.isEmpty())
+                shown = time == QLatin1String("00:00:00") ? lastDayText_ : lastDayText_ + QLatin1Char(' ') + time;
         }
-        r.rows << QStringList{q.value(0).toString(), shown, total};
+        return QStringList{numero, shown, total};
+    }
+
+private:
+    QString lastDay_, lastDayText_;
+};
+
+const QString kRangeWhere = QStringLiteral(" FROM historico WHERE Data >= ? AND Data < ? AND id <= ?");
+
+QVariantList binds(const ReceiptsRange& r) { return {r.from, r.to, r.lastId}; }
+
+ReceiptsRange rangeOf(db::Db& d, const QDate& desde, const QDate& ate)
+{
+    ReceiptsRange r;
+    if (!desde.isValid() || !ate.isValid() || desde >= ate) return r;
+    r.from = QDateTime(desde, QTime(0, 0)).toString(kStored);
+    r.to = QDateTime(ate, QTime(0, 0)).toString(kStored);
+    r.lastId = d.scalar(QStringLiteral("SELECT coalesce(max(id), 0) FROM historico")).toLongLong();
+    r.empty = false;
+    return r;
+}
+
+} // namespace
+
+ReceiptsCount countReceipts(const QDate& desde, const QDate& ate)
+{
+    db::Db d(QString::fromLatin1(db::kTaloes));
+    ReceiptsCount c;
+    c.range = rangeOf(d, desde, ate);
+    if (c.range.empty) return c;
+    // A hall's receipts carry few different totals: each is read as money once.
+    QSqlQuery q = d.exec(QStringLiteral("SELECT total, count(*)") + kRangeWhere + QStringLiteral(" GROUP BY total"),
+                         binds(c.range));
+    while (q.next()) {
+        const qint64 n = q.value(1).toLongLong();
+        c.rows += n;
+        c.cents += receiptCents(q.value(0).toString()) * n;
+    }
+    return c;
+}
+
+QList<QStringList> receiptsPage(const ReceiptsRange& range, qint64 offset, int limit)
+{
+    QList<QStringList> rows;
+    if (range.empty || limit <= 0 || offset < 0) return rows;
+    db::Db d(QString::fromLatin1(db::kTaloes));
+    QVariantList b = binds(range);
+    b << limit << offset;
+    QSqlQuery q = d.exec(QStringLiteral("SELECT numero, Data, total") + kRangeWhere
+                             + QStringLiteral(" ORDER BY Data, id LIMIT ? OFFSET ?"),
+                         b);
+    RowText text;
+    while (q.next()) rows << text(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    return rows;
+}
+
+ReceiptsResult queryReceipts(const ReceiptsRange& range)
+{
+    ReceiptsResult r;
+    if (range.empty) return r;
+    db::Db d(QString::fromLatin1(db::kTaloes));
+    QSqlQuery q = d.exec(QStringLiteral("SELECT numero, Data, total") + kRangeWhere + QStringLiteral(" ORDER BY Data, id"),
+                         binds(range));
+    RowText text;
+    while (q.next()) {
+        const QString total = q.value(2).toString();
+        r.rows << text(q.value(0).toString(), q.value(1).toString(), total);
         r.cents += receiptCents(total);
     }
     return r;
+}
+
+ReceiptsResult queryReceipts(const QDate& desde, const QDate& ate)
+{
+    ReceiptsRange range;
+    {
+        db::Db d(QString::fromLatin1(db::kTaloes));
+        range = rangeOf(d, desde, ate);
+    }
+    return queryReceipts(range);
 }
 
 void storeReceipts(const ReceiptsResult& r)

@@ -15,8 +15,31 @@ struct ReceiptsResult {
     qint64 cents = 0;          // the sum of the listed totals
 };
 
-// Receipts printed from the start of `desde` up to, not including, the start of `ate`, in
-// order of printing. Throws db::DbError.
+// The receipts of one query: printed from the start of `desde` up to, not including, the
+// start of `ate`, and already there when the query ran, so that receipts printed since never
+// shift its rows.
+struct ReceiptsRange {
+    QString from;        // as historico stores a time
+    QString to;
+    qint64 lastId = 0;   // the newest receipt when the query ran
+    bool empty = true;   // an impossible range lists nothing
+};
+
+struct ReceiptsCount {
+    ReceiptsRange range;
+    qint64 rows = 0;
+    qint64 cents = 0;    // the exact sum of the listed totals
+};
+
+// How many receipts the range holds and their sum, without reading them row by row: the
+// totals are added up per distinct text. Throws db::DbError.
+ReceiptsCount countReceipts(const QDate& desde, const QDate& ate);
+
+// `limit` rows of the range from the `offset`th on, as the grid shows them. Throws db::DbError.
+QList<QStringList> receiptsPage(const ReceiptsRange& range, qint64 offset, int limit);
+
+// Every receipt of the range, in order of printing. Throws db::DbError.
+ReceiptsResult queryReceipts(const ReceiptsRange& range);
 ReceiptsResult queryReceipts(const QDate& desde, const QDate& ate);
 
 // Empties taloes and valores and writes the listed receipts and the "<sum> €" row in one

@@ -210,6 +210,32 @@ bool ReportOutput::writePdf(const QString& file, const QList<ReportDoc>& docs, Q
     return true;
 }
 
+namespace {
+
+// The file dialog and its warning open without waiting and belong to the preview: closing the
+// preview, or the screen under it, takes them along before they can answer.
+void askPdfFile(QWidget* preview, const QList<ReportDoc>& docs, const QString& job)
+{
+    auto* files = new QFileDialog(preview, QStringLiteral("Exportar PDF"), QDir::current().filePath(job + QStringLiteral(".pdf")),
+                                  QStringLiteral("PDF (*.pdf)"));
+    files->setObjectName(QStringLiteral("exportPdfFile"));
+    files->setAcceptMode(QFileDialog::AcceptSave);
+    files->setDefaultSuffix(QStringLiteral("pdf"));
+    files->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(files, &QFileDialog::fileSelected, preview, [preview, docs](const QString& file) {
+        if (file.isEmpty()) return;
+        QString e;
+        if (ReportOutput::writePdf(file, docs, &e)) return;
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Erro"), e, QMessageBox::Ok, preview);
+        box->setObjectName(QStringLiteral("exportPdfError"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
+    files->open();
+}
+
+} // namespace
+
 ReportOutput::Result ReportOutput::produce(QWidget* parent, const QList<ReportDoc>& docs, const QString& job,
                                            QString* error)
 {
@@ -247,14 +273,7 @@ ReportOutput::Result ReportOutput::produce(QWidget* parent, const QList<ReportDo
         QAction* pdf = bar->addAction(QStringLiteral("PDF"));
         pdf->setObjectName(QStringLiteral("exportPdf"));
         pdf->setToolTip(QStringLiteral("Exportar PDF"));
-        QObject::connect(pdf, &QAction::triggered, dialog, [dialog, docs, job] {
-            const QString file = QFileDialog::getSaveFileName(dialog, QStringLiteral("Exportar PDF"),
-                                                              QDir::current().filePath(job + QStringLiteral(".pdf")),
-                                                              QStringLiteral("PDF (*.pdf)"));
-            if (file.isEmpty()) return;
-            QString e;
-            if (!writePdf(file, docs, &e)) QMessageBox::warning(dialog, QStringLiteral("Erro"), e);
-        });
+        QObject::connect(pdf, &QAction::triggered, dialog, [dialog, docs, job] { askPdfFile(dialog, docs, job); });
     }
     dialog->open();
     ++jobs;

@@ -94,6 +94,13 @@ ReportGrid::ReportGrid(QWidget* parent) : QTableView(parent), model_(new GridMod
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
+void ReportGrid::useModel(QAbstractItemModel* m)
+{
+    setModel(m);
+    connect(m, &QAbstractItemModel::modelReset, this, &ReportGrid::applyWidths);
+    applyWidths();
+}
+
 void ReportGrid::setColWidthTwips(int col, int twips)
 {
     if (col < 0) return;

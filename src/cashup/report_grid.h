@@ -39,11 +39,14 @@ class ReportGrid : public QTableView {
     Q_OBJECT
 public:
     explicit ReportGrid(QWidget* parent = nullptr);
-    int rows() const { return model_->rowCount(); }
-    int cols() const { return model_->columnCount(); }
-    void setRows(int n) { model_->reshape(n, cols()); }
-    void setCols(int n) { model_->reshape(rows(), n); }
-    QString text(int row, int col) const { return model_->text(row, col); }
+    // A model of the caller's in place of the texts the grid holds; the grid's own setters
+    // then no longer show.
+    void useModel(QAbstractItemModel* m);
+    int rows() const { return model()->rowCount(); }
+    int cols() const { return model()->columnCount(); }
+    void setRows(int n) { model_->reshape(n, model_->columnCount()); }
+    void setCols(int n) { model_->reshape(model_->rowCount(), n); }
+    QString text(int row, int col) const { return model()->index(row, col).data().toString(); }
     void setText(int row, int col, const QString& t) { model_->setText(row, col, t); }
     void clearTexts() { model_->clearTexts(); }
     void setRowsFrom(int first, const QList<QStringList>& rows) { model_->setRowsFrom(first, rows); }

@@ -433,14 +433,15 @@ void Form_contador::Command_remover_Click()
     }
     const Notice question{tr4(kConfirmeTitulo, i), tr4(kConfirme, i) + Combo_nserie->itemText(k) + QStringLiteral("?"),
                           QMessageBox::NoIcon};
-    if (!notices.confirm(this, question)) return;
-    try {
-        install::deleteTimerRow(rowIds_[std::size_t(k)]);
-    } catch (const db::DbError& e) {
-        notices.tell(this, {tr4(kErro, i), e.message(), QMessageBox::Critical});
-        return;
-    }
-    reload(true);
+    notices.confirm(this, question, [this, i, id = rowIds_[std::size_t(k)]] {
+        try {
+            install::deleteTimerRow(id);
+        } catch (const db::DbError& e) {
+            notices.tell(this, {tr4(kErro, i), e.message(), QMessageBox::Critical});
+            return;
+        }
+        reload(true);
+    });
 }
 
 void Form_contador::Command4_Click()

@@ -39,7 +39,7 @@ Form_maquina::Form_maquina(MainContext& ctx, QWidget* parent)
 {
     setObjectName(QString::fromLatin1(kName));
     setWindowTitle(QStringLiteral("Quorvila Zozi - Configuração  de Máquinas"));
-    setFixedSize(560, 300);
+    setFixedSize(560, 360);
 
     UserControl21 = named(new UserControl2(this), "UserControl21", {16, 16, 131, 260});
     UserControl21->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -58,6 +58,7 @@ Form_maquina::Form_maquina(MainContext& ctx, QWidget* parent)
     Command_remover = named(new QPushButton(QStringLiteral("&Remover"), this), "Command_remover", {362, 160, 170, 48});
     Command_ok = named(new QPushButton(QStringLiteral("&Ok"), this), "Command_ok", {176, 220, 170, 48});
     Command_cancelar = named(new QPushButton(QStringLiteral("&Cancelar"), this), "Command_cancelar", {362, 220, 170, 48});
+    Command2 = named(new QPushButton(QStringLiteral("&Voltar"), this), "Command2", {362, 300, 170, 48});
 
     for (QWidget* w : std::initializer_list<QWidget*>{Check_activo, Text_descricao, Text_nmesa}) w->installEventFilter(this);
     connect(Combo_nserie, &QComboBox::activated, this, &Form_maquina::Combo_nserie_Click);
@@ -65,6 +66,7 @@ Form_maquina::Form_maquina(MainContext& ctx, QWidget* parent)
     connect(Command_ok, &QPushButton::clicked, this, &Form_maquina::Command_ok_Click);
     connect(Command_remover, &QPushButton::clicked, this, &Form_maquina::Command_remover_Click);
     connect(Command_cancelar, &QPushButton::clicked, this, &Form_maquina::Command_cancelar_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form_maquina::Command2_Click);
 
     Form_Load();
 }
@@ -240,14 +242,15 @@ void Form_maquina::Command_remover_Click()
     const Notice question{kConfiguracao,
                           QStringLiteral("Deseja remover a máquina ") + Combo_nserie->itemText(k) + QStringLiteral("?"),
                           QMessageBox::NoIcon};
-    if (!notices.confirm(this, question)) return;
-    try {
-        install::deleteMachineRow(rowIds_[std::size_t(k)]);
-    } catch (const db::DbError& e) {
-        notices.tell(this, {kConfiguracao, e.message(), QMessageBox::Critical});
-        return;
-    }
-    reload();
+    notices.confirm(this, question, [this, id = rowIds_[std::size_t(k)]] {
+        try {
+            install::deleteMachineRow(id);
+        } catch (const db::DbError& e) {
+            notices.tell(this, {kConfiguracao, e.message(), QMessageBox::Critical});
+            return;
+        }
+        reload();
+    });
 }
 
 void Form_maquina::Command_cancelar_Click()
@@ -255,6 +258,8 @@ void Form_maquina::Command_cancelar_Click()
     reload();
     setMode(0);
 }
+
+void Form_maquina::Command2_Click() { close(); }
 
 void Form_maquina::unloadStep()
 {

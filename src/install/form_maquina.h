@@ -34,6 +34,8 @@ public:
     void Command_ok_Click();
     void Command_remover_Click();
     void Command_cancelar_Click();
+    // Voltar: what the window's close button does.
+    void Command2_Click();
 
     int modo_edicao() const { return modo_edicao_; }
 
@@ -49,6 +51,7 @@ public:
     QPushButton* Command_remover;
     QPushButton* Command_ok;
     QPushButton* Command_cancelar;
+    QPushButton* Command2;
     UserControl2* UserControl21;
     QFrame* Shape1;
     install::Notices notices;

@@ -24,21 +24,36 @@ QWidget* dressed(QWidget* screen)
 }
 } // namespace
 
+namespace {
+QMessageBox* openBox(QWidget* parent, const Notice& n, QMessageBox::StandardButtons buttons)
+{
+    auto* box = new QMessageBox(n.icon, n.title, n.text, buttons, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    return box;
+}
+} // namespace
+
 void Notices::tell(QWidget* parent, const Notice& n)
 {
     shown << n;
     if (offscreen()) return;
-    QMessageBox box(n.icon, n.title, n.text, QMessageBox::Ok, parent);
-    box.exec();
+    openBox(parent, n, QMessageBox::Ok)->open();
 }
 
-bool Notices::confirm(QWidget* parent, const Notice& n)
+void Notices::confirm(QWidget* parent, const Notice& n, std::function<void()> onYes)
 {
     shown << n;
-    if (ask) return ask(n);
-    if (offscreen()) return false;
-    QMessageBox box(n.icon, n.title, n.text, QMessageBox::Yes | QMessageBox::No, parent);
-    return box.exec() == QMessageBox::Yes;
+    if (ask) {
+        if (ask(n) && onYes) onYes();
+        return;
+    }
+    if (offscreen()) return;
+    QMessageBox* box = openBox(parent, n, QMessageBox::Yes | QMessageBox::No);
+    // The box is the parent's child: when the parent goes, so does the box and this answer.
+    QObject::connect(box, &QMessageBox::finished, box, [onYes = std::move(onYes)](int answer) {
+        if (answer == QMessageBox::Yes && onYes) onYes();
+    });
+    box->open();
 }
 
 void PollingHold::take()

@@ -28,14 +28,16 @@ struct Notice {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
-// The screens' message boxes. Offscreen nothing is shown; every message is recorded and
-// questions are answered through ask (No when it is unset).
+// The screens' message boxes, opened without waiting for them: a box belongs to its parent
+// and goes with it. Offscreen nothing is shown; every message is recorded and questions are
+// answered through ask (No when it is unset).
 class Notices {
 public:
     QList<Notice> shown;
     std::function<bool(const Notice&)> ask;
     void tell(QWidget* parent, const Notice& n);
-    bool confirm(QWidget* parent, const Notice& n);
+    // onYes runs when the answer is Yes, and never after the parent is gone.
+    void confirm(QWidget* parent, const Notice& n, std::function<void()> onYes);
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
 };
 

@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
@@ -553,9 +554,25 @@ void Form_contadores::applyLanguage()
 void Form_contadores::showLineState()
 {
     QLabel* panel = StatusBar1[0];
+    // The status bar shows only with the statistics on: the message line says it as well,
+    // over the advertising, until the line is back.
+    auto* notice = Text1->findChild<QLabel*>(QStringLiteral("Label_linha"), Qt::FindDirectChildrenOnly);
+    if (!notice) {
+        notice = new QLabel(Text1);
+        notice->setObjectName(QStringLiteral("Label_linha"));
+        notice->setAlignment(Qt::AlignCenter);
+        notice->setAutoFillBackground(true);
+        setBackground(notice, kBgrRed);
+        auto* fill = new QHBoxLayout(Text1);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(notice);
+        notice->hide();
+    }
     if (!link_.lineDown()) {
         panel->setText(QString());
         panel->setAutoFillBackground(false);
+        notice->clear();
+        notice->hide();
         return;
     }
     static const Captions down{"Linha em baixo desde %1", "Line down since %1", "Línea caída desde %1",
@@ -564,6 +581,8 @@ void Form_contadores::showLineState()
     panel->setText(tr4(down, ctx_.idioma).arg(QLocale::system().toString(since.time(), QStringLiteral("HH:mm:ss"))));
     panel->setAutoFillBackground(true);
     setBackground(panel, kBgrRed);
+    notice->setText(panel->text());
+    notice->show();
 }
 
 void Form_contadores::Timer_estatistica_Timer()

@@ -132,9 +132,8 @@ Form_palavra_passe::Form_palavra_passe(MainContext& ctx, QWidget* parent)
     Label7 = control<QLabel>(Frame4, "Label7", {352, 164, 60, 28});
 
     Command_cancelar = button(this, "Command_cancelar", kBgrLightGreen, {804, 616, 180, 50});
+    // The receipt history: the only way into the receipts query.
     Command5 = button(this, "Command5", kBgrLightRed, {40, 616, 180, 50});
-    Command5->setEnabled(false);
-    Command5->hide();
 
     connect(Command_ok, &QPushButton::clicked, this, &Form_palavra_passe::Command_ok_Click);
     connect(Command1, &QPushButton::clicked, this, &Form_palavra_passe::Command1_Click);
@@ -499,7 +498,8 @@ QString Form_palavra_passe::describe(const FreeModeRuns::Target& t) const
 
 void Form_palavra_passe::setRunning(bool on)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{Command_cancelar, Command1, Command_ok, Command3, Check_todos})
+    // The history button too: the run's answer is told on this page, so it stays up meanwhile.
+    for (QWidget* w : std::initializer_list<QWidget*>{Command_cancelar, Command1, Command_ok, Command3, Check_todos, Command5})
         w->setEnabled(!on);
     const bool all = Check_todos->isChecked();
     Combo_contadores->setEnabled(!on && !all);

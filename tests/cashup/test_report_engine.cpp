@@ -2,7 +2,12 @@
 #include "cashup/report_engine.h"
 #include "support/pdf_text.h"
 
+#include <QAction>
+#include <QFileDialog>
 #include <QImage>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -161,6 +166,61 @@ private slots:
         QString error;
         QCOMPARE(out.produce(nullptr, {sample(1)}, QStringLiteral("x"), &error), ReportOutput::Result::Failed);
         QVERIFY(error.contains(QStringLiteral("x.pdf")));
+    }
+
+    // The preview and its PDF file dialog open without holding the caller: each call returns
+    // with its dialog up and the event loop going. A file chosen is written; an unwritable one
+    // is said in a box that also waits for nobody; the screen closed under them takes them along.
+    void previewAndPdfDialogDoNotBlock()
+    {
+        QTemporaryDir dir;
+        auto* screen = new QWidget;
+        screen->show();
+        ReportOutput out;
+        QString error;
+        QCOMPARE(out.produce(screen, {sample(30)}, QStringLiteral("ensaio"), &error), ReportOutput::Result::Previewed);
+        auto* preview = screen->findChild<QPrintPreviewDialog*>(QStringLiteral("reportPreview"));
+        QVERIFY(preview);
+        QVERIFY(preview->isVisible());
+        auto loopRuns = [] {
+            bool ran = false;
+            QTimer::singleShot(0, [&ran] { ran = true; });
+            return QTest::qWaitFor([&ran] { return ran; }, 5000);
+        };
+        QVERIFY(loopRuns());
+
+        auto* pdf = preview->findChild<QAction*>(QStringLiteral("exportPdf"));
+        QVERIFY(pdf);
+        auto fileDialog = [&] {
+            pdf->trigger();
+            return preview->findChild<QFileDialog*>(QStringLiteral("exportPdfFile"));
+        };
+        QPointer<QFileDialog> files = fileDialog();
+        QVERIFY(files);
+        QVERIFY(files->isVisible());
+        QVERIFY(loopRuns());
+        const QString file = dir.filePath(QStringLiteral("escolhido.pdf"));
+        // What the dialog says when the operator picks a file.
+        emit files->fileSelected(file);
+        QCOMPARE(pdfLines(file).value(0), QStringLiteral("Relatório de Ensaio"));
+        files->close();
+        QTRY_VERIFY(files.isNull());
+
+        files = fileDialog();
+        QVERIFY(files);
+        emit files->fileSelected(dir.filePath(QStringLiteral("missing/folder/x.pdf")));
+        QPointer<QMessageBox> warning = preview->findChild<QMessageBox*>(QStringLiteral("exportPdfError"));
+        QVERIFY(warning);
+        QVERIFY(warning->isVisible());
+        QVERIFY(warning->text().contains(QStringLiteral("x.pdf")));
+        QVERIFY(loopRuns());
+
+        QPointer<QPrintPreviewDialog> previewAlive(preview);
+        delete screen;
+        QVERIFY(previewAlive.isNull());
+        QVERIFY(files.isNull());
+        QVERIFY(warning.isNull());
+        QVERIFY(loopRuns());
     }
 };
 

@@ -278,6 +278,39 @@ private slots:
         QCOMPARE(storedMachines(), before);
         QCOMPARE(m->modo_edicao(), 1);
     }
+
+    // Voltar and the window's close button both unload the editor: the polling comes back,
+    // the code goes to 0 and the machines are read again.
+    void machineEditorIsLeftByVoltarOrItsCloseButton_data()
+    {
+        QTest::addColumn<bool>("voltar");
+        QTest::newRow("Voltar") << true;
+        QTest::newRow("close button") << false;
+    }
+    void machineEditorIsLeftByVoltarOrItsCloseButton()
+    {
+        QFETCH(bool, voltar);
+        RunningHall h({1}, {1});
+        QVERIFY(h.start(1, 1));
+        Form_maquina* m = h.open<Form_maquina>();
+        QCOMPARE(m->Command2->text(), QStringLiteral("&Voltar"));
+        QVERIFY(h.pollingStaysStopped());
+        // A removal left unanswered (No offscreen) removes nothing.
+        const QStringList before = storedMachines();
+        m->Combo_nserie->setCurrentIndex(0);
+        m->Command_remover_Click();
+        QCOMPARE(m->notices.lastText(), QStringLiteral("Deseja remover a máquina B400001?"));
+        QCOMPARE(storedMachines(), before);
+
+        QPointer<Form_maquina> alive(m);
+        h.hall.sim.clearLog();
+        if (voltar) m->Command2->click();
+        else QVERIFY(m->close());
+        QVERIFY(!h.program->screens().isLoaded(QLatin1String(Form_maquina::kName)));
+        QCOMPARE(h.state().janela_config, qint16(janela_nenhuma));
+        QTRY_VERIFY(h.framesTo(machineSn(1)) > 0);
+        QTRY_VERIFY(alive.isNull());
+    }
 };
 
 QTEST_MAIN(TestInstallEditors)

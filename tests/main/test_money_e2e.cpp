@@ -9,6 +9,7 @@
 #include "sim/table_timer.h"
 #include "support/program_fixture.h"
 
+#include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStorageInfo>
@@ -571,8 +572,16 @@ private slots:
         QLabel* panel = h.run.main().StatusBar1[0];
         QVERIFY2(panel->text().startsWith(QStringLiteral("Linha em baixo desde ")), qPrintable(panel->text()));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
+        // With the statistics off the status bar is hidden: the message line says it.
+        QVERIFY(!h.state().mostra_estatistica);
+        QVERIFY(!panel->isVisible());
+        auto* notice = h.run.main().Text1->findChild<QLabel*>(QStringLiteral("Label_linha"));
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), panel->text());
         QVERIFY(QFile::link(slave, h.run.hall.link));
         QTRY_VERIFY_WITH_TIMEOUT(panel->text().isEmpty(), 8000);
+        QVERIFY(!notice->isVisible());
         QVERIFY(h.run.ticks(2));
         QTRY_COMPARE(h.state().mesas[0].timeouts_contador, qint16(0));
     }

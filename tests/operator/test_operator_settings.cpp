@@ -1,5 +1,6 @@
 // The settings page: password, advertising message, other settings, Voltar, and the timers'
 // free mode against the simulated hall.
+#include "cashup/form_consl_tal.h"
 #include "common/language.h"
 #include "link/displaytext.h"
 #include "operator/form_aguarde.h"
@@ -276,10 +277,11 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("voltar");
         QTest::addColumn<QString>("prefix");
-        QTest::newRow("PT off") << 0 << false << "Português" << "Voltar" << "Mesa ";
-        QTest::newRow("EN on") << 1 << true << "English" << "Back" << "Billiard ";
-        QTest::newRow("ES on") << 2 << true << "Español" << "Volver" << "Billar ";
-        QTest::newRow("FR off") << 3 << false << "Française" << "Retourner" << "Billard ";
+        QTest::addColumn<QString>("history");
+        QTest::newRow("PT off") << 0 << false << "Português" << "Voltar" << "Mesa " << "Histórico";
+        QTest::newRow("EN on") << 1 << true << "English" << "Back" << "Billiard " << "History";
+        QTest::newRow("ES on") << 2 << true << "Español" << "Volver" << "Billar " << "Historia";
+        QTest::newRow("FR off") << 3 << false << "Française" << "Retourner" << "Billard " << "Historiques";
     }
     void load()
     {
@@ -288,6 +290,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, voltar);
         QFETCH(QString, prefix);
+        QFETCH(QString, history);
         OperatorHall hall;
         QVERIFY(hall.start(
             [&] {
@@ -313,7 +316,10 @@ private slots:
         QCOMPARE(hall.ctx().usa_dupla_tarifa, on);
         QCOMPARE(page->Text2->text(), QStringLiteral("17"));
         QCOMPARE(page->Text_mensagem->text(), QStringLiteral("Olá"));
-        QVERIFY(page->Command5->isHidden());
+        // The receipt history is offered, so the receipts query has a way in.
+        QVERIFY(page->Command5->isVisible());
+        QVERIFY(page->Command5->isEnabled());
+        QCOMPARE(page->Command5->text(), history);
         // Inactive timers have no entry; nothing is chosen.
         QCOMPARE(page->Combo_contadores->count(), 2);
         QCOMPARE(page->Combo_contadores->itemText(0), prefix + QStringLiteral("1"));
@@ -359,6 +365,40 @@ private slots:
         QVERIFY(hall.visible("Form_menu1"));
         QVERIFY(hall.ctx().state.pedido_ler);
     }
+    // From the configuration menu through the settings page to the receipts query and a query
+    // there; its Voltar leaves the menu, and the settings page comes back from the menu.
+    void receiptsQueryIsReachedFromTheSettingsPage()
+    {
+        OperatorHall hall;
+        QVERIFY(hall.start());
+        {
+            db::Db d(QString::fromLatin1(db::kTaloes));
+            d.exec(QStringLiteral("INSERT INTO historico (numero, Data, total) VALUES (?,?,?)"),
+                   {41, QStringLiteral("2026-03-10 09:15:00"), QStringLiteral("12,50")});
+        }
+        auto* menu = qobject_cast<Form_menu1*>(hall.screens().show(QStringLiteral("Form_menu1")));
+        menu->Command7->click();
+        auto* page = hall.screen<Form_palavra_passe>(Form_palavra_passe::kName);
+        QVERIFY(page && page->isVisible());
+        page->Command5->click();
+        auto* query = hall.screen<form_consl_tal>(form_consl_tal::kName);
+        QVERIFY(query && query->isVisible());
+        QVERIFY(!page->isVisible());
+        QVERIFY(hall.screens().isLoaded(QString::fromLatin1(Form_palavra_passe::kName)));
+
+        query->MonthView1_DateClick(QDate(2026, 3, 10));
+        query->MonthView2_DateClick(QDate(2026, 3, 11));
+        query->Command3->click();
+        QCOMPARE(query->table1->text(1, 0), QStringLiteral("41"));
+        QCOMPARE(query->Label3->text(), QStringLiteral("Total: 12,5 €"));
+
+        query->Command2->click();
+        QVERIFY(!query->isVisible());
+        QVERIFY(hall.visible("Form_menu1"));
+        menu->Command7->click();
+        QVERIFY(page->isVisible());
+    }
+
     void voltarResumesAndClosesNothingElse_data()
     {
         QTest::addColumn<bool>("byWindow");
@@ -397,13 +437,15 @@ private slots:
         f.page->Check_modo->setChecked(on);
         from = f.sim.requests().size();
         f.page->Command3->click();
-        // Buttons are off while the run goes.
+        // Buttons are off while the run goes; the page cannot be left for the receipts query.
         QVERIFY(!f.page->Command_cancelar->isEnabled());
+        QVERIFY(!f.page->Command5->isEnabled());
         QVERIFY(f.confirm());
         QCOMPARE(runFrames(f.sim, from), singleWrite(sn, on));
         QCOMPARE(freeMode(f.sim, 2), std::uint8_t(on ? 1 : 0));
         QVERIFY(f.pollingBack());
         QVERIFY(f.page->Command_cancelar->isEnabled());
+        QVERIFY(f.page->Command5->isEnabled());
         QVERIFY(!operatorMessage() || !operatorMessage()->isVisible());
     }
 
