@@ -1,5 +1,7 @@
 #include "report_engine.h"
 
+#include "common/language.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
@@ -197,6 +199,15 @@ int paintReports(QPrinter& printer, const QList<ReportDoc>& docs, const QDateTim
     return pageNo;
 }
 
+namespace {
+QString cannotWrite(const QString& file)
+{
+    return tr4({"%1 não se pode escrever", "%1 cannot be written", "%1 no se puede escribir", "%1 ne peut pas être écrit"},
+               programIdioma())
+        .arg(file);
+}
+} // namespace
+
 bool ReportOutput::writePdf(const QString& file, const QList<ReportDoc>& docs, QString* error)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -204,7 +215,7 @@ bool ReportOutput::writePdf(const QString& file, const QList<ReportDoc>& docs, Q
     printer.setOutputFileName(file);
     printer.setPageSize(QPageSize(QPageSize::A4));
     if (paintReports(printer, docs, QDateTime::currentDateTime()) < 0) {
-        if (error) *error = QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(file));
+        if (error) *error = cannotWrite(QDir::toNativeSeparators(file));
         return false;
     }
     return true;
@@ -221,7 +232,7 @@ ReportOutput::Result ReportOutput::produce(QWidget* parent, const QList<ReportDo
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setDocName(job);
         if (paintReports(printer, docs, when) < 0) {
-            if (error) *error = QStringLiteral("%1.pdf cannot be written").arg(job);
+            if (error) *error = cannotWrite(job + QStringLiteral(".pdf"));
             return Result::Failed;
         }
         ++jobs;
@@ -246,14 +257,15 @@ ReportOutput::Result ReportOutput::produce(QWidget* parent, const QList<ReportDo
     if (auto* bar = dialog->findChild<QToolBar*>()) {
         QAction* pdf = bar->addAction(QStringLiteral("PDF"));
         pdf->setObjectName(QStringLiteral("exportPdf"));
-        pdf->setToolTip(QStringLiteral("Exportar PDF"));
-        QObject::connect(pdf, &QAction::triggered, dialog, [dialog, docs, job] {
-            const QString file = QFileDialog::getSaveFileName(dialog, QStringLiteral("Exportar PDF"),
+        const QString exportar = tr4({"Exportar PDF", "Export PDF", "Exportar PDF", "Exporter en PDF"}, programIdioma());
+        pdf->setToolTip(exportar);
+        QObject::connect(pdf, &QAction::triggered, dialog, [dialog, docs, job, exportar] {
+            const QString file = QFileDialog::getSaveFileName(dialog, exportar,
                                                               QDir::current().filePath(job + QStringLiteral(".pdf")),
                                                               QStringLiteral("PDF (*.pdf)"));
             if (file.isEmpty()) return;
             QString e;
-            if (!writePdf(file, docs, &e)) QMessageBox::warning(dialog, QStringLiteral("Erro"), e);
+            if (!writePdf(file, docs, &e)) QMessageBox::warning(dialog, tr4({"Erro", "Error", "Error", "Erreur"}, programIdioma()), e);
         });
     }
     dialog->open();

@@ -1,6 +1,44 @@
 #include "language.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
 namespace zozi {
+
+QLocale localeOfIdioma(int idioma)
+{
+    static const char* names[] = {"pt_PT", "en_GB", "es_ES", "fr_FR"};
+    return QLocale(QLatin1String(names[(idioma >= 0 && idioma < 4) ? idioma : 0]));
+}
+
+namespace {
+int g_idioma = 0;
+}
+
+int programIdioma() { return g_idioma; }
+
+void followIdioma(int idioma)
+{
+    g_idioma = (idioma >= 0 && idioma < 4) ? idioma : 0;
+    // One translator, replaced on a second call (the tests start one program after another).
+    static QTranslator* qtTexts = nullptr;
+    if (qtTexts) {
+        QCoreApplication::removeTranslator(qtTexts);
+        delete qtTexts;
+        qtTexts = nullptr;
+    }
+    const QLocale language = localeOfIdioma(idioma);
+    auto* t = new QTranslator;
+    // "qt_pt_PT" where Debian ships it whole, else the "qt_xx" catalogue that pulls in qtbase_xx.
+    if (t->load(language, QStringLiteral("qt"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(t))
+        qtTexts = t;
+    else
+        delete t;
+    const QLocale system = QLocale::system();
+    QLocale::setDefault(system.language() == QLocale::C ? language : system);
+}
 
 int idiomaFromCode(const QString& code)
 {

@@ -69,9 +69,8 @@ OperatorSettings readOperatorSettings(QStringList* problems)
         const QSqlRecord r = firstRow(d, QStringLiteral("user1"));
         const QVariant code = r.value(QStringLiteral("idioma"));
         const int lang = languageIndex(code);
+        // Any other text starts the program in Portuguese, without a word.
         s.idioma = lang < 0 ? 0 : lang;
-        if (lang < 0 && problems)
-            *problems << QStringLiteral("config.db: idioma \"%1\" desconhecido; usado Português.").arg(code.toString());
         s.monitor2 = db::yes(r.value(QStringLiteral("monitor2")));
         s.dupla_tarifa = db::yes(r.value(QStringLiteral("dupla_tarifa")));
         s.logo = r.value(QStringLiteral("logo")).toString();
