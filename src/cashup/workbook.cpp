@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QSqlQuery>
 #include <cstdio>
@@ -19,9 +20,13 @@ QByteArray utf8(const QVariant& v) { return v.toString().toUtf8(); }
 QString sheetError(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
 
 // The stamp's date-time cell beside the text; left empty when the text is no stamp.
-void writeStamp(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const QString& carimbo, lxw_format* f)
+// The rows of one cash-up share their stamp: each is read once, into read.
+void writeStamp(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const QString& carimbo, lxw_format* f,
+                QHash<QString, QDateTime>& read)
 {
-    const QDateTime t = stampDateTime(carimbo);
+    auto it = read.constFind(carimbo);
+    if (it == read.constEnd()) it = read.insert(carimbo, stampDateTime(carimbo));
+    const QDateTime t = *it;
     if (!t.isValid()) return;
     lxw_datetime dt{t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
                     double(t.time().second())};
@@ -44,8 +49,9 @@ QDateTime stampDateTime(const QString& carimbo)
     for (const QLocale& l : candidates) {
         QDate d = l.toDate(day, QLocale::ShortFormat);
         if (!d.isValid()) continue;
-        // A two-digit year reads as 19xx.
-        if (d.year() < 1970) d = d.addYears(100);
+        // A two-digit year reads as 19xx, or as the year 26 itself where four digits were asked.
+        if (d.year() >= 0 && d.year() < 100) d = d.addYears(2000);
+        else if (d.year() >= 1900 && d.year() < 1970) d = d.addYears(100);
         return QDateTime(d, time);
     }
     return {};
@@ -68,6 +74,7 @@ QString writeWorkbook(const QString& folder)
         format_set_num_format(euros, "0.00");
         lxw_format* stamp = workbook_add_format(wb);
         format_set_num_format(stamp, "dd/mm/yyyy hh:mm:ss");
+        QHash<QString, QDateTime> stamps;
         const char* tableCols[] = {"sn", "Data", "Mesa", "total_acu", "total_00", "total_08", "total_12", "total_15",
                                    "total_20", "N_jogos", kStampColumn};
         for (int c = 0; c < 11; ++c) worksheet_write_string(mesas, 0, lxw_col_t(c), tableCols[c], nullptr);
@@ -80,7 +87,7 @@ QString writeWorkbook(const QString& folder)
             for (int c = 3; c < 9; ++c)
                 worksheet_write_number(mesas, row, lxw_col_t(c), double(q.value(c).toLongLong()) / 100.0, euros);
             worksheet_write_number(mesas, row, 9, double(q.value(9).toLongLong()), nullptr);
-            writeStamp(mesas, row, 10, q.value(1).toString(), stamp);
+            writeStamp(mesas, row, 10, q.value(1).toString(), stamp, stamps);
             ++row;
         }
         const char* machineCols[] = {"sn", "Data", "Maq", "descricao", "total_acu", "total_00", "total_08", "total_12",
@@ -94,7 +101,7 @@ QString writeWorkbook(const QString& folder)
             // Euros at 50 cents a credit, as a number: half the credits, exact in a double.
             for (int c = 4; c < 10; ++c)
                 worksheet_write_number(maquinas, row, lxw_col_t(c), double(m.value(c).toLongLong()) / 2.0, euros);
-            writeStamp(maquinas, row, 10, m.value(1).toString(), stamp);
+            writeStamp(maquinas, row, 10, m.value(1).toString(), stamp, stamps);
             ++row;
         }
     } catch (const db::DbError& e) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <vector>
 
 namespace zozi {
 
@@ -21,21 +22,28 @@ int programIdioma() { return g_idioma; }
 void followIdioma(int idioma)
 {
     g_idioma = (idioma >= 0 && idioma < 4) ? idioma : 0;
-    // One translator, replaced on a second call (the tests start one program after another).
-    static QTranslator* qtTexts = nullptr;
-    if (qtTexts) {
-        QCoreApplication::removeTranslator(qtTexts);
-        delete qtTexts;
-        qtTexts = nullptr;
-    }
-    const QLocale language = localeOfIdioma(idioma);
-    auto* t = new QTranslator;
-    // "qt_pt_PT" where Debian ships it whole, else the "qt_xx" catalogue that pulls in qtbase_xx.
-    if (t->load(language, QStringLiteral("qt"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
-        && QCoreApplication::installTranslator(t))
-        qtTexts = t;
-    else
+    // Replaced on a second call (the tests start one program after another).
+    static std::vector<QTranslator*> qtTexts;
+    for (QTranslator* t : qtTexts) {
+        QCoreApplication::removeTranslator(t);
         delete t;
+    }
+    qtTexts.clear();
+    const QLocale language = localeOfIdioma(idioma);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto install = [&](auto&& load) {
+        auto* t = new QTranslator;
+        if (load(*t) && QCoreApplication::installTranslator(t))
+            qtTexts.push_back(t);
+        else
+            delete t;
+    };
+    // Debian has no qtbase_pt_PT: the Brazilian one underneath gives the buttons and dialogs of
+    // today's Qt; the older European catalogue, installed after it, is searched first.
+    if (idioma == 0)
+        install([&](QTranslator& t) { return t.load(QStringLiteral("qtbase_pt_BR"), folder); });
+    // The "qt_xx" catalogue, which pulls in qtbase_xx and the other modules where they exist.
+    install([&](QTranslator& t) { return t.load(language, QStringLiteral("qt"), QStringLiteral("_"), folder); });
     const QLocale system = QLocale::system();
     QLocale::setDefault(system.language() == QLocale::C ? language : system);
 }

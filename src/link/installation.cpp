@@ -33,12 +33,19 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
     InstallationLoad out;
     db::Db d(QString::fromLatin1(db::kComunicacao));
 
-    // A re-read sets only what the rows give. What the run knows of a device still at its place
-    // stays (a game not paid yet, its state, its timeouts), even when the polling had switched it
-    // off; a slot that now names another device, or that no row fills, keeps nothing of the old.
-    std::array<bool, kTableRecords> filled{};
+    // Nothing of an earlier installation may survive: a removed or renumbered row must not
+    // leave its addresses behind in another table's record. What the run learnt of a device
+    // that is still there, at the same place, is taken over below, whatever its active flag:
+    // the polling switches a silent device off in memory only, and the row turns it on again.
+    std::array<registo_mesa, kTableRecords> before;
+    for (int i = 0; i < kTableRecords; ++i) before[std::size_t(i)] = s.mesas[i];
     std::array<registo_maquina, kMachineRecords> machinesBefore;
     for (int i = 0; i < kMachineRecords; ++i) machinesBefore[std::size_t(i)] = s.maquinas[i];
+    for (int i = 0; i < kTableRecords; ++i) {
+        s.mesas[i] = registo_mesa{};
+        s.mesas[i].jogo_pago = true;
+    }
+    for (int i = 0; i < kMachineRecords; ++i) s.maquinas[i] = registo_maquina{};
     for (int k = 0; k < kMaxTables; ++k) {
         s.pagamento_enviado[k] = true;
         s.valor_pago[k] = 0;
@@ -75,35 +82,38 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
             continue;
         }
         seen.insert(n);
-        filled[std::size_t(n - 1)] = true;
         registo_mesa& m = s.mesas[n - 1];
-        const QString endereco = addressOf(sn);
-        if (m.endereco.isEmpty() || m.endereco != endereco) {
-            m.timeouts_contador = 0;
-            m.estado_jogo = 0;
-            m.jogo_pago = true;
-            m.pedido_confirmacao = false;
-        }
         m.numero = QString::number(n);
-        m.endereco = endereco;
+        m.endereco = addressOf(sn);
         m.activo = activo;
+        m.jogo_pago = true;
         m.acertar_relogio = true;
         TableRow t{n, sn, activo, {}, {}};
         const QString disp = q.value(3).toString().trimmed();
-        const QString enderecoDisp = disp.isEmpty() ? QString() : addressOf(disp);
-        if (enderecoDisp != m.endereco_disp) m.timeouts_disp = 0;
-        m.endereco_disp = enderecoDisp;
-        m.activo_disp = !disp.isEmpty() && db::yes(q.value(4));
-        t.sn_disp = disp;
-        const QString luz = q.value(5).toString().trimmed();
-        const QString enderecoLuz = luz.isEmpty() ? QString() : addressOf(luz);
-        if (enderecoLuz != m.endereco_luz) {
-            m.timeouts_luz = 0;
-            m.luz_lida = false;
+        if (!disp.isEmpty()) {
+            m.endereco_disp = addressOf(disp);
+            m.activo_disp = db::yes(q.value(4));
+            t.sn_disp = disp;
         }
-        m.endereco_luz = enderecoLuz;
-        m.activo_luz = !luz.isEmpty() && db::yes(q.value(6));
-        t.sn_Luz = luz;
+        const QString luz = q.value(5).toString().trimmed();
+        if (!luz.isEmpty()) {
+            m.endereco_luz = addressOf(luz);
+            m.activo_luz = db::yes(q.value(6));
+            t.sn_Luz = luz;
+        }
+        const registo_mesa& old = before[std::size_t(n - 1)];
+        if (!m.endereco.isEmpty() && old.endereco == m.endereco) {
+            m.timeouts_contador = old.timeouts_contador;
+            m.estado_jogo = old.estado_jogo;
+            m.jogo_pago = old.jogo_pago;
+            m.pedido_confirmacao = old.pedido_confirmacao;
+        }
+        if (!m.endereco_disp.isEmpty() && old.endereco_disp == m.endereco_disp)
+            m.timeouts_disp = old.timeouts_disp;
+        if (!m.endereco_luz.isEmpty() && old.endereco_luz == m.endereco_luz) {
+            m.timeouts_luz = old.timeouts_luz;
+            m.luz_lida = old.luz_lida;
+        }
         if (activo && n > out.highestActiveTable) out.highestActiveTable = n;
         out.tables.push_back(t);
     }
@@ -138,7 +148,6 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
         }
         seenMachines.insert(m);
         registo_maquina& r = s.maquinas[j++];
-        r = registo_maquina{};
         r.activa = db::yes(mq.value(3));
         r.endereco = addressOf(sn);
         for (const registo_maquina& old : machinesBefore)
@@ -151,13 +160,6 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
         if (r.activa && m > out.highestActiveMachine) out.highestActiveMachine = m;
         out.machines.push_back({m, sn, r.descricao, r.activa});
     }
-
-    for (int i = 0; i < kTableRecords; ++i)
-        if (i >= kMaxTables || !filled[std::size_t(i)]) {
-            s.mesas[i] = registo_mesa{};
-            s.mesas[i].jogo_pago = true;
-        }
-    for (int k = j; k < kMachineRecords; ++k) s.maquinas[k] = registo_maquina{};
 
     // A value that is not whole cents is reported, never read as 0; the rest still loads.
     try {

@@ -34,10 +34,9 @@ struct InstallationLoad {
     int tableRowCount = 0;             // every row of TbContadores
 };
 
-// Fills the table records at position number - 1 (so the walk of the polling and the tiles
-// always name the same record), the machine records in stored order, total_recebido, and the
-// payments still waiting for their hand-over. Only what the rows give is set: a device still at
-// its place keeps what the run knows of it; a record no row fills is cleared.
+// Resets every record, then fills the table records at position number - 1 (so the walk of
+// the polling and the tiles always name the same record), the machine records in stored
+// order, total_recebido, and the payments still waiting for their hand-over.
 // Throws db::DbError.
 // Problems are worded in the language idioma (0 Portuguese, 1 English, 2 Spanish, 3 French).
 InstallationLoad loadInstallation(SharedState& s, int idioma = 0);

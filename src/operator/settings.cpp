@@ -16,7 +16,9 @@ const QString kToChoose = QStringLiteral("pwd_por_definir");
 QSqlRecord firstRow(db::Db& d, const QString& table)
 {
     QSqlQuery q = d.exec(QStringLiteral("SELECT * FROM %1 ORDER BY id LIMIT 1").arg(table));
-    if (!q.next()) throw db::DbError(d.fileName(), QStringLiteral("table %1 has no row").arg(table));
+    if (!q.next()) throw db::DbError(d.fileName(), tr4({"a tabela %1 não tem linhas", "table %1 has no row", "la tabla %1 no tiene filas",
+                                                           "la table %1 n'a pas de ligne"},
+                                                          programIdioma()).arg(table));
     return q.record();
 }
 

@@ -75,10 +75,12 @@ ProgramOptions::Parsed ProgramOptions::parse(const QStringList& args, ProgramOpt
     if (!p.positionalArguments().isEmpty())
         return fail(QStringLiteral("Unexpected argument: %1").arg(p.positionalArguments().constFirst()));
     if (p.isSet(help)) {
-        // Parsed before the application exists, so Qt knows no program name to put in.
-        if (text)
-            *text = QStringLiteral("quorvila-zozi %1\n").arg(programVersion())
-                    + p.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("quorvila-zozi"));
+        // Qt's usage line names "<executable_name>" before the application exists: ours instead.
+        if (text) {
+            const QString qt = p.helpText();
+            *text = QStringLiteral("quorvila-zozi %1\nUsage: quorvila-zozi [options]").arg(programVersion())
+                    + qt.mid(qt.indexOf(QLatin1Char('\n')));
+        }
         return Parsed::Help;
     }
     if (p.isSet(version)) {

@@ -120,7 +120,7 @@ Form_prog_contadores::Form_prog_contadores(MainContext& ctx, QWidget* parent)
     Combo_contadores->setInsertPolicy(QComboBox::NoInsert);
     Combo_contadores->setStyleSheet(QStringLiteral("color: blue"));
     Check_todos = control<QCheckBox>(this, "Check_todos", twips(8040, 3000, 1695, 315), 14.25);
-    Check_preco_especial = control<QCheckBox>(this, "Check_preco_especial", twips(10800, 3000, 2895, 315), 14.25);
+    Check_preco_especial = control<QCheckBox>(this, "Check_preco_especial", twips(10800, 3000, 3600, 315), 14.25);
     for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Check_todos),
                        static_cast<QWidget*>(Check_preco_especial)}) {
         w->setAutoFillBackground(true);
