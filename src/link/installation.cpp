@@ -35,8 +35,9 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
 
     // Nothing of an earlier installation may survive: a removed or renumbered row must not
     // leave its addresses behind in another table's record. What the run learnt of a device
-    // that is still there, at the same place, is taken over below, whatever its active flag:
-    // the polling switches a silent device off in memory only, and the row turns it on again.
+    // that is still there, at the same place, is taken over below; so is a timer's game when the
+    // polling had switched the timer off in memory and its row turns it on again. A table the
+    // editor turned off starts afresh.
     std::array<registo_mesa, kTableRecords> before;
     for (int i = 0; i < kTableRecords; ++i) before[std::size_t(i)] = s.mesas[i];
     std::array<registo_maquina, kMachineRecords> machinesBefore;
@@ -102,15 +103,15 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
             t.sn_Luz = luz;
         }
         const registo_mesa& old = before[std::size_t(n - 1)];
-        if (!m.endereco.isEmpty() && old.endereco == m.endereco) {
+        if (!m.endereco.isEmpty() && old.endereco == m.endereco && (old.activo == m.activo || m.activo)) {
             m.timeouts_contador = old.timeouts_contador;
             m.estado_jogo = old.estado_jogo;
             m.jogo_pago = old.jogo_pago;
             m.pedido_confirmacao = old.pedido_confirmacao;
         }
-        if (!m.endereco_disp.isEmpty() && old.endereco_disp == m.endereco_disp)
+        if (!m.endereco_disp.isEmpty() && old.endereco_disp == m.endereco_disp && old.activo_disp == m.activo_disp)
             m.timeouts_disp = old.timeouts_disp;
-        if (!m.endereco_luz.isEmpty() && old.endereco_luz == m.endereco_luz) {
+        if (!m.endereco_luz.isEmpty() && old.endereco_luz == m.endereco_luz && old.activo_luz == m.activo_luz) {
             m.timeouts_luz = old.timeouts_luz;
             m.luz_lida = old.luz_lida;
         }
@@ -151,7 +152,7 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
         r.activa = db::yes(mq.value(3));
         r.endereco = addressOf(sn);
         for (const registo_maquina& old : machinesBefore)
-            if (old.endereco == r.endereco && !old.endereco.isEmpty()) {
+            if (old.endereco == r.endereco && old.activa == r.activa && !old.endereco.isEmpty()) {
                 r.timeouts = old.timeouts;
                 break;
             }
