@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds, and starts the program on a simulated hall.
-# Usage: scripts/run.sh [--fresh] [TABLES] [MACHINES]   (defaults 12 and 6)
+# Usage: scripts/run.sh [--fresh] [--live-window] [TABLES] [MACHINES]   (defaults 12 and 6)
 # The demo keeps its data folder between runs (password, settings, receipts); --fresh deletes
-# it first. "Desligar Computador" only ends the program here (--no-power-off).
+# it first. --live-window shows the players' live screen in a window of its own when there is a
+# single monitor. "Desligar Computador" only ends the program here (--no-power-off).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 FRESH=0
-if [ "${1:-}" = "--fresh" ]; then FRESH=1; shift; fi
+EXTRA=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --fresh) FRESH=1; shift ;;
+    --live-window) EXTRA+=(--live-window); shift ;;
+    *) break ;;
+  esac
+done
 TABLES=${1:-12}
 MACHINES=${2:-6}
 bash scripts/setup.sh
@@ -35,4 +43,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   export QT_QPA_PLATFORM=offscreen
 fi
 "$BUILD/src/quorvila-zozi" --data "$DATA" --serial-device "1=$LINE/tty" \
-    --demo-tables "$TABLES" --demo-machines "$MACHINES" --no-power-off
+    --demo-tables "$TABLES" --demo-machines "$MACHINES" --no-power-off "${EXTRA[@]}"

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -46,6 +47,13 @@ public:
     using Factory = std::function<QWidget*()>;
     void add(const QString& name, Factory make) { factories_[name] = std::move(make); }
     bool has(const QString& name) const { return factories_.contains(name); }
+    // Every registered name, sorted.
+    QStringList names() const
+    {
+        QStringList n = factories_.keys();
+        n.sort();
+        return n;
+    }
     // The screen, created on first use ("loaded" but not shown); null when none is registered.
     QWidget* get(const QString& name)
     {

@@ -33,7 +33,9 @@ void inTransaction(db::Db& d, F&& f)
 void expectOneRow(db::Db& d, QSqlQuery& q, const QString& what)
 {
     if (q.numRowsAffected() != 1)
-        throw db::DbError(d.fileName(), QStringLiteral("%1: %2 rows changed instead of one").arg(what).arg(q.numRowsAffected()));
+        throw db::DbError(d.fileName(), tr4({"%1: %2 linhas alteradas em vez de uma", "%1: %2 rows changed instead of one",
+                                              "%1: %2 filas cambiadas en vez de una", "%1 : %2 lignes modifiées au lieu d'une"},
+                                             programIdioma()).arg(what).arg(q.numRowsAffected()));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "report_engine.h"
 
+#include "common/language.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
@@ -197,6 +199,15 @@ int paintReports(QPrinter& printer, const QList<ReportDoc>& docs, const QDateTim
     return pageNo;
 }
 
+namespace {
+QString cannotWrite(const QString& file)
+{
+    return tr4({"%1 não se pode escrever", "%1 cannot be written", "%1 no se puede escribir", "%1 ne peut pas être écrit"},
+               programIdioma())
+        .arg(file);
+}
+} // namespace
+
 bool ReportOutput::writePdf(const QString& file, const QList<ReportDoc>& docs, QString* error)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -204,7 +215,7 @@ bool ReportOutput::writePdf(const QString& file, const QList<ReportDoc>& docs, Q
     printer.setOutputFileName(file);
     printer.setPageSize(QPageSize(QPageSize::A4));
     if (paintReports(printer, docs, QDateTime::currentDateTime()) < 0) {
-        if (error) *error = QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(file));
+        if (error) *error = cannotWrite(QDir::toNativeSeparators(file));
         return false;
     }
     return true;
@@ -216,7 +227,7 @@ namespace {
 // preview, or the screen under it, takes them along before they can answer.
 void askPdfFile(QWidget* preview, const QList<ReportDoc>& docs, const QString& job)
 {
-    auto* files = new QFileDialog(preview, QStringLiteral("Exportar PDF"), QDir::current().filePath(job + QStringLiteral(".pdf")),
+    auto* files = new QFileDialog(preview, tr4({"Exportar PDF", "Export PDF", "Exportar PDF", "Exporter en PDF"}, programIdioma()), QDir::current().filePath(job + QStringLiteral(".pdf")),
                                   QStringLiteral("PDF (*.pdf)"));
     files->setObjectName(QStringLiteral("exportPdfFile"));
     files->setAcceptMode(QFileDialog::AcceptSave);
@@ -226,7 +237,7 @@ void askPdfFile(QWidget* preview, const QList<ReportDoc>& docs, const QString& j
         if (file.isEmpty()) return;
         QString e;
         if (ReportOutput::writePdf(file, docs, &e)) return;
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Erro"), e, QMessageBox::Ok, preview);
+        auto* box = new QMessageBox(QMessageBox::Warning, tr4({"Erro", "Error", "Error", "Erreur"}, programIdioma()), e, QMessageBox::Ok, preview);
         box->setObjectName(QStringLiteral("exportPdfError"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
@@ -247,7 +258,7 @@ ReportOutput::Result ReportOutput::produce(QWidget* parent, const QList<ReportDo
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setDocName(job);
         if (paintReports(printer, docs, when) < 0) {
-            if (error) *error = QStringLiteral("%1.pdf cannot be written").arg(job);
+            if (error) *error = cannotWrite(job + QStringLiteral(".pdf"));
             return Result::Failed;
         }
         ++jobs;
@@ -272,7 +283,7 @@ ReportOutput::Result ReportOutput::produce(QWidget* parent, const QList<ReportDo
     if (auto* bar = dialog->findChild<QToolBar*>()) {
         QAction* pdf = bar->addAction(QStringLiteral("PDF"));
         pdf->setObjectName(QStringLiteral("exportPdf"));
-        pdf->setToolTip(QStringLiteral("Exportar PDF"));
+        pdf->setToolTip(tr4({"Exportar PDF", "Export PDF", "Exportar PDF", "Exporter en PDF"}, programIdioma()));
         QObject::connect(pdf, &QAction::triggered, dialog, [dialog, docs, job] { askPdfFile(dialog, docs, job); });
     }
     dialog->open();

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QLocale>
 #include <QSqlQuery>
 #include <cstdio>
 #include <xlsxwriter.h>
@@ -17,7 +19,43 @@ QByteArray utf8(const QVariant& v) { return v.toString().toUtf8(); }
 
 QString sheetError(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
 
+// The stamp's date-time cell beside the text; left empty when the text is no stamp.
+// The rows of one cash-up share their stamp: each is read once, into read.
+void writeStamp(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const QString& carimbo, lxw_format* f,
+                QHash<QString, QDateTime>& read)
+{
+    auto it = read.constFind(carimbo);
+    if (it == read.constEnd()) it = read.insert(carimbo, stampDateTime(carimbo));
+    const QDateTime t = *it;
+    if (!t.isValid()) return;
+    lxw_datetime dt{t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
+                    double(t.time().second())};
+    worksheet_write_datetime(ws, row, col, &dt, f);
+}
+
 } // namespace
+
+QDateTime stampDateTime(const QString& carimbo)
+{
+    const qsizetype at = carimbo.indexOf(QLatin1String(" @ "));
+    if (at < 0) return {};
+    const QTime time = QTime::fromString(carimbo.mid(at + 3), QStringLiteral("HH:mm:ss"));
+    if (!time.isValid()) return {};
+    const QString day = carimbo.left(at);
+    // The locale that wrote it first; older stamps may come from any of the program's languages.
+    const QLocale candidates[] = {QLocale(), QLocale::system(), QLocale(QStringLiteral("pt_PT")),
+                                  QLocale(QStringLiteral("en_GB")), QLocale(QStringLiteral("es_ES")),
+                                  QLocale(QStringLiteral("fr_FR")), QLocale::c()};
+    for (const QLocale& l : candidates) {
+        QDate d = l.toDate(day, QLocale::ShortFormat);
+        if (!d.isValid()) continue;
+        // A two-digit year reads as 19xx, or as the year 26 itself where four digits were asked.
+        if (d.year() >= 0 && d.year() < 100) d = d.addYears(2000);
+        else if (d.year() >= 1900 && d.year() < 1970) d = d.addYears(100);
+        return QDateTime(d, time);
+    }
+    return {};
+}
 
 QString writeWorkbook(const QString& folder)
 {
@@ -31,23 +69,30 @@ QString writeWorkbook(const QString& folder)
     lxw_worksheet* maquinas = workbook_add_worksheet(wb, "Máquinas");
     try {
         db::Db d(QString::fromLatin1(db::kComunicacao));
+        // Amounts as numbers in euros with two decimals, so that the sheet can be summed.
+        lxw_format* euros = workbook_add_format(wb);
+        format_set_num_format(euros, "0.00");
+        lxw_format* stamp = workbook_add_format(wb);
+        format_set_num_format(stamp, "dd/mm/yyyy hh:mm:ss");
+        QHash<QString, QDateTime> stamps;
         const char* tableCols[] = {"sn", "Data", "Mesa", "total_acu", "total_00", "total_08", "total_12", "total_15",
-                                   "total_20", "N_jogos"};
-        for (int c = 0; c < 10; ++c) worksheet_write_string(mesas, 0, lxw_col_t(c), tableCols[c], nullptr);
+                                   "total_20", "N_jogos", kStampColumn};
+        for (int c = 0; c < 11; ++c) worksheet_write_string(mesas, 0, lxw_col_t(c), tableCols[c], nullptr);
         QSqlQuery q = d.exec(QStringLiteral("SELECT sn, Data, Mesa, total_acu, total_00, total_08, total_12, total_15, "
                                             "total_20, N_jogos FROM TBValoresDiarios ORDER BY id"));
         lxw_row_t row = 1;
         while (q.next()) {
             for (int c = 0; c < 3; ++c) worksheet_write_string(mesas, row, lxw_col_t(c), utf8(q.value(c)).constData(), nullptr);
-            // Money as the day report shows it: euros, a comma and two cent digits, as text.
+            // Cents to euros: exact to the cent in a double for every amount a timer holds.
             for (int c = 3; c < 9; ++c)
-                worksheet_write_string(mesas, row, lxw_col_t(c), frame::formata_valor(q.value(c).toLongLong()).c_str(), nullptr);
+                worksheet_write_number(mesas, row, lxw_col_t(c), double(q.value(c).toLongLong()) / 100.0, euros);
             worksheet_write_number(mesas, row, 9, double(q.value(9).toLongLong()), nullptr);
+            writeStamp(mesas, row, 10, q.value(1).toString(), stamp, stamps);
             ++row;
         }
         const char* machineCols[] = {"sn", "Data", "Maq", "descricao", "total_acu", "total_00", "total_08", "total_12",
-                                     "total_15", "total_20"};
-        for (int c = 0; c < 10; ++c) worksheet_write_string(maquinas, 0, lxw_col_t(c), machineCols[c], nullptr);
+                                     "total_15", "total_20", kStampColumn};
+        for (int c = 0; c < 11; ++c) worksheet_write_string(maquinas, 0, lxw_col_t(c), machineCols[c], nullptr);
         QSqlQuery m = d.exec(QStringLiteral("SELECT sn, Data, Maq, descricao, total_acu, total_00, total_08, total_12, "
                                             "total_15, total_20 FROM TBValoresDiariosMaq ORDER BY id"));
         row = 1;
@@ -55,7 +100,8 @@ QString writeWorkbook(const QString& folder)
             for (int c = 0; c < 4; ++c) worksheet_write_string(maquinas, row, lxw_col_t(c), utf8(m.value(c)).constData(), nullptr);
             // Euros at 50 cents a credit, as a number: half the credits, exact in a double.
             for (int c = 4; c < 10; ++c)
-                worksheet_write_number(maquinas, row, lxw_col_t(c), double(m.value(c).toLongLong()) / 2.0, nullptr);
+                worksheet_write_number(maquinas, row, lxw_col_t(c), double(m.value(c).toLongLong()) / 2.0, euros);
+            writeStamp(maquinas, row, 10, m.value(1).toString(), stamp, stamps);
             ++row;
         }
     } catch (const db::DbError& e) {

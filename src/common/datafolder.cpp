@@ -1,5 +1,7 @@
 #include "datafolder.h"
 
+#include "language.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -12,12 +14,16 @@ QString enterDataFolder(const QString& requested, QString* error)
     if (folder.isEmpty()) folder = QDir::home().filePath(QStringLiteral(".quorvila-zozi"));
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder)) {
-        if (error) *error = QStringLiteral("Cannot create the data folder %1").arg(folder);
+        if (error) *error = tr4({"Não se pode criar a pasta de dados %1", "Cannot create the data folder %1",
+                                "No se puede crear la carpeta de datos %1", "Impossible de créer le dossier de données %1"},
+                               programIdioma()).arg(folder);
         return {};
     }
     const QString abs = dir.absolutePath();
     if (!QDir::setCurrent(abs)) {
-        if (error) *error = QStringLiteral("Cannot enter the data folder %1").arg(abs);
+        if (error) *error = tr4({"Não se pode entrar na pasta de dados %1", "Cannot enter the data folder %1",
+                                "No se puede entrar en la carpeta de datos %1", "Impossible d'entrer dans le dossier de données %1"},
+                               programIdioma()).arg(abs);
         return {};
     }
     return abs;

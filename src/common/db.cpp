@@ -1,5 +1,7 @@
 #include "db.h"
 
+#include "language.h"
+
 #include <QAtomicInteger>
 #include <QFile>
 #include <QFileInfo>
@@ -30,26 +32,46 @@ QString DbError::message() const
     return QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), detail);
 }
 
+namespace {
+// The database's words in the program's language.
+QString say(const Captions& c) { return tr4(c, programIdioma()); }
+} // namespace
+
 QString DbError::plain(const QString& file, const QString& e)
 {
     const QString low = e.toLower();
     if (low.contains(QLatin1String("readonly")) || low.contains(QLatin1String("read-only")))
-        return QStringLiteral("só pode ser lido; dê ao programa permissão de escrita neste ficheiro e na sua pasta.");
+        return say({"só pode ser lido; dê ao programa permissão de escrita neste ficheiro e na sua pasta.",
+                    "can only be read; give the program write permission on this file and its folder.",
+                    "sólo se puede leer; dé al programa permiso de escritura en este fichero y en su carpeta.",
+                    "est en lecture seule ; donnez au programme le droit d'écrire dans ce fichier et son dossier."});
     if (low.contains(QLatin1String("full")))
-        return QStringLiteral("o disco está cheio; liberte espaço no disco.");
+        return say({"o disco está cheio; liberte espaço no disco.", "the disk is full; free some space on it.",
+                    "el disco está lleno; libere espacio en el disco.", "le disque est plein ; libérez de la place."});
     if (low.contains(QLatin1String("malformed")) || low.contains(QLatin1String("not a database"))
         || low.contains(QLatin1String("corrupt")))
-        return QStringLiteral("está danificado; reponha-o a partir da cópia de segurança.");
+        return say({"está danificado; reponha-o a partir da cópia de segurança.", "is damaged; restore it from the backup.",
+                    "está dañado; restáurelo desde la copia de seguridad.",
+                    "est endommagé ; restaurez-le depuis la sauvegarde."});
     if (low.contains(QLatin1String("locked")) || low.contains(QLatin1String("busy")))
-        return QStringLiteral("está a ser usado por outro programa; feche-o e tente de novo.");
+        return say({"está a ser usado por outro programa; feche-o e tente de novo.",
+                    "is in use by another program; close it and try again.",
+                    "lo está usando otro programa; ciérrelo e inténtelo de nuevo.",
+                    "est utilisé par un autre programme ; fermez-le et réessayez."});
     if (low.contains(QLatin1String("no such table")) || low.contains(QLatin1String("no such column")))
-        return QStringLiteral("falta-lhe uma tabela ou um campo (%1); reponha-o a partir da cópia de segurança.")
+        return say({"falta-lhe uma tabela ou um campo (%1); reponha-o a partir da cópia de segurança.",
+                    "a table or a field is missing (%1); restore it from the backup.",
+                    "le falta una tabla o un campo (%1); restáurelo desde la copia de seguridad.",
+                    "il lui manque une table ou un champ (%1) ; restaurez-le depuis la sauvegarde."})
             .arg(e.trimmed());
     if (low.contains(QLatin1String("unable to open")) || low.contains(QLatin1String("disk i/o")))
-        return QStringLiteral("não se pode abrir ou ler (%1); verifique o disco e as permissões da pasta de dados.")
+        return say({"não se pode abrir ou ler (%1); verifique o disco e as permissões da pasta de dados.",
+                    "cannot be opened or read (%1); check the disk and the data folder's permissions.",
+                    "no se puede abrir ni leer (%1); compruebe el disco y los permisos de la carpeta de datos.",
+                    "ne peut être ouvert ni lu (%1) ; vérifiez le disque et les droits du dossier de données."})
             .arg(e.trimmed());
     Q_UNUSED(file);
-    return QStringLiteral("falhou (%1).").arg(e.trimmed());
+    return say({"falhou (%1).", "failed (%1).", "falló (%1).", "a échoué (%1)."}).arg(e.trimmed());
 }
 
 namespace {
@@ -202,10 +224,18 @@ void createTable(Db& d, const TableDef& t)
 
 QString lostWhat(const TableDef& t, bool table)
 {
-    return (table ? QStringLiteral("a tabela %1 desapareceu") : QStringLiteral("a tabela %1 perdeu a sua linha"))
+    return (table ? say({"a tabela %1 desapareceu", "table %1 has gone", "la tabla %1 ha desaparecido", "la table %1 a disparu"})
+                   : say({"a tabela %1 perdeu a sua linha", "table %1 has lost its row", "la tabla %1 perdió su fila",
+                          "la table %1 a perdu sa ligne"}))
                .arg(t.name)
-           + QStringLiteral(". Não foi criada de novo, para não perder o dinheiro recebido nem a instalação: "
-                            "reponha este ficheiro a partir da cópia de segurança e volte a iniciar o programa.");
+           + say({". Não foi criada de novo, para não perder o dinheiro recebido nem a instalação: "
+                  "reponha este ficheiro a partir da cópia de segurança e volte a iniciar o programa.",
+                  ". It was not made again, so that neither the money received nor the installation is lost: "
+                  "restore this file from the backup and start the program again.",
+                  ". No se creó de nuevo, para no perder el dinero recibido ni la instalación: "
+                  "restaure este fichero desde la copia de seguridad y vuelva a iniciar el programa.",
+                  ". Elle n'a pas été recréée, pour ne perdre ni l'argent reçu ni l'installation : "
+                  "restaurez ce fichier depuis la sauvegarde et relancez le programme."});
 }
 } // namespace
 
@@ -245,7 +275,8 @@ void ensureTables(const std::vector<TableDef>& tables, bool existingFolder, QStr
     for (const TableDef& t : tables) guard(t, [&] {
         const bool fileThere = QFileInfo(t.file).size() > 0;
         if (existingFolder && t.kept && !fileThere)
-            throw DbError(t.file, QStringLiteral("o ficheiro está vazio ou desapareceu. ") + lostWhat(t, true));
+            throw DbError(t.file, say({"o ficheiro está vazio ou desapareceu. ", "the file is empty or gone. ",
+                                     "el fichero está vacío o ha desaparecido. ", "le fichier est vide ou a disparu. "}) + lostWhat(t, true));
         Db d(t.file);
         if (!d.hasTable(t.name)) {
             if (existingFolder && t.kept) throw DbError(t.file, lostWhat(t, true));

@@ -1,5 +1,7 @@
 #include "screenframe.h"
 
+#include <QEvent>
+
 #include <QFontMetrics>
 
 #include "common/media.h"
@@ -77,11 +79,25 @@ QLabel* centred(QWidget* parent, const QString& name, const QRect& design, Lette
     return l;
 }
 
+// The copies get their captions from each screen after they are made: fitted when shown or
+// resized, as the main screen fits its own.
+class FitOnShow : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show || e->type() == QEvent::Resize)
+            if (auto* b = qobject_cast<QPushButton*>(o)) fitCaption(b);
+        return false;
+    }
+};
+
 QPushButton* inertButton(QWidget* parent, const char* name, const QRect& design)
 {
     auto* b = placed<QPushButton>(parent, QLatin1String(name), design);
     b->setEnabled(false);
     b->setFocusPolicy(Qt::NoFocus);
+    b->installEventFilter(new FitOnShow(b));
     return b;
 }
 

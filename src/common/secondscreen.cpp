@@ -25,15 +25,33 @@ QScreen* playersScreen(const QWidget* counter)
     return i < 0 ? nullptr : all[i];
 }
 
+QRect trialGeometry(const QRect& available)
+{
+    const int w = available.width() / 2;
+    const int h = w * 9 / 16;
+    return QRect(available.right() + 1 - w, available.bottom() + 1 - h, w, h);
+}
+
 namespace {
 
-void place(QWidget* window, const QWidget* counter)
+void place(QWidget* window, const QWidget* counter, bool trialWindow, Qt::WindowFlags own)
 {
     QScreen* target = playersScreen(counter);
-    if (!target) {
+    if (!target && !trialWindow) {
         window->hide();
         return;
     }
+    if (!target) {
+        const QScreen* one = counter && counter->screen() ? counter->screen() : QGuiApplication::primaryScreen();
+        if (window->windowFlags() != Qt::Window) window->setWindowFlags(Qt::Window);
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        window->setGeometry(trialGeometry(one ? one->availableGeometry() : QRect(0, 0, 1024, 768)));
+        window->show();
+        // Behind the counter's screen until the operator brings it forward.
+        window->lower();
+        return;
+    }
+    if (window->windowFlags() != own) window->setWindowFlags(own);
     window->setScreen(target);
     window->setGeometry(target->geometry());
     window->show();
@@ -41,14 +59,15 @@ void place(QWidget* window, const QWidget* counter)
 
 } // namespace
 
-void keepApart(QWidget* window, QWidget* counter)
+void keepApart(QWidget* window, QWidget* counter, bool trialWindow)
 {
-    place(window, counter);
+    const Qt::WindowFlags own = window->windowFlags();
+    place(window, counter, trialWindow, own);
     QPointer<QWidget> w(window), c(counter);
     // Queued: a screen that goes away is still listed while its signal is delivered.
-    auto again = [w, c] {
-        QTimer::singleShot(0, w, [w, c] {
-            if (w) place(w, c);
+    auto again = [w, c, trialWindow, own] {
+        QTimer::singleShot(0, w, [w, c, trialWindow, own] {
+            if (w) place(w, c, trialWindow, own);
         });
     };
     QObject::connect(qApp, &QGuiApplication::screenAdded, window, again);

@@ -15,8 +15,14 @@ int pick(const QList<QRect>& screens, const QRect& counter);
 // The screen for the players' window now; null with a single monitor.
 QScreen* playersScreen(const QWidget* counter);
 
-// Keeps window filling a screen other than counter's: shown there while there is one, hidden
-// while there is none, and placed again when a monitor is connected or removed later.
-void keepApart(QWidget* window, QWidget* counter);
+// Where the players' window goes for a trial on a single monitor: an ordinary window of half the
+// screen's width at 16:9, in its bottom right-hand corner.
+QRect trialGeometry(const QRect& available);
+
+// Keeps window filling a screen other than counter's: shown there while there is one, and placed
+// again when a monitor is connected or removed later. While there is none it is hidden, or, with
+// trialWindow, shown as an ordinary framed window (trialGeometry) that never takes the focus nor
+// stays above the counter's screen.
+void keepApart(QWidget* window, QWidget* counter, bool trialWindow = false);
 
 } // namespace zozi::secondscreen

@@ -113,7 +113,8 @@ Form_mensagens::Form_mensagens(MainContext& ctx, QWidget* parent) : QWidget(pare
         row(5070, "Label_personalizada", QStringLiteral("Mensagem Personalizada"), "Text_personalizada",
             "Check_editar_per", "Check_activa_per", QStringLiteral("Activa"));
     Check_env_tarifario = at(new QCheckBox(QStringLiteral("Enviar"), this), "Check_env_tarifario", tw(480, 5970, 1100, 345));
-    at(new QLabel(QStringLiteral("Mostrar Sempre o Tarifário"), this), "Label1", tw(1650, 5970, 3600, 345));
+    at(new QLabel(QStringLiteral("Mostrar Sempre o Tarifário"), this), "Label1", tw(1650, 5970, 3600, 345))
+        ->setAlignment(Qt::AlignRight | Qt::AlignVCenter); // its words end right beside Check_tarifario
     Check_tarifario = at(new QCheckBox(this), "Check_tarifario", tw(5300, 5970, 400, 345));
     Check_tarifario->setEnabled(false);
     Command_programar = at(new QPushButton(QStringLiteral("&Enviar"), this), "Command_programar", tw(8640, 5700, 1440, 600));

@@ -1,6 +1,7 @@
 #include "linksettings.h"
 
 #include "common/db.h"
+#include "common/language.h"
 
 namespace zozi {
 
@@ -44,7 +45,9 @@ LinkSettings readLinkSettings(QString* problem)
 {
     db::Db d(QString::fromLatin1(db::kComunicacao));
     QSqlQuery q = d.exec(QStringLiteral("SELECT Porta, baudrate, Vel FROM Parametros ORDER BY id LIMIT 1"));
-    if (!q.next()) throw db::DbError(d.fileName(), QStringLiteral("table Parametros has no row"));
+    if (!q.next()) throw db::DbError(d.fileName(), tr4({"a tabela Parametros não tem linhas", "table Parametros has no row",
+                                                           "la tabla Parametros no tiene filas", "la table Parametros n'a pas de ligne"},
+                                                          programIdioma()));
     LinkSettings s;
     QStringList bad;
     bool ok = false;

@@ -1,5 +1,6 @@
 #include "handover.h"
 
+#include "common/language.h"
 #include "owed.h"
 
 #include <limits>
@@ -26,7 +27,11 @@ bool wholeIn(const QVariant& v, qint64 lo, qint64 hi, qint64* out)
 void exactlyOne(QSqlQuery& q, const QString& what)
 {
     if (q.numRowsAffected() != 1)
-        throw db::DbError(kFile, QStringLiteral("%1 (%2 linhas alteradas em vez de uma); nada foi registado.")
+        throw db::DbError(kFile, tr4({"%1 (%2 linhas alteradas em vez de uma); nada foi registado.",
+                                          "%1 (%2 rows changed instead of one); nothing was booked.",
+                                          "%1 (%2 filas cambiadas en vez de una); no se registró nada.",
+                                          "%1 (%2 lignes modifiées au lieu d'une) ; rien n'a été enregistré."},
+                                         programIdioma())
                                      .arg(what).arg(q.numRowsAffected()));
 }
 
@@ -60,10 +65,18 @@ qint32 addInTransaction(db::Db& d, qint32 valor)
 {
     const qint64 total = qint64(readReceived(d)) + valor;
     if (total < 0 || total > std::numeric_limits<qint32>::max())
-        throw db::DbError(kFile, QStringLiteral("o total recebido sairia do intervalo que se pode guardar; faça o fecho de caixa."));
+        throw db::DbError(kFile, tr4({"o total recebido sairia do intervalo que se pode guardar; faça o fecho de caixa.",
+                                               "the money received would leave the range that can be stored; do the cash-up.",
+                                               "el total recibido saldría del intervalo que se puede guardar; haga el cierre de caja.",
+                                               "le total reçu sortirait de l'intervalle enregistrable ; faites la clôture de caisse."},
+                                              programIdioma()));
     QSqlQuery q = d.exec(QStringLiteral("UPDATE Tbrecebido SET valor = ? WHERE id=(SELECT min(id) FROM Tbrecebido)"),
                          {total});
-    exactlyOne(q, QStringLiteral("o dinheiro recebido (Tbrecebido) não foi alterado como devia"));
+    exactlyOne(q, tr4({"o dinheiro recebido (Tbrecebido) não foi alterado como devia",
+                       "the money received (Tbrecebido) was not changed as it should",
+                       "el dinero recibido (Tbrecebido) no se cambió como debía",
+                       "l'argent reçu (Tbrecebido) n'a pas été modifié comme il le fallait"},
+                      programIdioma()));
     return qint32(total);
 }
 } // namespace
@@ -152,7 +165,9 @@ void storePendingHandover(db::Db& d, const PendingHandover& p, const NumberedRec
                                             "ON CONFLICT(mesa) DO UPDATE SET estado=excluded.estado, "
                                             "valor=valor+excluded.valor, jogo=excluded.jogo"),
                              {p.mesa, p.estado, p.valor, p.jogo});
-        exactlyOne(q, QStringLiteral("o pagamento pendente da mesa %1 não foi guardado").arg(p.mesa));
+        exactlyOne(q, tr4({"o pagamento pendente da mesa %1 não foi guardado", "the pending payment of table %1 was not saved",
+                           "el pago pendiente de la mesa %1 no se guardó", "le paiement en attente du billard %1 n'a pas été enregistré"},
+                          programIdioma()).arg(p.mesa));
         insertReceipt(d, receipt);
         clearOwedIn(d, p.mesa);
         return 0;
@@ -180,7 +195,9 @@ qint32 completeHandover(int mesa, qint32 valor)
         const qint32 total = addInTransaction(d, valor);
         // A second payment that came in during the hand-over stays waiting.
         QSqlQuery q = d.exec(QStringLiteral("UPDATE PagamentosPendentes SET valor = valor - ? WHERE mesa=?"), {valor, mesa});
-        exactlyOne(q, QStringLiteral("o pagamento pendente da mesa %1 não foi encontrado").arg(mesa));
+        exactlyOne(q, tr4({"o pagamento pendente da mesa %1 não foi encontrado", "the pending payment of table %1 was not found",
+                           "el pago pendiente de la mesa %1 no se encontró", "le paiement en attente du billard %1 est introuvable"},
+                          programIdioma()).arg(mesa));
         d.exec(QStringLiteral("DELETE FROM PagamentosPendentes WHERE mesa=? AND valor <= 0"), {mesa});
         return total;
     });

@@ -51,7 +51,9 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
 
     // Nothing of an earlier installation may survive: a removed or renumbered row must not
     // leave its addresses behind in another table's record. What the run learnt of a device
-    // that is still there, at the same place, is taken over below.
+    // that is still there, at the same place, is taken over below; so is a timer's game when the
+    // polling had switched the timer off in memory and its row turns it on again. A table the
+    // editor turned off starts afresh.
     std::array<registo_mesa, kTableRecords> before;
     for (int i = 0; i < kTableRecords; ++i) before[std::size_t(i)] = s.mesas[i];
     std::array<registo_maquina, kMachineRecords> machinesBefore;
@@ -122,7 +124,7 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
             t.sn_Luz = luz;
         }
         const registo_mesa& old = before[std::size_t(n - 1)];
-        if (!m.endereco.isEmpty() && old.endereco == m.endereco && old.activo == m.activo) {
+        if (!m.endereco.isEmpty() && old.endereco == m.endereco && (old.activo == m.activo || m.activo)) {
             m.timeouts_contador = old.timeouts_contador;
             m.estado_jogo = old.estado_jogo;
             m.jogo_pago = old.jogo_pago;
@@ -162,7 +164,13 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
             continue;
         }
         if (seenMachines.count(m)) {
-            out.problems << QStringLiteral("Máquina %1 (SN: %2): número repetido, ignorada").arg(m).arg(sn);
+            out.problems << tr4({"Máquina %1 (SN: %2): número repetido, ignorada",
+                                 "Machine %1 (SN: %2): number repeated, ignored",
+                                 "Máquina %1 (SN: %2): número repetido, ignorada",
+                                 "Machine %1 (SN: %2) : numéro répété, ignorée"},
+                                idioma)
+                                .arg(m)
+                                .arg(sn);
             continue;
         }
         seenMachines.insert(m);

@@ -115,7 +115,7 @@ Form_prog_maquinas::Form_prog_maquinas(MainContext& ctx, QWidget* parent)
 
     panel(this, "Shape10", {16, 104, 987, 489});
     panel(this, "Shape3", {64, 152, 886, 387});
-    panel(this, "Shape1", {212, 168, 441, 241}, false);
+    panel(this, "Shape1", {416, 176, 240, 336}); // round the machine controls only, clear of Frame_hh
 
     Frame_hh = new QGroupBox(QStringLiteral("Happy Hour"), this);
     Frame_hh->setObjectName(QStringLiteral("Frame_hh"));

@@ -305,7 +305,7 @@ void Form_contadores::printWaitingReceipts()
                                        }
                                        return;
                                    }
-                                   showMessage(QStringLiteral("Atenção"),
+                                   showMessage(tr4({"Atenção", "Warning", "Atención", "Attention"}, ctx_.idioma),
                                                tr4({"O talão Nº %1 não foi impresso (%2).", "Receipt no. %1 was not printed (%2).",
                                                     "El ticket Nº %1 no se imprimió (%2).",
                                                     "Le ticket nº %1 n'a pas été imprimé (%2)."},
@@ -469,7 +469,10 @@ void Form_contadores::Command_ler_Click()
     Command_seguinte->setEnabled(s.ultima_pagina_mesas != 0);
     Command_anterior->setEnabled(false);
     showTablePage(0);
-    for (const QString& p : load.problems) showMessage(tr4({"Instalação", "Installation", "Instalación", "Installation"}, ctx_.idioma), p);
+    for (const QString& p : load.problems)
+        if (!installationProblems_.contains(p))
+            showMessage(tr4({"Instalação", "Installation", "Instalación", "Installation"}, ctx_.idioma), p);
+    installationProblems_ = load.problems;
 }
 
 void Form_contadores::showTablePage(int page)
@@ -599,8 +602,8 @@ void Form_contadores::Timer_estatistica_Timer()
     const QDateTime now = QDateTime::currentDateTime();
     Label_horas->setText(QLocale::system().toString(now.time(), QStringLiteral("HH:mm:ss")));
     if (mq) {
-        mq->setPanel(3, QLocale::system().toString(now.date(), QLocale::ShortFormat));
-        mq->setPanel(4, QLocale::system().toString(now.time(), QLocale::ShortFormat));
+        mq->setPanel(3, QLocale().toString(now.date(), QLocale::ShortFormat));
+        mq->setPanel(4, QLocale().toString(now.time(), QLocale::ShortFormat));
     }
 }
 

@@ -176,6 +176,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The installation's problems as last told: a re-read tells only those that are new.
+    QStringList installationProblems_;
     void buildControls();
     void finishEnd();
     QCoro::Task<> cashUpRequested();

@@ -1,6 +1,7 @@
 #include "form_inicio.h"
 
 #include "common/db.h"
+#include "common/language.h"
 
 #include <QVBoxLayout>
 
@@ -37,7 +38,9 @@ QString Form_inicio::Form_Load()
     try {
         db::Db d(QString::fromLatin1(db::kConfig));
         QSqlQuery q = d.exec(QStringLiteral("SELECT idioma, monitor2 FROM user1 ORDER BY id LIMIT 1"));
-        if (!q.next()) return QStringLiteral("config.db: table user1 has no row");
+        if (!q.next()) return tr4({"config.db: a tabela user1 não tem linhas", "config.db: table user1 has no row",
+                                           "config.db: la tabla user1 no tiene filas", "config.db : la table user1 n'a pas de ligne"},
+                                          programIdioma());
         // Exact codes only: anything else keeps Portuguese.
         static const char* codes[] = {"PT", "EN", "ES", "FR"};
         static const char* loading[] = {"A carregar...", "Loading...", "Leyendo...", "En chargement..."};

@@ -2,6 +2,7 @@
 
 #include "common/crashpoint.h"
 #include "common/db.h"
+#include "common/language.h"
 #include "link/frame.h"
 
 #include <QDir>
@@ -75,7 +76,9 @@ qint32 numberReceipt(qint32 lastKnown, qint32 cents, const QDateTime& when, QStr
             const qint64 stored = d.scalar(QStringLiteral("SELECT coalesce(max(numero), 0) FROM historico")).toLongLong();
             const qint64 next = std::max<qint64>(stored, lastKnown) + 1;
             if (next > std::numeric_limits<qint32>::max())
-                throw db::DbError(d.fileName(), QStringLiteral("no receipt numbers left"));
+                throw db::DbError(d.fileName(), tr4({"não há mais números de talão", "no receipt numbers left", "no quedan números de ticket",
+                                           "plus de numéros de ticket"},
+                                          programIdioma()));
             numero = qint32(next);
             d.exec(QStringLiteral("INSERT INTO historico (numero, Data, total) VALUES (?, ?, ?)"),
                    {numero, when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), receiptAmount(cents)});
@@ -106,7 +109,9 @@ NumberedReceipt numberWithMoney(qint32 lastKnown, qint32 cents, const QDateTime&
         highest = std::max<qint64>(highest, highestWaitingReceipt(c));
     }
     if (highest + 1 > std::numeric_limits<qint32>::max())
-        throw db::DbError(QString::fromLatin1(db::kTaloes), QStringLiteral("não há mais números de talão."));
+        throw db::DbError(QString::fromLatin1(db::kTaloes), tr4({"não há mais números de talão.", "no receipt numbers left.", "no quedan números de ticket.",
+                                    "plus de numéros de ticket."},
+                                   programIdioma()));
     return {qint32(highest + 1), cents, when, false};
 }
 
@@ -252,7 +257,7 @@ void ReceiptPrinter::start(const QList<ReceiptLine>& lines, const QString& job, 
         const QPrinterInfo info =
             printerName_.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName_);
         if (info.isNull()) {
-            if (done) done(Result::NoPrinter, QStringLiteral("no printer"));
+            if (done) done(Result::NoPrinter, tr4({"sem impressora", "no printer", "sin impresora", "pas d'imprimante"}, programIdioma()));
             return;
         }
         printer.setPrinterName(info.printerName());
@@ -261,7 +266,9 @@ void ReceiptPrinter::start(const QList<ReceiptLine>& lines, const QString& job, 
 
     QPainter& p = j->painter;
     if (!p.begin(&printer)) {
-        if (done) done(Result::Failed, QStringLiteral("the printer cannot be opened"));
+        if (done) done(Result::Failed, tr4({"a impressora não abre", "the printer cannot be opened", "la impresora no se puede abrir",
+                                     "l'imprimante ne s'ouvre pas"},
+                                    programIdioma()));
         return;
     }
     // Fixed pitch: the receipt lines up its texts with blanks.
@@ -280,7 +287,8 @@ void ReceiptPrinter::start(const QList<ReceiptLine>& lines, const QString& job, 
         const auto state = j->printer.printerState();
         crashPoint("receipt-printed");
         if (!ended || state == QPrinter::Error || state == QPrinter::Aborted) {
-            if (done) done(Result::Failed, QStringLiteral("the print job failed"));
+            if (done) done(Result::Failed, tr4({"a impressão falhou", "the print job failed", "la impresión falló", "l'impression a échoué"},
+                                        programIdioma()));
         } else if (done) {
             done(Result::Printed, QString());
         }

@@ -94,7 +94,7 @@ form_login::form_login(MainContext& ctx, QWidget* parent) : QDialog(parent), ctx
     lblLabels1 = fieldLabel(this, "lblLabels1", 312, 145);
     txtPassword = passwordBox(this, "txtPassword", 312);
     if (choosing_) {
-        lblLabels1->setText(tr4({"Nova password:", "New password:", "Nueva contraseña:", "Nouveau mot de passe:"}, i));
+        screenframe::fitLabel(lblLabels1, tr4({"Nova password:", "New password:", "Nueva contraseña:", "Nouveau mot de passe:"}, i));
         lblLabels2 = fieldLabel(this, "lblLabels2", 346, 145);
         lblLabels2->setText(tr4({"Repetir:", "Repeat:", "Repetir:", "Répéter:"}, i));
         txtPassword2 = passwordBox(this, "txtPassword2", 346);

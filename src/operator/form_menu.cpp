@@ -71,7 +71,7 @@ Form_menu::Form_menu(MainContext& ctx, QWidget* parent) : QWidget(parent, Qt::Wi
     Command14 = menuButton(Frame4, "Command14", QStringLiteral("A Ocultar Valores"), kBgrRed, 1, 1);
     Frame3 = groupFrame(this, "Frame3", QString());
     int row = 0;
-    for (const char* line : {"Quorvila Zozi", "Gestão de bilhares e salas de jogos", "Versão 6.0"})
+    for (const char* line : {"Quorvila Zozi", "Gestão de bilhares e salas de jogos", "Versão " ZOZI_VERSION})
         static_cast<QGridLayout*>(Frame3->layout())->addWidget(new QLabel(QString::fromUtf8(line), Frame3), row++, 0);
     Command13 = new QPushButton(QStringLiteral("Voltar"), this);
     Command13->setObjectName(QStringLiteral("Command13"));

@@ -84,7 +84,7 @@ Form_menu1::Form_menu1(MainContext& ctx, QWidget* parent) : QWidget(parent, Qt::
     Command_menu2 = menuButton(this, "Command_menu2", kBgrLightBlue, 384, 440, 233, 57);
     Frame3 = groupFrame(this, "Frame3", 64, 576, 600, 90);
     int y = 14;
-    for (const char* line : {"Quorvila Zozi", "Gestão de bilhares e salas de jogos", "Versão 6.0"}) {
+    for (const char* line : {"Quorvila Zozi", "Gestão de bilhares e salas de jogos", "Versão " ZOZI_VERSION}) {
         auto* l = new QLabel(QString::fromUtf8(line), Frame3);
         place(l, 16, y, 560, 22);
         y += 24;

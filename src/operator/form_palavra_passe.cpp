@@ -322,7 +322,15 @@ void Form_palavra_passe::Combo_idioma_Click(int index)
         writeIdioma(index);
     } catch (const db::DbError& e) {
         tell(tr4(kErro, ctx_.idioma), e.message());
+        return;
     }
+    if (index == ctx_.idioma) return;
+    // The screens keep their language until the program starts again; say so in both languages.
+    const Captions nextStart{"O idioma escolhido aplica-se quando o programa voltar a arrancar.",
+                             "The chosen language applies when the program starts again.",
+                             "El idioma elegido se aplica cuando el programa vuelva a arrancar.",
+                             "La langue choisie s'applique au prochain démarrage du programme."};
+    tell(tr4(kAtencao, ctx_.idioma), tr4(nextStart, ctx_.idioma) + QStringLiteral("\n\n") + tr4(nextStart, index));
 }
 
 void Form_palavra_passe::Check1_Click()

@@ -16,7 +16,9 @@ const QString kToChoose = QStringLiteral("pwd_por_definir");
 QSqlRecord firstRow(db::Db& d, const QString& table)
 {
     QSqlQuery q = d.exec(QStringLiteral("SELECT * FROM %1 ORDER BY id LIMIT 1").arg(table));
-    if (!q.next()) throw db::DbError(d.fileName(), QStringLiteral("table %1 has no row").arg(table));
+    if (!q.next()) throw db::DbError(d.fileName(), tr4({"a tabela %1 não tem linhas", "table %1 has no row", "la tabla %1 no tiene filas",
+                                                           "la table %1 n'a pas de ligne"},
+                                                          programIdioma()).arg(table));
     return q.record();
 }
 
@@ -69,9 +71,8 @@ OperatorSettings readOperatorSettings(QStringList* problems)
         const QSqlRecord r = firstRow(d, QStringLiteral("user1"));
         const QVariant code = r.value(QStringLiteral("idioma"));
         const int lang = languageIndex(code);
+        // Any other text starts the program in Portuguese, without a word.
         s.idioma = lang < 0 ? 0 : lang;
-        if (lang < 0 && problems)
-            *problems << QStringLiteral("config.db: idioma \"%1\" desconhecido; usado Português.").arg(code.toString());
         s.monitor2 = db::yes(r.value(QStringLiteral("monitor2")));
         s.dupla_tarifa = db::yes(r.value(QStringLiteral("dupla_tarifa")));
         s.logo = r.value(QStringLiteral("logo")).toString();

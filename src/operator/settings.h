@@ -26,8 +26,8 @@ inline constexpr int kTmpTotaisDefault = 5;
 inline constexpr int kTmpTotaisMax = 65;
 
 // Reads both rows. A language that is not exactly "PT", "EN", "ES" or "FR" gives Portuguese
-// and a tmp_totais that is not a whole number of seconds from 1 to 65 gives 5 s; each such
-// replacement adds one operator's message (in the language used) to *problems.
+// silently; a tmp_totais that is not a whole number of seconds from 1 to 65 gives 5 s and adds
+// one operator's message (in the language used) to *problems.
 OperatorSettings readOperatorSettings(QStringList* problems);
 
 // Writers of one field each; the language is stored as its code.

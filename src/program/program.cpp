@@ -14,6 +14,7 @@
 #include "main/usercontrol1.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -60,7 +61,11 @@ ProgramOptions::Parsed ProgramOptions::parse(const QStringList& args, ProgramOpt
     const QCommandLineOption splash(QStringLiteral("splash-ms"),
                                     QStringLiteral("How long the splash screen shows, in milliseconds (default 1000)."),
                                     QStringLiteral("MS"));
-    p.addOptions({help, version, data, device, tables, machines, noPowerOff, splash});
+    const QCommandLineOption liveWindow(QStringLiteral("live-window"),
+                                        QStringLiteral("With a single monitor, shows the players' live screen in an "
+                                                       "ordinary window of its own beside the counter's screen, for "
+                                                       "trying it; a second monitor is still used when there is one."));
+    p.addOptions({help, version, data, device, tables, machines, noPowerOff, splash, liveWindow});
 
     auto fail = [&](const QString& why) {
         if (text) *text = why + QStringLiteral("\nTry --help.");
@@ -70,7 +75,12 @@ ProgramOptions::Parsed ProgramOptions::parse(const QStringList& args, ProgramOpt
     if (!p.positionalArguments().isEmpty())
         return fail(QStringLiteral("Unexpected argument: %1").arg(p.positionalArguments().constFirst()));
     if (p.isSet(help)) {
-        if (text) *text = p.helpText();
+        // Qt's usage line names "<executable_name>" before the application exists: ours instead.
+        if (text) {
+            const QString qt = p.helpText();
+            *text = QStringLiteral("quorvila-zozi %1\nUsage: quorvila-zozi [options]").arg(programVersion())
+                    + qt.mid(qt.indexOf(QLatin1Char('\n')));
+        }
         return Parsed::Help;
     }
     if (p.isSet(version)) {
@@ -101,6 +111,7 @@ ProgramOptions::Parsed ProgramOptions::parse(const QStringList& args, ProgramOpt
         return fail(QStringLiteral("--demo-machines takes a number from 0 to %1").arg(kMaxMachines));
     if (!number(splash, 0, 60000, &o.splashMs)) return fail(QStringLiteral("--splash-ms takes a number from 0 to 60000"));
     o.noPowerOff = p.isSet(noPowerOff);
+    o.liveWindow = p.isSet(liveWindow);
     if (options) *options = o;
     return Parsed::Run;
 }
@@ -126,6 +137,24 @@ void seedDemoInstallation(int tables, int machines)
                    {demoSerial('B', m), QString::number(m), QStringLiteral("Máquina %1").arg(m)});
 }
 
+namespace {
+int storedIdioma()
+{
+    // Never creates config.db: an empty folder is told apart from a used one by its files.
+    if (QFileInfo(QString::fromLatin1(db::kConfig)).size() <= 0) return 0;
+    try {
+        db::Db d(QString::fromLatin1(db::kConfig));
+        const QString code = d.scalar(QStringLiteral("SELECT idioma FROM user1 ORDER BY id LIMIT 1")).toString();
+        static const char* codes[] = {"PT", "EN", "ES", "FR"};
+        for (int i = 0; i < 4; ++i)
+            if (code == QLatin1String(codes[i])) return i;
+    } catch (const db::DbError&) {
+        // Told by the checks that follow.
+    }
+    return 0;
+}
+} // namespace
+
 Program::Program(ProgramOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)), link_(std::make_unique<Link>(state_))
 {
@@ -148,6 +177,8 @@ bool Program::start(QString* fatal)
 {
     folder_ = enterDataFolder(options_.dataFolder, fatal);
     if (folder_.isEmpty()) return false;
+    // The databases' problems are told in the operator's language too.
+    followIdioma(storedIdioma());
     media::ensureAssets(folder_);
     if (const QString problem = prepareDatabases(&problems_); !problem.isEmpty()) problems_ << problem;
     try {
@@ -177,6 +208,8 @@ bool Program::start(QString* fatal)
     splash_ = new Form_inicio;
     if (const QString problem = splash_->Form_Load(); !problem.isEmpty()) problems_ << problem;
     ctx_.idioma = splash_->idioma();
+    // Before any screen is made: widgets take the default locale when they are created.
+    followIdioma(ctx_.idioma);
     state_.usa_monitor2 = splash_->monitor2();
     connect(splash_, &Form_inicio::Timer1_Timer, this, &Program::showMainScreen);
     splash_->show();
@@ -210,7 +243,7 @@ void Program::showMainScreen()
         host.endProgram = [this] { main_->requestEnd(); };
         live_ = new Form_livetv(std::move(host));
         // On a monitor of its own, never over the counter's screen; one connected later is used.
-        secondscreen::keepApart(live_, main_);
+        secondscreen::keepApart(live_, main_, options_.liveWindow);
         // The list editors and the tournament reach the running live screen by its name.
         screens_.add(QString::fromLatin1(Form_livetv::kName), [this]() -> QWidget* { return live_; });
     }

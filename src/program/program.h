@@ -24,6 +24,7 @@ struct ProgramOptions {
     int demoTables = 0;            // fill an empty installation with this many simulated tables
     int demoMachines = 0;
     bool noPowerOff = false;       // "Desligar Computador" ends the program, the computer stays on
+    bool liveWindow = false;       // a single monitor shows the live screen in a window of its own
 
     // What the command line asks for: run, or only print the help or the version.
     enum class Parsed { Run, Help, Version, Error };

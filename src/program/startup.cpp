@@ -10,6 +10,7 @@
 #include "main/tables.h"
 #include "operator/tables.h"
 #include "program.h"
+#include "common/language.h"
 #include "tariffs/tables.h"
 #include "tournament/tables.h"
 
@@ -67,7 +68,7 @@ int runProgram(int argc, char** argv)
     QString error;
     Program program(options);
     if (!program.start(&error)) {
-        QMessageBox::critical(nullptr, QStringLiteral("Erro"), error);
+        QMessageBox::critical(nullptr, tr4({"Erro", "Error", "Error", "Erreur"}, programIdioma()), error);
         return 1;
     }
     return app.exec();

@@ -114,13 +114,13 @@ Form_prog_contadores::Form_prog_contadores(MainContext& ctx, QWidget* parent)
     Label4 = screenframe::totalLabel(this, QStringLiteral("Label4"), screenframe::mainPlace::Label6,
                                      screenframe::Lettering::Plain);
 
-    Label1 = control<QLabel>(this, "Label1", twips(4560, 2640, 1410, 330), 14.25);
+    Label1 = control<QLabel>(this, "Label1", twips(4560, 2640, 2265, 330), 14.25); // as wide as the list below
     Combo_contadores = control<QComboBox>(this, "Combo_contadores", twips(4560, 3120, 2265, 450), 14.25);
     Combo_contadores->setEditable(true);
     Combo_contadores->setInsertPolicy(QComboBox::NoInsert);
     Combo_contadores->setStyleSheet(QStringLiteral("color: blue"));
     Check_todos = control<QCheckBox>(this, "Check_todos", twips(8040, 3000, 1695, 315), 14.25);
-    Check_preco_especial = control<QCheckBox>(this, "Check_preco_especial", twips(10800, 3000, 2895, 315), 14.25);
+    Check_preco_especial = control<QCheckBox>(this, "Check_preco_especial", twips(10800, 3000, 3600, 315), 14.25);
     for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Check_todos),
                        static_cast<QWidget*>(Check_preco_especial)}) {
         w->setAutoFillBackground(true);

@@ -141,15 +141,23 @@ public:
     }
 };
 
-// Cells of a workbook sheet, row by row, read back with openpyxl.
+// Cells of a workbook sheet, row by row, read back with openpyxl with their types: text as it
+// stands, a number as "n:" value and number format ("n:12.34/0.00"), a date-time as "d:" and its
+// ISO form.
 inline QList<QStringList> sheetRows(const QString& file, const QString& sheet)
 {
     QProcess p;
     const QString script = QStringLiteral(
-        "import sys, openpyxl\n"
+        "import sys, datetime, openpyxl\n"
+        "def cell(c):\n"
+        "    v = c.value\n"
+        "    if v is None: return ''\n"
+        "    if isinstance(v, datetime.datetime): return 'd:' + v.isoformat()\n"
+        "    if isinstance(v, (int, float)): return 'n:%r/%s' % (v, c.number_format)\n"
+        "    return str(v)\n"
         "wb = openpyxl.load_workbook(sys.argv[1])\n"
-        "for row in wb[sys.argv[2]].iter_rows(values_only=True):\n"
-        "    print('\\t'.join('' if v is None else repr(v) if isinstance(v, float) else str(v) for v in row))\n");
+        "for row in wb[sys.argv[2]].iter_rows():\n"
+        "    print('\\t'.join(cell(c) for c in row))\n");
     // Debian's own interpreter, where the setup script installs openpyxl.
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file, sheet});
     if (!p.waitForFinished(30000)) return {};

@@ -3,6 +3,7 @@
 // clearing write that was not acknowledged, and how the booking treats the installation rows.
 #include "cashup/cashup.h"
 #include "cashup/journal.h"
+#include "cashup/workbook.h"
 #include "common/db.h"
 #include "link/frame.h"
 #include "link/state.h"
@@ -196,6 +197,26 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT total_00 FROM TbContadores")), qint64(100));
         QVERIFY(told.join(QLatin1Char(' ')).contains(QStringLiteral("livro dos valores diários")));
         QVERIFY(!QFile::exists(QDir(dir->path()).filePath(QStringLiteral("ValoresDiarios.xlsx.tmp"))));
+    }
+
+    // The workbook's date-time cell comes from the stamp text, whichever language wrote it.
+    void stampAsDateTime_data()
+    {
+        QTest::addColumn<QString>("carimbo");
+        QTest::addColumn<QDateTime>("expected");
+        const QDateTime t(QDate(2026, 12, 17), QTime(23, 30, 5));
+        QTest::newRow("pt") << "17/12/2026 @ 23:30:05" << t;
+        QTest::newRow("es, two-digit year") << "17/12/26 @ 23:30:05" << t;
+        QTest::newRow("no locale") << QLocale::c().toString(t.date(), QLocale::ShortFormat) + " @ 23:30:05" << t;
+        QTest::newRow("this machine's") << QLocale().toString(t.date(), QLocale::ShortFormat) + " @ 23:30:05" << t;
+        QTest::newRow("no time") << "17/12/2026" << QDateTime();
+        QTest::newRow("not a date") << "ontem @ 23:30:05" << QDateTime();
+    }
+    void stampAsDateTime()
+    {
+        QFETCH(QString, carimbo);
+        QFETCH(QDateTime, expected);
+        QCOMPARE(stampDateTime(carimbo), expected);
     }
 
     void moneyReceivedThatCannotBeZeroedBooksNothing()

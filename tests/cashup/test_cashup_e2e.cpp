@@ -89,12 +89,18 @@ private slots:
         const QString book = QDir(h.run.data.path()).filePath(QString::fromLatin1(cashup::kWorkbook));
         const QList<QStringList> tables = sheetRows(book, QStringLiteral("Contadores"));
         QCOMPARE(tables.size(), 3);
-        QCOMPARE(tables[0].join(QLatin1Char(',')), QStringLiteral("sn,Data,Mesa,total_acu,total_00,total_08,total_12,total_15,total_20,N_jogos"));
-        QCOMPARE(tables[1], (QStringList{"A100001", stamp, "1", "5000,00", "12,34", "0,00", "2,50", "0,05", "167772,15", "7"}));
+        // Amounts are numbers in euros with two decimals and the stamp is also a date-time, so
+        // that the sheet can be summed and sorted.
+        QCOMPARE(tables[0].join(QLatin1Char(',')),
+                 QStringLiteral("sn,Data,Mesa,total_acu,total_00,total_08,total_12,total_15,total_20,N_jogos,Data_hora"));
+        QCOMPARE(tables[1], (QStringList{"A100001", stamp, "1", "n:5000/0.00", "n:12.34/0.00", "n:0/0.00", "n:2.5/0.00",
+                                         "n:0.05/0.00", "n:167772.15/0.00", "n:7/General", "d:2026-12-17T23:30:05"}));
         const QList<QStringList> machines = sheetRows(book, QStringLiteral("Máquinas"));
         QCOMPARE(machines.size(), 2);
-        QCOMPARE(machines[0].join(QLatin1Char(',')), QStringLiteral("sn,Data,Maq,descricao,total_acu,total_00,total_08,total_12,total_15,total_20"));
-        QCOMPARE(machines[1], (QStringList{"B400001", stamp, "1", "Máquina 1", "3000", "3.5", "10", "0", "2", "0.5"}));
+        QCOMPARE(machines[0].join(QLatin1Char(',')),
+                 QStringLiteral("sn,Data,Maq,descricao,total_acu,total_00,total_08,total_12,total_15,total_20,Data_hora"));
+        QCOMPARE(machines[1], (QStringList{"B400001", stamp, "1", "Máquina 1", "n:3000/0.00", "n:3.5/0.00", "n:10/0.00",
+                                           "n:0/0.00", "n:2/0.00", "n:0.5/0.00", "d:2026-12-17T23:30:05"}));
 
         // One ticket per booked table, with the day sum.
         const QStringList t1 = pdfLines(QDir(h.pdfs.path()).filePath(QStringLiteral("fecho-mesa-1.pdf")));

@@ -47,6 +47,28 @@ private slots:
         QVERIFY(players.isVisible());
         QCOMPARE(players.geometry(), screens[1]->geometry());
         QVERIFY(!players.geometry().intersects(counter.geometry()));
+
+        // The trial window is for a single monitor only: with two, the second is used as ever.
+        QWidget trial(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        secondscreen::keepApart(&trial, &counter, true);
+        QVERIFY(trial.isVisible());
+        QCOMPARE(trial.geometry(), screens[1]->geometry());
+        QVERIFY(trial.windowFlags() & Qt::FramelessWindowHint);
+    }
+
+    // On one monitor: a framed window of its own in a corner, never the whole screen.
+    void trialWindowOnOneMonitor_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("1024x768") << QRect(0, 0, 1024, 768) << QRect(512, 480, 512, 288);
+        QTest::newRow("1920x1040 below a panel") << QRect(0, 40, 1920, 1040) << QRect(960, 540, 960, 540);
+    }
+    void trialWindowOnOneMonitor()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, expected);
+        QCOMPARE(secondscreen::trialGeometry(available), expected);
     }
 };
 

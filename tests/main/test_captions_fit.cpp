@@ -85,6 +85,64 @@ private slots:
         }
     }
 
+    // Every other screen the operator can open, the settings page among them, in each language.
+    void everyScreen_data() { mainScreen_data(); }
+    void everyScreen()
+    {
+        QFETCH(QString, idioma);
+        ProgramRun run({1}, {});
+        QDir::setCurrent(run.data.path());
+        QVERIFY(prepareDatabases().isEmpty());
+        db::Db(QString::fromLatin1(db::kConfig)).exec(QStringLiteral("UPDATE user1 SET idioma=?"), {idioma});
+        QVERIFY(run.start(48, 0));
+        Screens& screens = run.program->screens();
+        QStringList bad;
+        int checked = 0;
+        for (const QString& name : screens.names()) {
+            QWidget* w = screens.get(name);
+            if (!w || w == &run.main()) continue;
+            const bool shown = w->isVisible();
+            w->show();
+            // Screens laid out by layouts have their places only once shown.
+            QTRY_VERIFY(w->isVisible());
+            for (const QString& c : clipped(w)) bad << name + QStringLiteral(": ") + c;
+            if (!shown) w->hide();
+            ++checked;
+        }
+        QVERIFY(screens.names().contains(QStringLiteral("Form_palavra_passe")));
+        QVERIFY(checked > 15);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+    }
+
+    // No decoration runs across a panel, and a box sits right beside the words that name it.
+    void boxesAndFramesInTheirPlaces()
+    {
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0));
+        Screens& screens = run.program->screens();
+        QWidget* happy = screens.get(QStringLiteral("Form_prog_maquinas"));
+        QVERIFY(happy);
+        happy->show();
+        auto* shape = happy->findChild<QWidget*>(QStringLiteral("Shape1"));
+        auto* frame = happy->findChild<QWidget*>(QStringLiteral("Frame_hh"));
+        QVERIFY(shape && frame);
+        QVERIFY2(!shape->geometry().intersects(frame->geometry()), "Shape1 runs across the happy-hour panel");
+        for (const char* c : {"Combo_maquinas", "Check_todos", "Command_ler", "Command_programar"})
+            QVERIFY2(shape->geometry().contains(happy->findChild<QWidget*>(QLatin1String(c))->geometry()), c);
+
+        QWidget* messages = screens.get(QStringLiteral("Form_mensagens"));
+        QVERIFY(messages);
+        messages->show();
+        auto* label = messages->findChild<QLabel*>(QStringLiteral("Label1"));
+        auto* check = messages->findChild<QWidget*>(QStringLiteral("Check_tarifario"));
+        QVERIFY(label && check);
+        const int words = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        const QRect room = label->contentsRect().translated(label->pos());
+        const int wordsEnd = (label->alignment() & Qt::AlignRight) ? room.right() : room.left() + words;
+        QVERIFY2(check->x() - wordsEnd <= 12, qPrintable(QStringLiteral("%1 px between the words and their box")
+                                                             .arg(check->x() - wordsEnd)));
+    }
+
     // Style sheets select controls by name, and a name outside ASCII breaks the sheet.
     void objectNamesAreAscii()
     {

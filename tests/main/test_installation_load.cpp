@@ -59,6 +59,32 @@ private slots:
         QVERIFY(changed.jogo_pago);
     }
 
+    // The polling switches a silent timer off in memory and asks for a re-read; the row turns it
+    // on again and the game it owes is still owed. A row that is gone leaves nothing behind.
+    void rereadAfterSwitchOffKeepsTheUnpaidGame()
+    {
+        addTable(1, QStringLiteral("A10001"), QStringLiteral("F10001"));
+        addTable(2, QStringLiteral("A10002"), QString());
+        SharedState s;
+        loadInstallation(s);
+        registo_mesa& t = s.mesas[0];
+        t.estado_jogo = 2;
+        t.jogo_pago = false;
+        t.luz_lida = true;
+        t.activo = false; // what the reply timeout does
+        s.mesas[1].estado_jogo = 1;
+        execSql(db::kComunicacao, QStringLiteral("DELETE FROM TbContadores WHERE NMESA='2'"));
+        loadInstallation(s);
+        QVERIFY(t.activo);
+        QCOMPARE(int(t.estado_jogo), 2);
+        QVERIFY(!t.jogo_pago);
+        QVERIFY(t.luz_lida);
+        QVERIFY(t.acertar_relogio);
+        QVERIFY(s.mesas[1].endereco.isEmpty());
+        QCOMPARE(int(s.mesas[1].estado_jogo), 0);
+        QVERIFY(!s.mesas[1].activo);
+    }
+
     void repeatedMachineNumberIsSkipped()
     {
         for (const auto& [n, sn] : {std::pair{"3", "B10003"}, std::pair{"3", "B20003"}, std::pair{"4", "B10004"}})

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 
 using namespace zozi;
@@ -182,11 +183,13 @@ private slots:
         QTest::addColumn<QString>("loading");
         QTest::addColumn<QString>("cashUp");
         QTest::addColumn<QString>("tile");
-        QTest::newRow("pt") << "PT" << "A carregar..." << "Fecho de Caixa" << "Mesa 1";
-        QTest::newRow("en") << "EN" << "Loading..." << "Cash-Up" << "Billiard 1";
-        QTest::newRow("es") << "ES" << "Leyendo..." << "Efectivo" << "Billar 1";
-        QTest::newRow("fr") << "FR" << "En chargement..." << "Cash-Up" << "Billard 1";
-        QTest::newRow("lower case keeps pt") << "en" << "A carregar..." << "Fecho de Caixa" << "Mesa 1";
+        QTest::addColumn<QString>("yes");
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("pt") << "PT" << "A carregar..." << "Fecho de Caixa" << "Mesa 1" << "&Sim" << "pt_PT";
+        QTest::newRow("en") << "EN" << "Loading..." << "Cash-Up" << "Billiard 1" << "&Yes" << "en_GB";
+        QTest::newRow("es") << "ES" << "Leyendo..." << "Efectivo" << "Billar 1" << "&Sí" << "es_ES";
+        QTest::newRow("fr") << "FR" << "En chargement..." << "Cash-Up" << "Billard 1" << "&Oui" << "fr_FR";
+        QTest::newRow("lower case keeps pt") << "en" << "A carregar..." << "Fecho de Caixa" << "Mesa 1" << "&Sim" << "pt_PT";
     }
     void languages()
     {
@@ -194,6 +197,8 @@ private slots:
         QFETCH(QString, loading);
         QFETCH(QString, cashUp);
         QFETCH(QString, tile);
+        QFETCH(QString, yes);
+        QFETCH(QString, locale);
         ProgramRun run({1}, {});
         QDir::setCurrent(run.data.path());
         QVERIFY(prepareDatabases().isEmpty());
@@ -213,6 +218,16 @@ private slots:
         QCOMPARE(p.mainScreen()->Command1->text().simplified(), cashUp); // may go on two lines
         QCOMPARE(p.mainScreen()->Mesa(0)->Mesa(), tile);
         QCOMPARE(p.mainScreen()->Command_mesa(0)->text(), tile);
+        // An unknown code falls back to Portuguese without a word.
+        QVERIFY2(!p.mainScreen()->shownMessages.join('\n').contains(QStringLiteral("idioma")),
+                 qPrintable(p.mainScreen()->shownMessages.join('\n')));
+
+        // Qt's own texts follow the program's language ...
+        QMessageBox box(QMessageBox::Question, QStringLiteral("?"), QStringLiteral("?"), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), yes);
+        // ... and so do dates, where the machine has no locale of its own.
+        const QLocale system = QLocale::system();
+        QCOMPARE(QLocale().name(), system.language() == QLocale::C ? locale : system.name());
     }
 
     void portThatWillNotOpen()
@@ -292,6 +307,17 @@ private slots:
         QVERIFY(shown.contains(QStringLiteral("\"49\"")));
         QVERIFY(shown.contains(QStringLiteral("\"x\"")));
         for (int i = 0; i < kTableRecords; ++i) QVERIFY(run.state().mesas[i].endereco.isEmpty());
+
+        // A re-read tells the same problems no more; a new one is told once.
+        const qsizetype told = run.main().shownMessages.size();
+        run.state().pedido_ler = true;
+        run.main().Command_ler_Click();
+        QCOMPARE(run.main().shownMessages.size(), told);
+        d.exec(QStringLiteral("INSERT INTO TbContadores (sn, NMESA, activo) VALUES ('A100002', '50', 1)"));
+        run.main().Command_ler_Click();
+        run.main().Command_ler_Click();
+        QCOMPARE(run.main().shownMessages.size(), told + 1);
+        QVERIFY(run.main().shownMessages.constLast().contains(QStringLiteral("\"50\"")));
     }
 
     // Each start-up problem under a title of its own, title and text in the operator's language.

@@ -43,8 +43,12 @@ private slots:
         QString help;
         QCOMPARE(ProgramOptions::parse({"quorvila-zozi", "--help"}, nullptr, &help), ProgramOptions::Parsed::Help);
         for (const char* o : {"--help", "--version", "--data <DIR>", "--serial-device <N=PATH>", "--demo-tables <N>",
-                              "--demo-machines <M>", "--no-power-off", "--splash-ms <MS>"})
+                              "--demo-machines <M>", "--no-power-off", "--splash-ms <MS>", "--live-window"})
             QVERIFY2(help.contains(QLatin1String(o)), o);
+        // Named as the program is, with the version the menus show.
+        QVERIFY2(help.startsWith(QStringLiteral("quorvila-zozi ") + programVersion() + QLatin1Char('\n')), qPrintable(help));
+        QVERIFY2(help.contains(QStringLiteral("Usage: quorvila-zozi [options]")), qPrintable(help));
+        QVERIFY(!help.contains(QStringLiteral("<executable_name>")));
     }
 
     void valuesReachTheOptions()
@@ -53,7 +57,7 @@ private slots:
         QString text;
         QCOMPARE(ProgramOptions::parse({"quorvila-zozi", "--data=/tmp/hall", "--serial-device", "1=/tmp/a",
                                         "--serial-device", "3=/dev/ttyUSB7", "--demo-tables", "12", "--demo-machines",
-                                        "6", "--no-power-off", "--splash-ms", "0"},
+                                        "6", "--no-power-off", "--splash-ms", "0", "--live-window"},
                                        &o, &text),
                  ProgramOptions::Parsed::Run);
         QCOMPARE(o.dataFolder, QStringLiteral("/tmp/hall"));
@@ -62,6 +66,7 @@ private slots:
         QCOMPARE(o.demoMachines, 6);
         QVERIFY(o.noPowerOff);
         QCOMPARE(o.splashMs, 0);
+        QVERIFY(o.liveWindow);
     }
 
     // The program itself: help on standard output with status 0, a mistake on standard error

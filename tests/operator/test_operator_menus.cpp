@@ -6,6 +6,7 @@
 #include "operator/form_menu1.h"
 #include "operator/standin.h"
 #include "operator_fixture.h"
+#include "program/program.h"
 #include "support/hall_fixture.h"
 
 #include <QAction>
@@ -192,6 +193,14 @@ private slots:
         QCOMPARE(copy->text(), cashUp);
         QCOMPARE(menu1->Label_horas_menu->text(), clock);
         QCOMPARE(menu1->width(), QGuiApplication::primaryScreen()->geometry().width());
+        // Both menus name the version that --version gives.
+        auto* menu = qobject_cast<Form_menu*>(hall.screens().get(QStringLiteral("Form_menu")));
+        QVERIFY(menu);
+        for (QWidget* w : {static_cast<QWidget*>(menu1), static_cast<QWidget*>(menu)}) {
+            QStringList texts;
+            for (QLabel* l : w->findChildren<QLabel*>()) texts << l->text();
+            QVERIFY2(texts.contains(QStringLiteral("Versão ") + programVersion()), qPrintable(texts.join('|')));
+        }
     }
 
     void subTotals_data()

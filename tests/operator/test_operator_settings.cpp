@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 using namespace zozi;
@@ -336,6 +337,13 @@ private slots:
         QCOMPARE(user1("idioma").toString(), codeFromIdioma(other));
         QCOMPARE(hall.ctx().idioma, idioma);
         QCOMPARE(page->Command_cancelar->text(), voltar);
+        // ... and the operator is told so, in the page's language and in the chosen one.
+        static const char* nextStart[] = {"quando o programa voltar a arrancar", "when the program starts again",
+                                          "cuando el programa vuelva a arrancar", "au prochain démarrage"};
+        auto* told = page->findChild<QMessageBox*>(QStringLiteral("operatorMessage"));
+        QVERIFY(told);
+        QVERIFY2(told->text().contains(QString::fromUtf8(nextStart[idioma])), qPrintable(told->text()));
+        QVERIFY2(told->text().contains(QString::fromUtf8(nextStart[other])), qPrintable(told->text()));
     }
 
     void voltarResumesAndClosesNothingElse()

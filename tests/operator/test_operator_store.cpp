@@ -158,9 +158,10 @@ private slots:
         QTest::newRow("fraction") << QVariant("PT") << QVariant(5.5) << 0 << 5 << "config.db: tempo";
         QTest::newRow("text") << QVariant("PT") << QVariant("abc") << 0 << 5 << "config.db: tempo";
         QTest::newRow("null") << QVariant("PT") << QVariant() << 0 << 5 << "config.db: tempo";
-        QTest::newRow("small letters") << QVariant("en") << QVariant(10) << 0 << 10 << "config.db: idioma \"en\"";
-        QTest::newRow("blank after") << QVariant("EN ") << QVariant(10) << 0 << 10 << "config.db: idioma";
-        QTest::newRow("empty") << QVariant("") << QVariant(10) << 0 << 10 << "config.db: idioma";
+        // Any other language code starts in Portuguese without a word, at every start.
+        QTest::newRow("small letters") << QVariant("en") << QVariant(10) << 0 << 10 << "";
+        QTest::newRow("blank after") << QVariant("EN ") << QVariant(10) << 0 << 10 << "";
+        QTest::newRow("empty") << QVariant("") << QVariant(10) << 0 << 10 << "";
     }
     void startupSettings()
     {
