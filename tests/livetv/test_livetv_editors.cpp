@@ -587,6 +587,9 @@ void TestLivetvEditors::removedPictureLeavesThePlayersScreen()
             livetv::writeConfigValue(QStringLiteral("Visualizacao"), QStringLiteral("Imagens"));
         }));
     Form_livetv* live = hall.live();
+    // The players' screen on the second monitor, the counter's on the first.
+    QVERIFY(live->isVisible());
+    QCOMPARE(live->screen()->name(), QStringLiteral("Players"));
     auto colour = [live] {
         const QImage img = live->displayedPicture();
         return img.isNull() ? QColor() : img.pixelColor(img.width() - 1, img.height() - 1);

@@ -301,6 +301,34 @@ private slots:
         QCOMPARE(int(rig.fake->played.size()), played);
     }
 
+    // Each sponsor picture is decoded once over many turns, again when its file changes.
+    void sponsorPicturesDecodedOnce()
+    {
+        LiveRig rig;
+        const QStringList sponsors{rig.picture(QStringLiteral("d1.png"), Qt::red), rig.picture(QStringLiteral("d2.png"), Qt::green)};
+        rig.list(livetv::List::Publicidade, sponsors);
+        Form_livetv& s = rig.make();
+        PictureCache& cache = PictureCache::instance();
+        QTRY_VERIFY(cache.idle());
+        const int decoded = cache.decodes();
+        for (int turn = 0; turn < 6; ++turn) {
+            s.Timer_pub_Timer();
+            QVERIFY(s.sponsorShown());
+            s.Timer_apaga_pub_Timer();
+        }
+        QTRY_VERIFY(cache.idle());
+        QCOMPARE(cache.decodes(), decoded);
+        // The file replaced: decoded again (here at the list's refill), and the new picture shows.
+        rig.picture(QStringLiteral("d1.png"), Qt::blue, {320, 240});
+        s.reloadPublicidade();
+        QTRY_VERIFY(cache.idle());
+        QCOMPARE(cache.decodes(), decoded + 1);
+        s.Timer_pub_Timer();
+        QCOMPARE(s.sponsorShownPath(), sponsors[0]);
+        const QImage shown = static_cast<QLabel*>(child(s, "Picture_pub"))->pixmap().toImage();
+        QCOMPARE(shown.pixelColor(shown.width() - 1, shown.height() - 1), QColor(Qt::blue));
+    }
+
     void sponsorSettingsFromTheEditor()
     {
         LiveRig rig;
