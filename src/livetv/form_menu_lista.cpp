@@ -142,7 +142,6 @@ void Form_menu_lista::fill()
                 it->setToolTip(tr4(kFalta, self->idioma()));
             }
         }
-        emit self->filesChecked();
     });
 }
 

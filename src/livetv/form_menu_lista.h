@@ -33,11 +33,6 @@ public:
     Kind kind() const { return kind_; }
     QString previewSource() const;
 
-signals:
-    // The list's files were looked for and the missing ones marked.
-    void filesChecked();
-
-public:
     QListWidget* lista;
     QLineEdit* Text_link;
     QLabel* Picture1 = nullptr;

@@ -252,7 +252,6 @@ void Form_menu_torneio::checkPhotoFiles()
                 }
             }
         if (changed) self->mostra_pagina();
-        emit self->photosChecked();
     });
 }
 

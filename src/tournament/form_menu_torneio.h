@@ -88,10 +88,6 @@ public:
     QPushButton* Command_seguinte;
     QPushButton* Command_voltar;
 
-signals:
-    // The load's photo files were looked for; those gone show the default photo.
-    void photosChecked();
-
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
