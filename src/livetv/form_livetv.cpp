@@ -2,6 +2,7 @@
 
 #include "common/clickable.h"
 #include "common/media.h"
+#include "common/picturecache.h"
 #include "livetv/widgets.h"
 
 #include <QCloseEvent>
@@ -106,6 +107,7 @@ Form_livetv::Form_livetv(LiveHost host, QWidget* parent)
     connect(&fadeTimer_, &QTimer::timeout, this, &Form_livetv::fadeTick);
     connect(&stallTimer_, &QTimer::timeout, this, [this] { onVideoFailed(QStringLiteral("no progress for 10 s")); });
     connect(&retryTimer_, &QTimer::timeout, this, &Form_livetv::retryFailedVideos);
+    connect(&PictureCache::instance(), &PictureCache::ready, this, &Form_livetv::sponsorDecoded);
 }
 
 Form_livetv::~Form_livetv()
@@ -223,6 +225,7 @@ void Form_livetv::Form_Load()
     videos_ = readList(List::Videos, &problems_);
     imagens_ = readList(List::Imagens, &problems_);
     publicidade_ = readList(List::Publicidade, &problems_);
+    for (const QString& path : publicidade_) PictureCache::instance().get(path, QSize());
     pubIndex_ = publicidade_.isEmpty() ? -1 : 0;
     const QStringList messages = readList(List::Mensagens, &problems_);
 
@@ -370,6 +373,7 @@ void Form_livetv::startPictureMode()
     if (pick_.sorteia_indice(int(imagens_.size()), picCurrent_, picLast_, true) >= 0) {
         picDisplay->setImage(carrega_imagem(picturePath(imagens_.at(picCurrent_))));
         picShownIndex_ = picCurrent_;
+        picShownEntry_ = imagens_.at(picCurrent_);
     }
     arm(timer_imagens, kPictureStepMs);
 }
@@ -380,7 +384,7 @@ void Form_livetv::timer_imagens_Timer()
     if (loadPending_ || fade_.running()) return;
     const int count = int(imagens_.size());
     if (pick_.sorteia_indice(count, picCurrent_, picLast_, true) < 0 ||
-        (count == 1 && picShownIndex_ == 0 && !picDisplay->image().isNull())) {
+        (count == 1 && imagens_.at(0) == picShownEntry_ && !picDisplay->image().isNull())) {
         // Nothing to change to: wait for the next step (a new list may come meanwhile).
         arm(timer_imagens, kPictureStepMs);
         return;
@@ -389,6 +393,7 @@ void Form_livetv::timer_imagens_Timer()
     // done in a pool thread, and the fade starts when the picture is there.
     const QString path = picturePath(imagens_.at(picCurrent_));
     const int index = picCurrent_;
+    fadeEntry_ = imagens_.at(picCurrent_);
     const quint64 ticket = ++loadTicket_;
     loadPending_ = true;
     QPointer<Form_livetv> self(this);
@@ -415,6 +420,7 @@ void Form_livetv::pictureLoaded(quint64 ticket, int index, const QString& path, 
         fade_.finish(fadeNext_);
         picDisplay->setImage(fadeNext_);
         picShownIndex_ = index;
+        picShownEntry_ = fadeEntry_;
         emit pictureShown(index);
         return;
     }
@@ -450,6 +456,7 @@ void Form_livetv::onFadeFinished()
     fade_.finish(fadeNext_);
     picDisplay->setImage(fadeNext_);
     picShownIndex_ = fadeIndex_;
+    picShownEntry_ = fadeEntry_;
     if (!scoreboardShown_ || !interrupted_ || modo_anterior_ != 0) arm(timer_imagens, kPictureStepMs);
     emit pictureShown(fadeIndex_);
 }
@@ -467,6 +474,10 @@ QImage Form_livetv::displayedPicture() const
 void Form_livetv::setLista_imagens(const QStringList& entries)
 {
     imagens_ = entries;
+    // The next pick differs from the picture on show, wherever it stands in the new list.
+    if (picShownEntry_.isEmpty()) return;
+    picLast_ = int(imagens_.indexOf(picShownEntry_));
+    picShownIndex_ = picLast_;
 }
 
 void Form_livetv::reloadImagens()
@@ -675,14 +686,37 @@ void Form_livetv::Timer_pub_Timer()
     if (pubIndex_ < 0 || pubIndex_ >= publicidade_.size()) pubIndex_ = 0;
     const QString path = publicidade_.at(pubIndex_);
     pubIndex_ = (pubIndex_ + 1) % int(publicidade_.size());
-    QPixmap pix;
-    if (!pix.load(path)) {
+    // Decoded once, off the screen thread, again only when the file changes; a picture not
+    // decoded yet shows as soon as it is.
+    PictureCache& cache = PictureCache::instance();
+    const QImage img = cache.get(path, QSize());
+    if (!cache.known(path, QSize())) {
+        pubWaiting_ = path;
+        Timer_pub.stop();
+        return;
+    }
+    showSponsor(path, img);
+}
+
+void Form_livetv::sponsorDecoded(const QString& path)
+{
+    if (path != pubWaiting_) return;
+    pubWaiting_.clear();
+    if (sponsorShown()) return;
+    const QImage img = PictureCache::instance().get(path, QSize());
+    showSponsor(path, img);
+    if (!sponsorShown() && pubOn_) arm(Timer_pub, pubIntervalMs_);
+}
+
+void Form_livetv::showSponsor(const QString& path, const QImage& img)
+{
+    if (img.isNull()) {
         // An unreadable picture loses its turn; the next one comes after the interval.
         qCWarning(lcLiveTv).noquote() << "sponsor picture not loaded:" << path;
         return;
     }
     if (modoVideo_) player_videos->hide();
-    Picture_pub->setPixmap(pix);
+    Picture_pub->setPixmap(QPixmap::fromImage(img));
     Picture_pub->show();
     Picture_pub->raise();
     if (scoreboardShown_) board_.wallpaper_comp->raise();
@@ -711,8 +745,12 @@ bool Form_livetv::sponsorShown() const
 void Form_livetv::setSponsorsEnabled(bool on)
 {
     pubOn_ = on;
-    if (!on) Timer_pub.stop();
-    else if (!sponsorShown()) arm(Timer_pub, pubIntervalMs_);
+    if (!on) {
+        Timer_pub.stop();
+        pubWaiting_.clear();
+    } else if (!sponsorShown()) {
+        arm(Timer_pub, pubIntervalMs_);
+    }
 }
 
 bool Form_livetv::setSponsorIntervalMinutes(int minutes)
@@ -744,6 +782,9 @@ void Form_livetv::reloadSponsorSettings()
 void Form_livetv::setLista_publicidade(const QStringList& entries)
 {
     publicidade_ = entries;
+    pubWaiting_.clear();
+    // Decoded ahead of their turns.
+    for (const QString& path : publicidade_) PictureCache::instance().get(path, QSize());
     pubIndex_ = publicidade_.isEmpty() ? -1 : 0;
 }
 

@@ -214,6 +214,8 @@ private:
     void finishFadeNow();
     void onFadeFinished();
     QString picturePath(const QString& entry) const;
+    void sponsorDecoded(const QString& path);
+    void showSponsor(const QString& path, const QImage& img);
 
     LiveHost host_;
     std::function<std::unique_ptr<livetv::Playback>()> makePlayer_;
@@ -240,6 +242,9 @@ private:
     int picCurrent_ = livetv::kNoEntry;
     int picLast_ = 0;
     int picShownIndex_ = -1;
+    // The entry on show: a refilled list is compared by entry, its old index means nothing.
+    QString picShownEntry_;
+    QString fadeEntry_;
     livetv::CrossFade fade_;
     QImage fadeNext_;
     bool loadPending_ = false;
@@ -264,6 +269,7 @@ private:
     QStringList publicidade_;
     int pubIndex_ = -1;
     QString pubShownPath_;
+    QString pubWaiting_; // the sponsor whose turn came before it was decoded
     bool pubOn_ = false;
     int pubIntervalMs_ = 0;
     int pubDurationMs_ = 0;

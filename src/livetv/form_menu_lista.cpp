@@ -1,5 +1,7 @@
 #include "form_menu_lista.h"
 
+#include "common/filechoice.h"
+#include "common/picturecache.h"
 #include "common/screenframe.h"
 #include "common/vbcolor.h"
 #include "editrows.h"
@@ -7,12 +9,13 @@
 #include "livetv/form_livetv.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
+#include <QPointer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace zozi::livetv {
 
@@ -25,11 +28,10 @@ const Captions kTituloVideos{"Videos", "Videos", "Videos", "Vidéos"};
 const Captions kErro{"Não foi possível guardar a lista: %1", "The list could not be stored: %1",
                      "No fue posible guardar la lista: %1", "La liste n'a pas pu être enregistrée: %1"};
 const Captions kFalta{"Ficheiro em falta", "File missing", "Archivo no encontrado", "Fichier absent"};
+const Captions kNaoImagem{"O ficheiro %1 não é uma imagem que se possa mostrar.", "The file %1 is not a picture that can be shown.",
+                          "El archivo %1 no es una imagen que se pueda mostrar.",
+                          "Le fichier %1 n'est pas une image qui puisse être affichée."};
 } // namespace
-
-Form_menu_lista::FileDialog Form_menu_lista::fileDialog = [](QWidget* parent, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
-};
 
 std::function<std::unique_ptr<Playback>()> Form_menu_lista::playbackFactory = [] { return makePreviewPlayback(); };
 
@@ -81,7 +83,12 @@ Form_menu_lista::Form_menu_lista(MainContext& ctx, Kind kind, QWidget* parent)
     Command3 = button("Command3", QRect(832, 160, 153, 60), kBgrLightBlue);
     Command2 = button("Command2", QRect(832, 256, 153, 60), kLightRed);
     Command_voltar = button("Command_voltar", QRect(832, 512, 153, 60), kBgrLightGreen);
-    connect(lista, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { lista_Click(lista->row(it)); });
+    // A click or the arrow keys (which select as they move): the preview always shows the
+    // row that Remove acts on.
+    connect(lista, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> chosen = lista->selectedItems();
+        if (!chosen.isEmpty()) lista_Click(lista->row(chosen.first()));
+    });
     connect(Command3, &QPushButton::clicked, this, &Form_menu_lista::Command3_Click);
     connect(Command2, &QPushButton::clicked, this, &Form_menu_lista::Command2_Click);
     connect(Command_voltar, &QPushButton::clicked, this, &Form_menu_lista::Command_voltar_Click);
@@ -108,29 +115,44 @@ void Form_menu_lista::load()
 void Form_menu_lista::fill()
 {
     lista->clear();
+    QStringList paths;
     try {
         for (const rows::Row& r : rows::list(table())) {
             auto* it = new QListWidgetItem(r.text, lista);
             it->setData(kKeyRole, r.id);
-            // A file that is away (a stick or share not there just now) stays listed, marked.
-            const bool missing = !QFileInfo(r.text).isFile();
-            it->setData(kMissingRole, missing);
-            if (missing) {
-                it->setForeground(QColor(0xC0, 0, 0));
-                it->setToolTip(tr4(kFalta, idioma()));
-            }
+            paths << r.text;
         }
     } catch (const db::DbError& e) {
         dbTrouble(e.message());
     }
     lista->setCurrentRow(-1);
+    // A file that is away (a stick or share not there just now) stays listed, marked. The
+    // disk is asked off the screen thread: an unreachable share must not hold the screen.
+    const quint64 fill = ++fills_;
+    QPointer<Form_menu_lista> self(this);
+    checkFiles(this, paths, [self, fill, paths](const QList<bool>& present) {
+        if (!self || fill != self->fills_) return;
+        for (int r = 0; r < self->lista->count() && r < paths.size(); ++r) {
+            QListWidgetItem* it = self->lista->item(r);
+            if (it->text() != paths[r]) continue;
+            const bool missing = !present[r];
+            it->setData(kMissingRole, missing);
+            if (missing) {
+                it->setForeground(QColor(0xC0, 0, 0));
+                it->setToolTip(tr4(kFalta, self->idioma()));
+            }
+        }
+    });
 }
 
 void Form_menu_lista::lista_Click(int row)
 {
     QListWidgetItem* it = lista->item(row);
     if (!it) return;
-    lista->setCurrentRow(row);
+    if (lista->currentRow() != row || !it->isSelected()) {
+        const QSignalBlocker quiet(lista);
+        lista->setCurrentRow(row);
+    }
     const QString path = it->text();
     Text_link->setText(path);
     const bool missing = !QFileInfo(path).isFile();
@@ -159,8 +181,28 @@ QString Form_menu_lista::previewSource() const { return player_ ? player_->sourc
 
 void Form_menu_lista::Command3_Click()
 {
-    const QString path = fileDialog ? fileDialog(this, filter(kind_)) : QString();
-    if (path.isEmpty()) return;
+    QPointer<Form_menu_lista> self(this);
+    chooseFile(this, filter(kind_), [self](const QString& path) {
+        if (self) self->chosen(path);
+    });
+}
+
+void Form_menu_lista::chosen(const QString& path)
+{
+    // Cancelled, or the screen was closed meanwhile: nothing is stored.
+    if (path.isEmpty() || !isVisible()) return;
+    if (kind_ == Kind::Videos) return add(path);
+    // A file that does not decode would only show black on the players' screen.
+    QPointer<Form_menu_lista> self(this);
+    checkPicture(this, path, [self, path](bool ok) {
+        if (!self || !self->isVisible()) return;
+        if (ok) self->add(path);
+        else self->tell(kTituloImagens, tr4(kNaoImagem, self->idioma()).arg(path));
+    });
+}
+
+void Form_menu_lista::add(const QString& path)
+{
     try {
         rows::add(table(), path);
     } catch (const db::DbError& e) {
@@ -187,6 +229,7 @@ void Form_menu_lista::Command_voltar_Click() { close(); }
 
 void Form_menu_lista::closeEvent(QCloseEvent* e)
 {
+    closeFileDialogs(this);
     stopPreview();
     // The mode shows from the next start; the list reaches the running live screen now.
     try {

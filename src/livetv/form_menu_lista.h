@@ -18,9 +18,6 @@ public:
     enum class Kind { Imagens, Videos };
     static constexpr const char* kNameImagens = "Form_menu_img";
     static constexpr const char* kNameVideos = "Form_menu_videos";
-    // The open-file dialog: the chosen full path, empty when cancelled. Tests put their own.
-    using FileDialog = std::function<QString(QWidget* parent, const QString& filter)>;
-    static FileDialog fileDialog;
     // What plays the video preview; the media backend by default.
     static std::function<std::unique_ptr<Playback>()> playbackFactory;
     static QString filter(Kind kind);
@@ -29,7 +26,8 @@ public:
     ~Form_menu_lista() override;
 
     void lista_Click(int row);
-    void Command3_Click(); // New
+    void Command3_Click(); // New: opens the file dialog, which answers through chosen()
+    void chosen(const QString& path);
     void Command2_Click(); // Remove
     void Command_voltar_Click();
     Kind kind() const { return kind_; }
@@ -53,12 +51,14 @@ protected:
 private:
     List table() const { return kind_ == Kind::Imagens ? List::Imagens : List::Videos; }
     void fill();
+    void add(const QString& path);
     void stopPreview();
     void dbTrouble(const QString& detail);
 
     Kind kind_;
     std::unique_ptr<Playback> player_;
     QString previewPath_;
+    quint64 fills_ = 0;
 };
 
 } // namespace zozi::livetv

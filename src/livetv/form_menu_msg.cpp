@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace zozi::livetv {
 
@@ -29,7 +30,12 @@ Form_menu_msg::Form_menu_msg(MainContext& ctx, QWidget* parent) : MenuFrameScree
     Command4->setText(QString::fromUtf8(kAlterar));
     Command2->setText(QStringLiteral("Remover Mensagem"));
     Command_voltar->setText(QStringLiteral("Voltar"));
-    connect(lista_msg, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { lista_msg_Click(lista_msg->row(it)); });
+    // A click or the arrow keys (which select as they move): the boxes always hold the row
+    // that Change and Remove act on.
+    connect(lista_msg, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> chosen = lista_msg->selectedItems();
+        if (!chosen.isEmpty()) lista_msg_Click(lista_msg->row(chosen.first()));
+    });
     connect(Command3, &QPushButton::clicked, this, &Form_menu_msg::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &Form_menu_msg::Command4_Click);
     connect(Command2, &QPushButton::clicked, this, &Form_menu_msg::Command2_Click);
@@ -78,7 +84,10 @@ void Form_menu_msg::lista_msg_Click(int row)
     if (adding_) return;
     QListWidgetItem* it = lista_msg->item(row);
     if (!it) return;
-    lista_msg->setCurrentRow(row);
+    if (lista_msg->currentRow() != row || !it->isSelected()) {
+        const QSignalBlocker quiet(lista_msg);
+        lista_msg->setCurrentRow(row);
+    }
     Text_link->setText(it->text());
 }
 

@@ -29,6 +29,7 @@ public:
 
 protected:
     void load() override;
+    bool framesByLanguage() const override { return false; }
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QRadioButton>
 
 namespace zozi::livetv {
@@ -26,6 +27,8 @@ const Captions kEnderecoErrado{
     "The address must start with http://, https://, rtsp://, rtmp:// or rtmps://, or be a file on this computer.",
     "La dirección debe empezar por http://, https://, rtsp://, rtmp:// o rtmps://, o ser un archivo de este ordenador.",
     "L'adresse doit commencer par http://, https://, rtsp://, rtmp:// ou rtmps://, ou être un fichier de cet ordinateur."};
+const Captions kSemNome{"Escreva o nome do canal.", "Type the channel's name.", "Escriba el nombre del canal.",
+                        "Tapez le nom de la chaîne."};
 const Captions kSemPrevia{"Pré-visualização indisponível", "Preview unavailable", "Vista previa no disponible",
                           "Aperçu indisponible"};
 
@@ -67,7 +70,12 @@ Form_menu_onlinetv::Form_menu_onlinetv(MainContext& ctx, QWidget* parent) : Menu
     Command4 = button("Command4", QRect(832, 224, 153, 60), kBgrLightOrange);
     Command2 = button("Command2", QRect(832, 304, 153, 60), kLightRed);
     Command_voltar = button("Command_voltar", QRect(832, 512, 153, 60), kBgrLightGreen);
-    connect(lista_tv, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { lista_tv_Click(lista_tv->row(it)); });
+    // A click or the arrow keys (which select as they move): the boxes always hold the row
+    // that Change and Remove act on.
+    connect(lista_tv, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> chosen = lista_tv->selectedItems();
+        if (!chosen.isEmpty()) lista_tv_Click(lista_tv->row(chosen.first()));
+    });
     connect(Command3, &QPushButton::clicked, this, &Form_menu_onlinetv::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &Form_menu_onlinetv::Command4_Click);
     connect(Command2, &QPushButton::clicked, this, &Form_menu_onlinetv::Command2_Click);
@@ -89,6 +97,7 @@ void Form_menu_onlinetv::load()
     Command2->setText(tr4({"Remover Canal", "Remove Channel", "Eliminar Canal", "Retirez Canal"}, i));
     Command_voltar->setText(tr4({"Voltar", "Back", "Volver", "Retourner"}, i));
     adding_ = false;
+    kept_.reset();
     fill();
     clearBoxes();
     stopPreview();
@@ -133,7 +142,10 @@ void Form_menu_onlinetv::lista_tv_Click(int row)
 {
     QListWidgetItem* it = lista_tv->item(row);
     if (!it || adding_) return;
-    lista_tv->setCurrentRow(row);
+    if (lista_tv->currentRow() != row || !it->isSelected()) {
+        const QSignalBlocker quiet(lista_tv);
+        lista_tv->setCurrentRow(row);
+    }
     std::optional<rows::Channel> c;
     try {
         c = rows::channel(it->data(kKeyRole).toLongLong());
@@ -148,6 +160,7 @@ void Form_menu_onlinetv::lista_tv_Click(int row)
     Text_link->setText(c->link);
     const bool media = c->TIPO == QLatin1String("0");
     setKind(media);
+    kept_ = std::pair(c->nome, media);
     stopPreview();
     WindowsMediaPlayer1->show();
     // Only an address the program can play is opened; a Flash channel has no player here.
@@ -169,7 +182,8 @@ void Form_menu_onlinetv::Command3_Click()
 {
     adding_ = true;
     Command4->setText(QStringLiteral("OK"));
-    setButtons(false, true, false, false, false);
+    // Back stays: it leaves the screen without the channel not stored yet.
+    setButtons(false, true, false, true, false);
 }
 
 bool Form_menu_onlinetv::addressAccepted()
@@ -181,7 +195,11 @@ bool Form_menu_onlinetv::addressAccepted()
 
 void Form_menu_onlinetv::Command4_Click()
 {
-    if (Text_nome->text().isEmpty()) return;
+    if (Text_nome->text().trimmed().isEmpty()) {
+        tell(kTitulo, tr4(kSemNome, idioma()));
+        Text_nome->setFocus();
+        return;
+    }
     rows::Channel c{0, Text_nome->text(), Text_link->text().trimmed(),
                     Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("1")};
     if (adding_) {
@@ -193,6 +211,7 @@ void Form_menu_onlinetv::Command4_Click()
             return;
         }
         adding_ = false;
+        kept_ = std::pair(c.nome, Option1->isChecked());
         Command4->setText(changeCaption());
         screenframe::fitCaption(Command4);
         fill();
@@ -208,6 +227,7 @@ void Form_menu_onlinetv::Command4_Click()
             dbTrouble(e.message());
             return;
         }
+        kept_ = std::pair(c.nome, Option1->isChecked());
         fill();
         setButtons(false, true, false, true, true);
     }
@@ -225,6 +245,7 @@ void Form_menu_onlinetv::Command2_Click()
         dbTrouble(e.message());
         return;
     }
+    kept_.reset();
     fill();
     clearBoxes();
     stopPreview();
@@ -236,12 +257,22 @@ void Form_menu_onlinetv::Command_voltar_Click() { close(); }
 void Form_menu_onlinetv::closeEvent(QCloseEvent* e)
 {
     stopPreview();
-    adding_ = false;
-    // Shown from the live screen's next start.
+    // A channel being added and not stored is dropped: the one kept before it stays.
+    const bool pending = std::exchange(adding_, false);
+    QString nome = Text_nome->text();
+    bool media = Option1->isChecked();
+    if ((pending || nome.isEmpty()) && kept_) {
+        nome = kept_->first;
+        media = kept_->second;
+    } else if (pending) {
+        nome.clear();
+        media = false;
+    }
+    // Shown from the live screen's next start; all three or none.
     try {
-        writeConfigValue(QStringLiteral("Visualizacao"), QString::fromLatin1(kModoTv));
-        writeConfigValue(QStringLiteral("canal_tv"), Text_nome->text());
-        writeConfigValue(QStringLiteral("tipo_tv"), Option1->isChecked() ? 0 : 1);
+        writeConfigValues({{QStringLiteral("Visualizacao"), QString::fromLatin1(kModoTv)},
+                           {QStringLiteral("canal_tv"), nome},
+                           {QStringLiteral("tipo_tv"), media ? 0 : 1}});
     } catch (const db::DbError& err) {
         dbTrouble(err.message());
     }

@@ -59,6 +59,9 @@ private:
 
     std::unique_ptr<Playback> player_;
     bool adding_ = false;
+    // The channel last shown, added or changed, with its kind: the boxes are emptied after
+    // OK and Change, yet Back makes that channel the one to show.
+    std::optional<std::pair<QString, bool>> kept_;
 };
 
 } // namespace zozi::livetv

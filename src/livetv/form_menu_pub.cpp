@@ -1,5 +1,7 @@
 #include "form_menu_pub.h"
 
+#include "common/filechoice.h"
+#include "common/picturecache.h"
 #include "common/screenframe.h"
 #include "common/vbcolor.h"
 #include "editrows.h"
@@ -8,12 +10,13 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileDialog>
+#include <QPointer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QRegularExpression>
 
 namespace zozi::livetv {
@@ -26,6 +29,9 @@ const Captions kTitulo{"Patrocinadores", "Sponsors", "Patrocinadores", "Sponsors
 const Captions kErro{"Não foi possível guardar os patrocínios: %1", "The sponsors could not be stored: %1",
                      "No fue posible guardar los patrocinadores: %1", "Les sponsors n'ont pas pu être enregistrés: %1"};
 const Captions kFalta{"Ficheiro em falta", "File missing", "Archivo no encontrado", "Fichier absent"};
+const Captions kNaoImagem{"O ficheiro %1 não é uma imagem que se possa mostrar.", "The file %1 is not a picture that can be shown.",
+                          "El archivo %1 no es una imagen que se pueda mostrar.",
+                          "Le fichier %1 n'est pas une image qui puisse être affichée."};
 const Captions kIntervaloErrado{"O intervalo tem de ser um número inteiro de %1 a %2 minutos.",
                                 "The interval must be a whole number from %1 to %2 minutes.",
                                 "El intervalo debe ser un número entero de %1 a %2 minutos.",
@@ -45,10 +51,6 @@ std::optional<int> wholeIn(const QString& text, const SettingRange& r)
     return n;
 }
 } // namespace
-
-Form_menu_pub::FileDialog Form_menu_pub::fileDialog = [](QWidget* parent, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
-};
 
 Form_menu_pub::Form_menu_pub(MainContext& ctx, QWidget* parent) : MenuFrameScreen(ctx, kName, parent)
 {
@@ -77,7 +79,12 @@ Form_menu_pub::Form_menu_pub(MainContext& ctx, QWidget* parent) : MenuFrameScree
     Text_duracao = edit("Text_duracao", QRect(904, 408, 38, 25));
     Label_seg = caption("Label_seg", QRect(946, 408, 39, 25));
     Command_voltar = button("Command_voltar", QRect(832, 512, 153, 60), kBgrLightGreen);
-    connect(lista_pub, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { lista_pub_Click(lista_pub->row(it)); });
+    // A click or the arrow keys (which select as they move): the preview always shows the
+    // row that Remove acts on.
+    connect(lista_pub, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> chosen = lista_pub->selectedItems();
+        if (!chosen.isEmpty()) lista_pub_Click(lista_pub->row(chosen.first()));
+    });
     connect(Command3, &QPushButton::clicked, this, &Form_menu_pub::Command3_Click);
     connect(Command2, &QPushButton::clicked, this, &Form_menu_pub::Command2_Click);
     connect(Check_activo, &QCheckBox::clicked, this, &Form_menu_pub::Check_activo_Click);
@@ -114,25 +121,39 @@ void Form_menu_pub::load()
 void Form_menu_pub::fill()
 {
     lista_pub->clear();
+    QStringList paths;
     try {
         for (const rows::Row& r : rows::list(List::Publicidade)) {
             auto* it = new QListWidgetItem(r.text, lista_pub);
             it->setData(kKeyRole, r.id);
-            const bool missing = !QFileInfo(r.text).isFile();
-            it->setData(kMissingRole, missing);
-            if (missing) it->setForeground(QColor(0xC0, 0, 0));
+            paths << r.text;
         }
     } catch (const db::DbError& e) {
         dbTrouble(e.message());
     }
     lista_pub->setCurrentRow(-1);
+    // Missing files marked once the disk has answered, off the screen thread.
+    const quint64 fill = ++fills_;
+    QPointer<Form_menu_pub> self(this);
+    checkFiles(this, paths, [self, fill, paths](const QList<bool>& present) {
+        if (!self || fill != self->fills_) return;
+        for (int r = 0; r < self->lista_pub->count() && r < paths.size(); ++r) {
+            QListWidgetItem* it = self->lista_pub->item(r);
+            if (it->text() != paths[r]) continue;
+            it->setData(kMissingRole, !present[r]);
+            if (!present[r]) it->setForeground(QColor(0xC0, 0, 0));
+        }
+    });
 }
 
 void Form_menu_pub::lista_pub_Click(int row)
 {
     QListWidgetItem* it = lista_pub->item(row);
     if (!it) return;
-    lista_pub->setCurrentRow(row);
+    if (lista_pub->currentRow() != row || !it->isSelected()) {
+        const QSignalBlocker quiet(lista_pub);
+        lista_pub->setCurrentRow(row);
+    }
     const QString path = it->text();
     Text_link->setText(path);
     const bool missing = !QFileInfo(path).isFile();
@@ -144,15 +165,31 @@ void Form_menu_pub::lista_pub_Click(int row)
 
 void Form_menu_pub::Command3_Click()
 {
-    const QString path = fileDialog ? fileDialog(this, Form_menu_lista::filter(Form_menu_lista::Kind::Imagens)) : QString();
-    if (path.isEmpty()) return;
-    try {
-        rows::add(List::Publicidade, path);
-    } catch (const db::DbError& e) {
-        dbTrouble(e.message());
-        return;
-    }
-    fill();
+    QPointer<Form_menu_pub> self(this);
+    chooseFile(this, Form_menu_lista::filter(Form_menu_lista::Kind::Imagens), [self](const QString& path) {
+        if (self) self->chosen(path);
+    });
+}
+
+void Form_menu_pub::chosen(const QString& path)
+{
+    // Cancelled, or the screen was closed meanwhile: nothing is stored.
+    if (path.isEmpty() || !isVisible()) return;
+    QPointer<Form_menu_pub> self(this);
+    checkPicture(this, path, [self, path](bool ok) {
+        if (!self || !self->isVisible()) return;
+        if (!ok) {
+            self->tell(kTitulo, tr4(kNaoImagem, self->idioma()).arg(path));
+            return;
+        }
+        try {
+            rows::add(List::Publicidade, path);
+        } catch (const db::DbError& e) {
+            self->dbTrouble(e.message());
+            return;
+        }
+        self->fill();
+    });
 }
 
 void Form_menu_pub::Command2_Click()
@@ -227,6 +264,7 @@ void Form_menu_pub::Command_voltar_Click() { close(); }
 
 void Form_menu_pub::closeEvent(QCloseEvent* e)
 {
+    closeFileDialogs(this);
     if (Form_livetv* l = live()) l->reloadPublicidade();
     MenuFrameScreen::closeEvent(e);
 }

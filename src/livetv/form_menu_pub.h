@@ -13,13 +13,12 @@ class Form_menu_pub : public MenuFrameScreen {
     Q_OBJECT
 public:
     static constexpr const char* kName = "Form_menu_pub";
-    using FileDialog = std::function<QString(QWidget* parent, const QString& filter)>;
-    static FileDialog fileDialog;
 
     explicit Form_menu_pub(MainContext& ctx, QWidget* parent = nullptr);
 
     void lista_pub_Click(int row);
-    void Command3_Click();
+    void Command3_Click(); // New: opens the file dialog, which answers through chosen()
+    void chosen(const QString& path);
     void Command2_Click();
     void Check_activo_Click();
     void Text_intervalo_Enter();
@@ -49,6 +48,7 @@ private:
     void fill();
     void dbTrouble(const QString& detail);
     bool loaded_ = false;
+    quint64 fills_ = 0;
 };
 
 } // namespace zozi::livetv

@@ -17,6 +17,10 @@ class Form_livetv;
 
 namespace livetv {
 
+// The frame's captions: the header copies, the time label and the cash-up copy's design text.
+// idioma outside 0 to 3 (or a screen without captions by language) keeps the design captions.
+void frameCaptions(QWidget* screen, int idioma);
+
 class MenuFrameScreen : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +29,9 @@ public:
 protected:
     // The screen's own load, after the frame is fitted.
     virtual void load() = 0;
+    // The frame's captions by the operator's language; a screen that keeps the Portuguese
+    // design captions (the messages screen) says no.
+    virtual bool framesByLanguage() const { return true; }
     void showEvent(QShowEvent* e) override;
 
     // The running live screen; null before it is shown.

@@ -244,17 +244,20 @@ void writeList(List which, const QStringList& entries)
     }
 }
 
-void writeConfigValue(const QString& field, const QVariant& value)
+void writeConfigValue(const QString& field, const QVariant& value) { writeConfigValues({{field, value}}); }
+
+void writeConfigValues(const std::vector<std::pair<QString, QVariant>>& values)
 {
-    // The field name goes into the statement: only the known ones pass.
-    if (!kConfigFields.contains(field))
-        throw db::DbError(QString::fromLatin1(kDbLivetv), QStringLiteral("config has no field %1").arg(field));
+    // The field names go into the statements: only the known ones pass.
+    for (const auto& [field, value] : values)
+        if (!kConfigFields.contains(field))
+            throw db::DbError(QString::fromLatin1(kDbLivetv), QStringLiteral("config has no field %1").arg(field));
     db::Db d(QString::fromLatin1(kDbLivetv));
     d.begin();
     try {
         if (d.scalar(QStringLiteral("SELECT count(*) FROM config")).toInt() == 0)
-            d.exec(QStringLiteral("INSERT INTO config (%1) VALUES (?)").arg(field), {value});
-        else
+            d.exec(QStringLiteral("INSERT INTO config DEFAULT VALUES"));
+        for (const auto& [field, value] : values)
             d.exec(QStringLiteral("UPDATE config SET %1 = ? WHERE rowid = (SELECT min(rowid) FROM config)").arg(field),
                    {value});
         d.commit();

@@ -97,5 +97,7 @@ void writeList(List which, const QStringList& entries);
 // Writes one field of the `config` row (creating the row when the table is empty).
 // Only the known field names are accepted; anything else throws DbError.
 void writeConfigValue(const QString& field, const QVariant& value);
+// Several fields, all or none, in one transaction.
+void writeConfigValues(const std::vector<std::pair<QString, QVariant>>& values);
 
 } // namespace zozi::livetv

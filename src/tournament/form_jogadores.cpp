@@ -1,13 +1,16 @@
 #include "form_jogadores.h"
 
 #include "common/clickable.h"
+#include "common/filechoice.h"
+#include "common/picturecache.h"
 #include "common/language.h"
 #include "common/screenframe.h"
 #include "common/vbcolor.h"
 #include "app/context.h"
 
 #include <QButtonGroup>
-#include <QFileDialog>
+#include <QCloseEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -39,6 +42,8 @@ const Captions kVoltar{"Voltar", "Back", "Volver", "Retourner"};
 const Captions kTitulo{"Jogadores", "Players", "Jugadores", "Joueurs"};
 const Captions kErroBase{"Não foi possível guardar o jogador: %1", "The player could not be stored: %1",
                          "No fue posible guardar el jugador: %1", "Le joueur n'a pas pu être enregistré: %1"};
+const Captions kSemNome{"Escreva o nome a apresentar.", "Type the name to present.", "Escriba el nombre a mostrar.",
+                        "Tapez le nom d'affichage."};
 const Captions kSemNumeros{"Não há mais números de jogador livres.", "No player numbers are left.",
                            "No quedan números de jugador libres.", "Il ne reste plus de numéros de joueur."};
 
@@ -77,10 +82,6 @@ QPushButton* button(QWidget* parent, const char* name, const QRect& r, quint32 b
 }
 } // namespace
 
-Form_jogadores::FileDialog Form_jogadores::fileDialog = [](QWidget* parent, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
-};
-
 QString Form_jogadores::photoFilter()
 {
     // Files from cameras and other systems often carry upper-case extensions.
@@ -111,6 +112,10 @@ Form_jogadores::Form_jogadores(MainContext& ctx, QWidget* parent) : QWidget(pare
     lista_jogadores = named(new QListWidget(this), "lista_jogadores");
     lista_jogadores->setFont(bold("DejaVu Sans", 14));
     place(lista_jogadores, QRect(40, 136, 265, 576));
+    // A photo decoded meanwhile takes the place of the stand-in.
+    connect(&PictureCache::instance(), &PictureCache::ready, this, [this] {
+        if (const QVariant p = Picture_jogador->property("photo"); p.isValid()) showPhoto(p.toString());
+    });
     connect(lista_jogadores, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* it) { lista_jogadores_Click(lista_jogadores->row(it)); });
 
@@ -205,7 +210,7 @@ void Form_jogadores::fillList()
 {
     lista_jogadores->clear();
     try {
-        for (const auto& [id, nome] : campeonato::sortedNames()) {
+        for (const auto& [id, nome] : campeonato::sortedNames(ctx_.idioma)) {
             auto* it = new QListWidgetItem(nome, lista_jogadores);
             it->setData(Qt::UserRole, id);
         }
@@ -259,14 +264,19 @@ void Form_jogadores::Command3_Click()
     setKind(false);
     // The number is issued when OK stores the entry; until then nothing is written.
     id_novo_jogador = 0;
-    setButtons(false, true, false, false, false);
+    // Back stays: it leaves the screen and drops the entry not stored yet.
+    setButtons(false, true, false, false, true);
     lista_jogadores->setEnabled(false);
     Text_nome_a_apresentar->setFocus();
 }
 
 void Form_jogadores::Command1_Click()
 {
-    if (Text_nome_a_apresentar->text().isEmpty()) return;
+    if (Text_nome_a_apresentar->text().trimmed().isEmpty()) {
+        tell(ctx_, tr4(kTitulo, ctx_.idioma), tr4(kSemNome, ctx_.idioma));
+        Text_nome_a_apresentar->setFocus();
+        return;
+    }
     Entry e = fromScreen();
     try {
         if (adding_) {
@@ -313,10 +323,20 @@ void Form_jogadores::Command2_Click()
 
 void Form_jogadores::Picture_jogador_Click()
 {
-    const QString path = fileDialog ? fileDialog(this, photoFilter()) : QString();
+    QPointer<Form_jogadores> self(this);
+    chooseFile(this, photoFilter(), [self](const QString& path) {
+        if (self) self->photoChosen(path);
+    });
+}
+
+void Form_jogadores::photoChosen(const QString& path)
+{
+    // The screen closed meanwhile: the answer has nowhere to go.
+    if (!isVisible()) return;
     Text_foto->setText(path);
     if (path.isEmpty()) {
         Picture_jogador->clear();
+        Picture_jogador->setProperty("photo", QVariant());
         return;
     }
     showPhoto(path);
@@ -334,6 +354,14 @@ void Form_jogadores::Command4_Click()
 }
 
 void Form_jogadores::Command_voltar_Click() { close(); }
+
+void Form_jogadores::closeEvent(QCloseEvent* e)
+{
+    // An entry being added and not stored is dropped; an open photo dialog goes too.
+    closeFileDialogs(this);
+    adding_ = false;
+    QWidget::closeEvent(e);
+}
 
 void Form_jogadores::clearDetail(const QString& pathBox)
 {
@@ -353,8 +381,7 @@ void Form_jogadores::setKind(std::optional<bool> equipa)
 
 void Form_jogadores::showPhoto(const QString& path)
 {
-    const QPixmap p = photoPixmap(path);
-    Picture_jogador->setPixmap(p.scaled(Picture_jogador->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    Picture_jogador->setPixmap(cachedPhoto(path, Picture_jogador->size()));
     Picture_jogador->setProperty("photo", path);
 }
 

@@ -25,10 +25,6 @@ class Form_jogadores : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char* kName = "Form_jogadores";
-    // The open-file dialog for a photo: the chosen full path, empty when cancelled. Tests
-    // put their own here.
-    using FileDialog = std::function<QString(QWidget* parent, const QString& filter)>;
-    static FileDialog fileDialog;
     static QString photoFilter();
 
     explicit Form_jogadores(MainContext& ctx, QWidget* parent = nullptr);
@@ -45,7 +41,9 @@ public:
     void Command3_Click(); // New
     void Command1_Click(); // Change, or OK while adding
     void Command2_Click(); // Remove
+    // Opens the photo dialog, which answers through photoChosen().
     void Picture_jogador_Click();
+    void photoChosen(const QString& path);
     void Command4_Click(); // Choose
     void Command_voltar_Click();
 
@@ -82,6 +80,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void fillList();

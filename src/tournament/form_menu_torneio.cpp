@@ -1,6 +1,7 @@
 #include "form_menu_torneio.h"
 
 #include "common/language.h"
+#include "common/picturecache.h"
 #include "common/screenframe.h"
 #include "common/vbcolor.h"
 #include "common/clickable.h"
@@ -153,6 +154,11 @@ Form_menu_torneio::Form_menu_torneio(MainContext& ctx, HostOf host, QWidget* par
 
     Timer_comp.setInterval(1000);
     connect(&Timer_comp, &QTimer::timeout, this, &Form_menu_torneio::Timer_comp_Timer);
+    // A photo decoded meanwhile takes the place of the stand-in.
+    connect(&PictureCache::instance(), &PictureCache::ready, this, [this] {
+        for (int place = 1; place <= 4; ++place)
+            if (const QVariant p = Picture_jogador[place - 1]->property("photo"); p.isValid()) showPhoto(place, p.toString());
+    });
 }
 
 void Form_menu_torneio::showEvent(QShowEvent* e)
@@ -198,8 +204,9 @@ void Form_menu_torneio::Form_Load()
             // A seat naming an entry that is gone shows its fallback entry's look.
             nome_jogador1[t] = e1 ? e1->nome : prefixo_jogador + QLatin1Char('1');
             nome_jogador2[t] = e2 ? e2->nome : prefixo_jogador + QLatin1Char('2');
-            foto_jogador1[t] = photoOrDefault(e1 ? e1->foto : QString());
-            foto_jogador2[t] = photoOrDefault(e2 ? e2->foto : QString());
+            // A photo whose file is gone gets the default once the disk has answered, below.
+            foto_jogador1[t] = e1 && !e1->foto.isEmpty() ? e1->foto : defaultPhoto();
+            foto_jogador2[t] = e2 && !e2->foto.isEmpty() ? e2->foto : defaultPhoto();
             sets_mesa[t] = r.sets;
             pontos_jogador1[t] = r.pontos1;
             pontos_jogador2[t] = r.pontos2;
@@ -217,11 +224,35 @@ void Form_menu_torneio::Form_Load()
     mostra_pagina();
     fitFrame(this, frame, ctx_.main);
     mostra_pagina(); // photos again at their scaled size
+    checkPhotoFiles();
 
     if (ScoreboardHost* h = host()) {
         if (n_mesas_activas) h->mostraCompeticao();
         else h->escondePlacar();
     }
+}
+
+void Form_menu_torneio::checkPhotoFiles()
+{
+    // Off the screen thread: a photo on a share that does not answer must not hold the screen.
+    QStringList paths;
+    for (int t = 1; t <= kMesas; ++t) paths << foto_jogador1[t] << foto_jogador2[t];
+    const quint64 load = ++loads_;
+    QPointer<Form_menu_torneio> self(this);
+    checkFiles(this, paths, [self, load, paths](const QList<bool>& present) {
+        if (!self || load != self->loads_) return;
+        bool changed = false;
+        for (int t = 1; t <= kMesas; ++t)
+            for (int lugar = 0; lugar < 2; ++lugar) {
+                QString& foto = (lugar == 0 ? self->foto_jogador1 : self->foto_jogador2)[t];
+                const int i = (t - 1) * 2 + lugar;
+                if (!present[i] && foto == paths[i]) {
+                    foto = defaultPhoto();
+                    changed = true;
+                }
+            }
+        if (changed) self->mostra_pagina();
+    });
 }
 
 void Form_menu_torneio::mostra_pagina()
@@ -336,6 +367,7 @@ void Form_menu_torneio::Text_tempo_comp_Enter()
 {
     const std::optional<int> s = wholeIn(Text_tempo_comp->text(), 0, kTempoMax);
     if (!s) {
+        Text_tempo_comp->setText(QString::number(Timer_comp.interval() / 1000));
         refuse(tr4(kTempoErrado, ctx_.idioma).arg(kTempoMax));
         return;
     }
@@ -374,13 +406,15 @@ void Form_menu_torneio::savePontos(int place, int add)
     const int t = placeMesa(place);
     if (!t || place < 1 || place > 4) return;
     QLineEdit* box = Text_pontos[place - 1];
+    const bool first = place % 2 == 1;
     const std::optional<int> n = wholeIn(box->text(), 0, kPontosMax - add);
     if (!n) {
+        // The refused text goes: the box shows what is stored again.
+        box->setText((first ? pontos_jogador1 : pontos_jogador2)[t]);
         refuse(tr4(kPontosErrados, ctx_.idioma).arg(kPontosMax));
         return;
     }
     const QString value = QString::number(*n + add);
-    const bool first = place % 2 == 1;
     if (!storeScore(t, first ? Score::Pontos1 : Score::Pontos2, value)) return;
     box->setText(value);
     (first ? pontos_jogador1 : pontos_jogador2)[t] = value;
@@ -404,6 +438,7 @@ void Form_menu_torneio::Text_sets_Enter(int slot)
     QLineEdit* box = setsBox(slot);
     const std::optional<int> n = wholeIn(box->text(), 0, kSetsMax);
     if (!n) {
+        box->setText(sets_mesa[t]);
         refuse(tr4(kSetsErrados, ctx_.idioma).arg(kSetsMax));
         return;
     }
@@ -453,7 +488,7 @@ void Form_menu_torneio::recordPick(const Pick& pick, int id)
 void Form_menu_torneio::showPhoto(int place, const QString& path)
 {
     QLabel* l = Picture_jogador[place - 1];
-    l->setPixmap(photoPixmap(path).scaled(l->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    l->setPixmap(cachedPhoto(path, l->size()));
     l->setProperty("photo", path);
 }
 

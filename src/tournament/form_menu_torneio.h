@@ -96,6 +96,7 @@ private:
     int placeMesa(int place) const { return slotMesa(place <= 2 ? 1 : 2); }
     QLineEdit* setsBox(int slot) const { return slot == 1 ? Text_sets1 : Text_sets2; }
     void showPhoto(int place, const QString& path);
+    void checkPhotoFiles();
     void colourSlot(int slot);
     void applyTempo(int seconds);
     void refuse(const QString& text);
@@ -110,6 +111,7 @@ private:
     HostOf host_;
     int slot1_ = 0;
     int slot2_ = 0;
+    quint64 loads_ = 0;
 };
 
 } // namespace zozi::tournament

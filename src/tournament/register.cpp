@@ -6,6 +6,7 @@
 #include "app/context.h"
 #include "app/services.h"
 #include "tables.h"
+#include "common/picturecache.h"
 
 namespace zozi {
 
@@ -16,7 +17,16 @@ namespace {
 // long as that screen and keeps what it suspended.
 class LiveBoard : public QObject, public ScoreboardHost {
 public:
-    explicit LiveBoard(Form_livetv* live) : QObject(live), live_(live) { setObjectName(QStringLiteral("tournamentBoard")); }
+    explicit LiveBoard(Form_livetv* live) : QObject(live), live_(live)
+    {
+        setObjectName(QStringLiteral("tournamentBoard"));
+        // A photo decoded meanwhile (or the default one, for a photo that is gone) shows now.
+        connect(&PictureCache::instance(), &PictureCache::ready, this, [this] {
+            const Form_livetv::Scoreboard b = live_->scoreboard();
+            for (QLabel* l : {b.Picture_jogador1, b.Picture_jogador2})
+                if (l->property("photo").isValid()) setPhoto(l, l->property("photo").toString());
+        });
+    }
 
     bool scoreboardShown() const override { return live_->scoreboardShown(); }
 
@@ -64,7 +74,7 @@ public:
 private:
     static void setPhoto(QLabel* l, const QString& path)
     {
-        l->setPixmap(photoPixmap(path).scaled(l->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        l->setPixmap(cachedPhoto(path, l->size()));
         l->setProperty("photo", path);
     }
 

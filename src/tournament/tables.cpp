@@ -1,10 +1,14 @@
 #include "tables.h"
 
 #include "common/media.h"
+#include "common/picturecache.h"
 #include "liveconfig.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
 #include <QSqlQuery>
 
 namespace zozi::tournament {
@@ -128,12 +132,20 @@ std::optional<Entry> entry(int id)
     return entryFrom(q);
 }
 
-std::vector<std::pair<int, QString>> sortedNames()
+std::vector<std::pair<int, QString>> sortedNames(int idioma)
 {
     db::Db d(file());
-    QSqlQuery q = d.exec(QStringLiteral("SELECT id, nome_a_apresentar FROM jogadores ORDER BY nome_a_apresentar, id"));
+    QSqlQuery q = d.exec(QStringLiteral("SELECT id, nome_a_apresentar FROM jogadores ORDER BY id"));
     std::vector<std::pair<int, QString>> names;
     while (q.next()) names.emplace_back(q.value(0).toInt(), q.value(1).toString());
+    // As a person reads a list of names: "ana" beside "Ana", "Álvaro" among the A's.
+    static const char* const kLocales[] = {"pt_PT", "en_GB", "es_ES", "fr_FR"};
+    QCollator c{QLocale(QString::fromLatin1(kLocales[(idioma >= 0 && idioma < 4) ? idioma : 0]))};
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    c.setNumericMode(true);
+    std::stable_sort(names.begin(), names.end(), [&c](const auto& a, const auto& b) {
+        return c.compare(a.second, b.second) < 0;
+    });
     return names;
 }
 
@@ -203,6 +215,23 @@ QPixmap photoPixmap(const QString& path)
     // The shipped picture, drawn again when its file is gone.
     if (p.isNull()) p = media::picture(QString::fromLatin1(kNoPhoto));
     return p;
+}
+
+QPixmap cachedPhoto(const QString& path, QSize box)
+{
+    PictureCache& cache = PictureCache::instance();
+    QImage img = cache.get(path, box);
+    if (img.isNull() && path != defaultPhoto()) img = cache.get(defaultPhoto(), box);
+    if (img.isNull()) {
+        // Drawn in memory, once per size.
+        static QHash<QString, QPixmap> drawn;
+        const QString k = QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height());
+        if (!drawn.contains(k))
+            drawn.insert(k, QPixmap::fromImage(media::drawPicture(QString::fromLatin1(kNoPhoto))
+                                                   .scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        return drawn.value(k);
+    }
+    return QPixmap::fromImage(img);
 }
 
 } // namespace zozi::tournament

@@ -50,8 +50,9 @@ bool setScore(int mesa, Score field, const QString& text);
 bool setPlace(int mesa, int place, int id);
 
 std::optional<Entry> entry(int id);
-// Display names with their entries, sorted by name (entry number within one name).
-std::vector<std::pair<int, QString>> sortedNames();
+// Display names with their entries in the order of a name list in the operator's language
+// (idioma 0 to 3): case and accents aside; entry number within one name.
+std::vector<std::pair<int, QString>> sortedNames(int idioma = 0);
 // Issues the next entry number (above the stored counter and every entry there is), stores
 // the entry and moves the counter. Returns the new number, 0 when none is left.
 int addEntry(Entry e);
@@ -69,5 +70,8 @@ QString defaultPhoto();
 QString photoOrDefault(const QString& stored);
 // The picture of a photo path; the default photo for a file that is missing or unreadable.
 QPixmap photoPixmap(const QString& path);
+// The same fitted into box, from the picture cache: never read on the screen thread. Until
+// the photo is decoded (PictureCache::ready) the default photo stands in.
+QPixmap cachedPhoto(const QString& path, QSize box);
 
 } // namespace zozi::tournament

@@ -8,9 +8,16 @@
 #include "livetv/form_menu_tv.h"
 #include "livetv/preview.h"
 #include "operator/form_menu1.h"
+#include "support/file_dialog.h"
 #include "tournament/tournament_fixture.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QPointer>
+#include <QSignalSpy>
+#include "common/picturecache.h"
+#include "common/vbcolor.h"
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -45,12 +52,7 @@ class TestLivetvEditors : public QObject {
     Q_OBJECT
 private slots:
     void init() { QDir::setCurrent(QDir::tempPath()); }
-    void cleanup()
-    {
-        Form_menu_lista::fileDialog = {};
-        Form_menu_pub::fileDialog = {};
-        deleteStrayWindows();
-    }
+    void cleanup() { deleteStrayWindows(); }
 
     void menuOpensEachScreenOnce_data();
     void menuOpensEachScreenOnce();
@@ -59,6 +61,17 @@ private slots:
     void pictureAndVideoLists();
     void tvChannels();
     void sponsorsAtRunTime();
+    void keyboardSelectionIsTheRowActedOn_data();
+    void keyboardSelectionIsTheRowActedOn();
+    void frameCaptions_data();
+    void frameCaptions();
+    void fileDialogsAnswerLaterAndNeverAClosedScreen_data();
+    void fileDialogsAnswerLaterAndNeverAClosedScreen();
+    void pictureThatDoesNotDecodeIsRefused_data();
+    void pictureThatDoesNotDecodeIsRefused();
+    void removedPictureLeavesThePlayersScreen();
+    void tvBackWritesAllOrNothingAndKeepsTheChannel();
+    void newChannelCanBeLeftAndAnEmptyNameIsNamed();
 };
 
 void TestLivetvEditors::menuOpensEachScreenOnce_data()
@@ -179,9 +192,10 @@ void TestLivetvEditors::pictureAndVideoLists()
     QVERIFY(f);
     const List table = videos ? List::Videos : List::Imagens;
     QCOMPARE(texts(f->lista), (QStringList{a, away}));
-    // A file that is away stays listed, marked, also when selected.
+    // A file that is away stays listed, marked (once the disk answered, off the screen
+    // thread), also when selected.
+    QTRY_VERIFY(f->lista->item(1)->data(kMissingRole).toBool());
     QVERIFY(!f->lista->item(0)->data(kMissingRole).toBool());
-    QVERIFY(f->lista->item(1)->data(kMissingRole).toBool());
     f->lista_Click(1);
     QCOMPARE(f->Text_link->text(), away);
     QVERIFY(f->Label_falta->isVisibleTo(f));
@@ -196,19 +210,20 @@ void TestLivetvEditors::pictureAndVideoLists()
         QVERIFY(!f->Picture1->pixmap().isNull());
     }
 
-    // New through the dialog, whose filter takes both cases; cancelled adds nothing.
-    QString filterSeen, answer = savePhoto(QStringLiteral("B.PNG"), Qt::blue);
-    Form_menu_lista::fileDialog = [&](QWidget*, const QString& filter) {
-        filterSeen = filter;
-        return answer;
-    };
+    // New through the dialog, which leaves the screen running while it is open; its filter
+    // takes both cases; cancelled adds nothing.
+    const QString answer = savePhoto(QStringLiteral("B.PNG"), Qt::blue);
     f->Command3->click();
+    QFileDialog* dialog = openFileDialog(f);
+    QVERIFY(dialog);
     const QStringList patterns = videos ? QStringList{"*.mp4", "*.MP4", "*.avi", "*.AVI"}
                                         : QStringList{"*.jpg", "*.JPG", "*.bmp", "*.BMP"};
-    for (const QString& p : patterns) QVERIFY2(filterSeen.contains(p), qPrintable(p));
-    QCOMPARE(stored(table), (QStringList{a, away, answer}));
-    answer.clear();
+    for (const QString& p : patterns) QVERIFY2(dialog->nameFilters().join(' ').contains(p), qPrintable(p));
+    QVERIFY(answerFileDialog(f, answer));
+    QTRY_COMPARE(stored(table), (QStringList{a, away, answer}));
     f->Command3->click();
+    QVERIFY(answerFileDialog(f, QString()));
+    QVERIFY(!openFileDialog(f));
     QCOMPARE(stored(table).size(), 3);
 
     // Remove acts on the selected row only.
@@ -258,7 +273,8 @@ void TestLivetvEditors::tvChannels()
     QVERIFY(f->Option2->isChecked());
 
     f->Command3->click();
-    QCOMPARE(states(), QStringLiteral("01000"));
+    // Back stays open to leave without adding.
+    QCOMPARE(states(), QStringLiteral("01010"));
     QCOMPARE(f->Command4->text(), QStringLiteral("OK"));
     f->Text_nome->setText(QStringLiteral("News"));
     f->Option1->click();
@@ -330,6 +346,7 @@ void TestLivetvEditors::sponsorsAtRunTime()
     QVERIFY(db::yes(config("pub_activo")));
     QVERIFY(live->Timer_pub.isActive());
     QCOMPARE(live->Timer_pub.interval(), 120000);
+    QTRY_VERIFY(PictureCache::instance().idle()); // sponsor pictures decoded ahead of their turns
     live->Timer_pub_Timer();
     QVERIFY(live->sponsorShown());
     QCOMPARE(live->Timer_apaga_pub.interval(), 90000);
@@ -358,6 +375,315 @@ void TestLivetvEditors::sponsorsAtRunTime()
     livetv::writeList(List::Publicidade, {});
     f->Command_voltar->click();
     QVERIFY(live->Lista_publicidade().isEmpty());
+}
+
+void TestLivetvEditors::keyboardSelectionIsTheRowActedOn_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("messages") << "Form_menu_msg";
+    QTest::newRow("pictures") << "Form_menu_img";
+    QTest::newRow("videos") << "Form_menu_videos";
+    QTest::newRow("sponsors") << "Form_menu_pub";
+    QTest::newRow("tv") << "Form_menu_onlinetv";
+}
+
+// Row A clicked, then the arrow key to row B: the boxes show B, and Change and Remove act on B.
+void TestLivetvEditors::keyboardSelectionIsTheRowActedOn()
+{
+    QFETCH(QString, screen);
+    TournamentHall hall;
+    QString a, b, c;
+    QVERIFY(hall.begin(2, [&] {
+        a = savePhoto(QStringLiteral("a.png"), Qt::red);
+        b = savePhoto(QStringLiteral("b.png"), Qt::green);
+        c = savePhoto(QStringLiteral("c.png"), Qt::blue);
+        livetv::writeList(List::Mensagens, {"A", "B", "C"});
+        livetv::writeList(List::Imagens, {a, b, c});
+        livetv::writeList(List::Videos, {a, b, c});
+        livetv::writeList(List::Publicidade, {a, b, c});
+        for (const char* n : {"A", "B", "C"}) rows::addChannel({0, n, QStringLiteral("http://127.0.0.1:9/%1").arg(n), "0"});
+    }));
+    auto fakes = [] {
+        auto p = std::make_unique<FakePlayback>();
+        return std::unique_ptr<Playback>(std::move(p));
+    };
+    Form_menu_lista::playbackFactory = fakes;
+    Form_menu_onlinetv::playbackFactory = fakes;
+    QWidget* f = hall.screens().show(screen);
+    QVERIFY(f);
+    auto* list = f->findChild<QListWidget*>();
+    auto* box = f->findChild<QLineEdit*>(screen == "Form_menu_onlinetv" ? "Text_nome" : "Text_link");
+    QVERIFY(list && box);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QCOMPARE(list->currentRow(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentRow(), 1);
+    const QString shownB = screen == "Form_menu_onlinetv" || screen == "Form_menu_msg" ? QStringLiteral("B") : b;
+    QCOMPARE(box->text(), shownB);
+    if (auto* pic = f->findChild<QLabel*>("Picture1")) {
+        const QImage shown = pic->pixmap().toImage();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.pixelColor(shown.width() - 1, shown.height() - 1), QColor(Qt::green));
+    }
+    auto* change = f->findChild<QPushButton*>("Command4");
+    if (change) {
+        box->setText(QStringLiteral("B2"));
+        change->click();
+        if (screen == "Form_menu_msg") QCOMPARE(stored(List::Mensagens), (QStringList{"A", "B2", "C"}));
+        else QCOMPARE(rows::channels()[1].nome, QStringLiteral("B2"));
+        QCOMPARE(list->item(0)->text(), QStringLiteral("A"));
+        // Chosen again by keys only.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(box->text(), QStringLiteral("B2"));
+    }
+    f->findChild<QPushButton*>("Command2")->click();
+    if (screen == "Form_menu_msg") {
+        QCOMPARE(stored(List::Mensagens), (QStringList{"A", "C"}));
+    } else if (screen == "Form_menu_onlinetv") {
+        QCOMPARE(int(rows::channels().size()), 2);
+        QCOMPARE(rows::channels()[0].nome, QStringLiteral("A"));
+        QCOMPARE(rows::channels()[1].nome, QStringLiteral("C"));
+    } else {
+        const List which = screen == "Form_menu_img" ? List::Imagens : screen == "Form_menu_videos" ? List::Videos : List::Publicidade;
+        QCOMPARE(stored(which), (QStringList{a, c}));
+    }
+    f->close();
+    Form_menu_lista::playbackFactory = [] { return makePreviewPlayback(); };
+    Form_menu_onlinetv::playbackFactory = [] { return makePreviewPlayback(); };
+}
+
+void TestLivetvEditors::frameCaptions_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<QStringList>("captions"); // leiturax, Command1, consulta, menu, sair, horas
+    const QStringList spanish{"Sub Total", "Cierre de Caja", "Histórico de Caja", "Menú", "Apagar Ordenador", "Hora"};
+    const QStringList design{"Total Facturado", "Fecho / Dia", "Consultas", "Menu", "Desligar Computador", "Horas"};
+    QTest::newRow("menu, spanish") << "Form_menu_tv" << 2 << spanish;
+    QTest::newRow("pictures, spanish") << "Form_menu_img" << 2 << spanish;
+    QTest::newRow("tv, spanish") << "Form_menu_onlinetv" << 2 << spanish;
+    QTest::newRow("sponsors, french") << "Form_menu_pub" << 3
+                                      << QStringList{"Sous-Total", "Cash-Up", "Recherche", "Menu",
+                                                     "Déconnecter l'ordinateur", "Heure"};
+    QTest::newRow("messages keep the design") << "Form_menu_msg" << 2 << design;
+    QTest::newRow("unknown language") << "Form_menu_videos" << 7 << design;
+}
+
+void TestLivetvEditors::frameCaptions()
+{
+    QFETCH(QString, screen);
+    QFETCH(int, idioma);
+    QFETCH(QStringList, captions);
+    TournamentHall hall;
+    QVERIFY(hall.begin(2));
+    hall.ctx().idioma = idioma;
+    // Whatever the main screen's lamp shows, the frame's stays green.
+    QWidget* mainLed = hall.program->mainScreen()->findChild<QWidget*>("Shape_led");
+    if (mainLed) setBackground(mainLed, kBgrRed);
+    QWidget* f = hall.screens().show(screen);
+    QVERIFY(f);
+    QStringList shown;
+    for (const char* name : {"command_leiturax", "Command1", "Command_consulta", "Command_menu", "Command_sair"}) {
+        auto* b = f->findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly);
+        QVERIFY2(b && !b->isEnabled(), name);
+        shown << b->text().simplified();
+    }
+    auto* horas = f->findChild<QLabel*>("Label_horas", Qt::FindDirectChildrenOnly);
+    QVERIFY(horas);
+    shown << horas->text();
+    QCOMPARE(shown, captions);
+    auto* label6 = f->findChild<QLabel*>("Label6", Qt::FindDirectChildrenOnly);
+    QVERIFY(label6);
+    QCOMPARE(label6->text(), QStringLiteral("- - -"));
+    for (const char* name : {"Image2", "Image3", "Image4", "Shape1", "Shape2", "Shape9", "Shape10", "Shape11", "Shape12"})
+        QVERIFY2(f->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly), name);
+    QVERIFY(!f->findChild<QLabel*>("Image2", Qt::FindDirectChildrenOnly)->pixmap().isNull());
+    QCOMPARE(background(f->findChild<QWidget*>("Shape_led", Qt::FindDirectChildrenOnly)), quint32(0x008000));
+    QCOMPARE(f->windowTitle(), QStringLiteral("Quorvila Zozi - Configuração de contadores"));
+    f->close();
+}
+
+void TestLivetvEditors::fileDialogsAnswerLaterAndNeverAClosedScreen_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("pictures") << "Form_menu_img";
+    QTest::newRow("videos") << "Form_menu_videos";
+    QTest::newRow("sponsors") << "Form_menu_pub";
+}
+
+void TestLivetvEditors::fileDialogsAnswerLaterAndNeverAClosedScreen()
+{
+    QFETCH(QString, screen);
+    TournamentHall hall;
+    QVERIFY(hall.begin(2));
+    const List which = screen == "Form_menu_img" ? List::Imagens : screen == "Form_menu_videos" ? List::Videos : List::Publicidade;
+    const QStringList before = stored(which);
+    const QString pic = savePhoto(QStringLiteral("late.png"), Qt::yellow);
+    QWidget* f = hall.screens().show(screen);
+    f->findChild<QPushButton*>("Command3")->click();
+    // The click came back with the dialog open: no nested wait.
+    QFileDialog* d = openFileDialog(f);
+    QVERIFY(d);
+    // Closed by Back with the dialog open: the dialog goes, a late answer stores nothing.
+    QPointer<QFileDialog> gone(d);
+    f->findChild<QPushButton*>("Command_voltar")->click();
+    QVERIFY(!f->isVisible());
+    if (gone) {
+        gone->selectFile(pic);
+        emit gone->fileSelected(pic);
+    }
+    QTRY_VERIFY(!gone);
+    QCoreApplication::processEvents();
+    QCOMPARE(stored(which), before);
+    // Opened again, it works as before.
+    f = hall.screens().show(screen);
+    f->findChild<QPushButton*>("Command3")->click();
+    QVERIFY(answerFileDialog(f, pic));
+    QTRY_COMPARE(stored(which), before + QStringList{pic});
+    f->close();
+}
+
+void TestLivetvEditors::pictureThatDoesNotDecodeIsRefused_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("pictures") << "Form_menu_img";
+    QTest::newRow("sponsors") << "Form_menu_pub";
+}
+
+void TestLivetvEditors::pictureThatDoesNotDecodeIsRefused()
+{
+    QFETCH(QString, screen);
+    TournamentHall hall;
+    QVERIFY(hall.begin(2));
+    const List which = screen == "Form_menu_img" ? List::Imagens : List::Publicidade;
+    const QStringList before = stored(which);
+    QFile fake(QDir::current().absoluteFilePath(QStringLiteral("notes.png")));
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    fake.write("shopping list: chalk, cue tips\n");
+    fake.close();
+    QWidget* f = hall.screens().show(screen);
+    const int messages = hall.messages().size();
+    f->findChild<QPushButton*>("Command3")->click();
+    QVERIFY(answerFileDialog(f, fake.fileName()));
+    QTRY_COMPARE(hall.messages().size(), messages + 1);
+    QVERIFY2(hall.messages().last().contains(fake.fileName()), qPrintable(hall.messages().last()));
+    QCOMPARE(stored(which), before);
+    f->close();
+}
+
+// The picture on show removed from a two-picture list: the next step shows the other one.
+void TestLivetvEditors::removedPictureLeavesThePlayersScreen()
+{
+    TournamentHall hall;
+    QString red, blue;
+    QVERIFY(hall.begin(
+        2,
+        [&] {
+            red = savePhoto(QStringLiteral("red.png"), Qt::red);
+            blue = savePhoto(QStringLiteral("blue.png"), Qt::blue);
+            livetv::writeList(List::Imagens, {red, blue});
+            livetv::writeConfigValue(QStringLiteral("Visualizacao"), QStringLiteral("Imagens"));
+        }));
+    Form_livetv* live = hall.live();
+    // The players' screen on the second monitor, the counter's on the first.
+    QVERIFY(live->isVisible());
+    QCOMPARE(live->screen()->name(), QStringLiteral("Players"));
+    auto colour = [live] {
+        const QImage img = live->displayedPicture();
+        return img.isNull() ? QColor() : img.pixelColor(img.width() - 1, img.height() - 1);
+    };
+    // The first picture differs from entry 0: blue; the next step alternates to red, entry 0.
+    QCOMPARE(colour(), QColor(Qt::blue));
+    QSignalSpy shown(live, &Form_livetv::pictureShown);
+    live->timer_imagens_Timer();
+    QTRY_COMPARE(shown.count(), 1);
+    QCOMPARE(colour(), QColor(Qt::red));
+    // Red, on show, removed: the next step brings blue.
+    auto* f = show<Form_menu_lista>(hall, "Form_menu_img");
+    f->lista_Click(0);
+    f->Command2->click();
+    QCOMPARE(stored(List::Imagens), QStringList{blue});
+    f->Command_voltar->click();
+    live->timer_imagens_Timer();
+    QTRY_COMPARE(shown.count(), 2);
+    QCOMPARE(colour(), QColor(Qt::blue));
+    // One picture left and on show: the steps keep it.
+    live->timer_imagens_Timer();
+    QVERIFY(!live->crossFadeRunning());
+    QCOMPARE(colour(), QColor(Qt::blue));
+}
+
+void TestLivetvEditors::tvBackWritesAllOrNothingAndKeepsTheChannel()
+{
+    TournamentHall hall;
+    QVERIFY(hall.begin(2, [] {
+        livetv::writeConfigValue(QStringLiteral("Visualizacao"), QStringLiteral("Imagens"));
+        livetv::writeConfigValue(QStringLiteral("canal_tv"), QStringLiteral("Old"));
+    }));
+    Form_menu_onlinetv::playbackFactory = [] { return std::unique_ptr<Playback>(std::make_unique<FakePlayback>()); };
+    // New, OK, Back: the channel just added is the one shown at the next start.
+    auto* f = show<Form_menu_onlinetv>(hall, Form_menu_onlinetv::kName);
+    f->Command3->click();
+    f->Text_nome->setText(QStringLiteral("Desporto"));
+    f->Text_link->setText(QStringLiteral("http://127.0.0.1:9/desporto"));
+    f->Option1->click();
+    f->Command4->click();
+    QVERIFY(!f->adding());
+    QCOMPARE(f->Text_nome->text(), QString());
+    f->Command_voltar->click();
+    QCOMPARE(config("Visualizacao").toString(), QStringLiteral("TV"));
+    QCOMPARE(config("canal_tv").toString(), QStringLiteral("Desporto"));
+    QCOMPARE(config("tipo_tv").toInt(), 0);
+
+    // The third setting refused by the database: none of the three is written.
+    livetv::writeConfigValue(QStringLiteral("Visualizacao"), QStringLiteral("Videos"));
+    {
+        db::Db d(QString::fromLatin1(kDbLivetv));
+        d.exec(QStringLiteral("CREATE TRIGGER refuse_tipo BEFORE UPDATE OF tipo_tv ON config "
+                              "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
+    }
+    f = show<Form_menu_onlinetv>(hall, Form_menu_onlinetv::kName);
+    f->lista_tv_Click(0);
+    const int messages = hall.messages().size();
+    f->Command_voltar->click();
+    QCOMPARE(hall.messages().size(), messages + 1);
+    QCOMPARE(config("Visualizacao").toString(), QStringLiteral("Videos"));
+    QCOMPARE(config("canal_tv").toString(), QStringLiteral("Desporto"));
+    Form_menu_onlinetv::playbackFactory = [] { return makePreviewPlayback(); };
+}
+
+void TestLivetvEditors::newChannelCanBeLeftAndAnEmptyNameIsNamed()
+{
+    TournamentHall hall;
+    QVERIFY(hall.begin(2, [] { rows::addChannel({0, "Sport", "http://127.0.0.1:9/sport", "1"}); }));
+    Form_menu_onlinetv::playbackFactory = [] { return std::unique_ptr<Playback>(std::make_unique<FakePlayback>()); };
+    auto* f = show<Form_menu_onlinetv>(hall, Form_menu_onlinetv::kName);
+    f->lista_tv_Click(0);
+    f->Command3->click();
+    QVERIFY(f->adding());
+    QVERIFY(f->Command_voltar->isEnabled());
+    // OK with no name says what is missing and stays adding.
+    f->Text_nome->clear();
+    const int messages = hall.messages().size();
+    f->Command4->click();
+    QCOMPARE(hall.messages().size(), messages + 1);
+    QVERIFY(hall.messages().last().contains(QStringLiteral("nome do canal")));
+    QVERIFY(f->adding());
+    // Back leaves without the channel being added; the one shown before stays the choice.
+    f->Text_nome->setText(QStringLiteral("Half typed"));
+    f->Command_voltar->click();
+    QVERIFY(!f->isVisible());
+    QCOMPARE(int(rows::channels().size()), 1);
+    QCOMPARE(config("canal_tv").toString(), QStringLiteral("Sport"));
+    QCOMPARE(config("tipo_tv").toInt(), 1);
+    // Opened again: browsing.
+    f = show<Form_menu_onlinetv>(hall, Form_menu_onlinetv::kName);
+    QVERIFY(!f->adding());
+    QVERIFY(f->Command3->isEnabled());
+    f->close();
+    Form_menu_onlinetv::playbackFactory = [] { return makePreviewPlayback(); };
 }
 
 QTEST_MAIN(TestLivetvEditors)

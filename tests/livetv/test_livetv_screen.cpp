@@ -3,6 +3,7 @@
 // the scoreboard takeover.
 #include "livetv/media.h"
 #include "livetv/slideshow.h"
+#include "common/picturecache.h"
 #include "livetv_fixture.h"
 
 #include <QFile>
@@ -282,6 +283,7 @@ private slots:
         QCOMPARE(s.Timer_apaga_pub.interval(), 10000);
         QVERIFY(!s.Timer_apaga_pub.isActive());
         const int played = int(rig.fake->played.size());
+        QTRY_VERIFY(PictureCache::instance().idle()); // sponsor pictures decoded ahead of their turns
         for (const QString& expected : sponsors + QStringList{sponsors.first()}) {
             s.Timer_pub_Timer();
             QVERIFY(s.sponsorShown());
@@ -299,6 +301,34 @@ private slots:
         QCOMPARE(int(rig.fake->played.size()), played);
     }
 
+    // Each sponsor picture is decoded once over many turns, again when its file changes.
+    void sponsorPicturesDecodedOnce()
+    {
+        LiveRig rig;
+        const QStringList sponsors{rig.picture(QStringLiteral("d1.png"), Qt::red), rig.picture(QStringLiteral("d2.png"), Qt::green)};
+        rig.list(livetv::List::Publicidade, sponsors);
+        Form_livetv& s = rig.make();
+        PictureCache& cache = PictureCache::instance();
+        QTRY_VERIFY(cache.idle());
+        const int decoded = cache.decodes();
+        for (int turn = 0; turn < 6; ++turn) {
+            s.Timer_pub_Timer();
+            QVERIFY(s.sponsorShown());
+            s.Timer_apaga_pub_Timer();
+        }
+        QTRY_VERIFY(cache.idle());
+        QCOMPARE(cache.decodes(), decoded);
+        // The file replaced: decoded again (here at the list's refill), and the new picture shows.
+        rig.picture(QStringLiteral("d1.png"), Qt::blue, {320, 240});
+        s.reloadPublicidade();
+        QTRY_VERIFY(cache.idle());
+        QCOMPARE(cache.decodes(), decoded + 1);
+        s.Timer_pub_Timer();
+        QCOMPARE(s.sponsorShownPath(), sponsors[0]);
+        const QImage shown = static_cast<QLabel*>(child(s, "Picture_pub"))->pixmap().toImage();
+        QCOMPARE(shown.pixelColor(shown.width() - 1, shown.height() - 1), QColor(Qt::blue));
+    }
+
     void sponsorSettingsFromTheEditor()
     {
         LiveRig rig;
@@ -314,6 +344,7 @@ private slots:
         QVERIFY(!s.setSponsorDurationSeconds(-1));
         QCOMPARE(s.Timer_pub.interval(), 120000);
         QVERIFY(s.setSponsorDurationSeconds(0));
+        QTRY_VERIFY(PictureCache::instance().idle()); // sponsor pictures decoded ahead of their turns
         s.Timer_pub_Timer();
         QVERIFY(s.sponsorShown());
         QVERIFY(!s.Timer_apaga_pub.isActive()); // display time 0: it stays
@@ -345,6 +376,7 @@ private slots:
         QVERIFY(s.Timer_pub.isActive());
         const QString good = rig.picture(QStringLiteral("ok.png"), Qt::yellow);
         s.setLista_publicidade({bad, good});
+        QTRY_VERIFY(PictureCache::instance().idle()); // sponsor pictures decoded ahead of their turns
         s.Timer_pub_Timer(); // the unreadable one loses its turn
         QVERIFY(!s.sponsorShown());
         QVERIFY(s.Timer_pub.isActive());
@@ -490,6 +522,7 @@ private slots:
         rig.list(livetv::List::Publicidade, pubs);
         s.reloadPublicidade();
         s.setSponsorIntervalMinutes(1);
+        QTRY_VERIFY(PictureCache::instance().idle()); // sponsor pictures decoded ahead of their turns
         s.Timer_pub_Timer();
         s.Timer_apaga_pub_Timer();
         QCOMPARE(s.sponsorIndex(), 1);
@@ -578,6 +611,7 @@ private slots:
         QTRY_VERIFY(!s.crossFadeRunning());
         QVERIFY(!s.timer_imagens.isActive());
         s.setSponsorIntervalMinutes(1);
+        QTRY_VERIFY(PictureCache::instance().idle()); // sponsor pictures decoded ahead of their turns
         s.Timer_pub_Timer();
         QVERIFY(s.sponsorShown());
         // The scoreboard stays on top of the sponsor picture.

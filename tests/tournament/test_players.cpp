@@ -1,7 +1,11 @@
 // The players screen and the pick of a player for a tournament place.
 #include "tournament_fixture.h"
 
+#include "common/picturecache.h"
+#include "support/file_dialog.h"
+
 #include <QListWidget>
+#include <QPointer>
 #include <QRadioButton>
 
 using namespace zozi;
@@ -41,11 +45,7 @@ class TestPlayers : public QObject {
     Q_OBJECT
 private slots:
     void init() { QDir::setCurrent(QDir::tempPath()); }
-    void cleanup()
-    {
-        Form_jogadores::fileDialog = {};
-        deleteStrayWindows();
-    }
+    void cleanup() { deleteStrayWindows(); }
 
     void newEntryTakesTheNextNumberOnOk_data();
     void newEntryTakesTheNextNumberOnOk();
@@ -55,6 +55,10 @@ private slots:
     void pickFillsThePlaceItWasAskedFor_data();
     void pickFillsThePlaceItWasAskedFor();
     void pickFollowsItsTableAndEntryNotNames();
+    void listInReadingOrder_data();
+    void listInReadingOrder();
+    void newEntryCanBeLeftWithBack();
+    void photosDecodedOnceOverTheRotation();
 };
 
 void TestPlayers::newEntryTakesTheNextNumberOnOk_data()
@@ -79,13 +83,17 @@ void TestPlayers::newEntryTakesTheNextNumberOnOk()
 
     p->Command3->click();
     QCOMPARE(p->Command1->text(), QStringLiteral("OK"));
-    QCOMPARE(buttons(p), QStringLiteral("010000"));
+    // Back stays open: the way out without adding.
+    QCOMPARE(buttons(p), QStringLiteral("010010"));
     QCOMPARE(p->Text_foto->text(), defaultPhoto());
     QVERIFY(p->Option_individual->isChecked());
-    // An empty display name stores nothing and stays in adding.
+    // An empty display name stores nothing, says what is missing and stays in adding.
+    const int messages = hall.messages().size();
     p->Command1->click();
-    QCOMPARE(buttons(p), QStringLiteral("010000"));
+    QCOMPARE(buttons(p), QStringLiteral("010010"));
     QCOMPARE(liveValue("num_jogador").toInt(), 7);
+    QCOMPARE(hall.messages().size(), messages + 1);
+    QVERIFY(hall.messages().last().contains(QStringLiteral("nome a apresentar")));
 
     p->Text_nome_a_apresentar->setText(QStringLiteral("Os Tacos"));
     p->Text_jogador1->setText(QStringLiteral("Rui"));
@@ -201,19 +209,22 @@ void TestPlayers::photoChoiceAndRepair()
     QCOMPARE(p->Text_foto->text(), defaultPhoto());
     QCOMPARE(campeonato::entry(3)->foto, defaultPhoto());
 
-    QString filterSeen;
-    QString answer = savePhoto(QStringLiteral("BLUE.JPG"), Qt::blue);
-    Form_jogadores::fileDialog = [&](QWidget*, const QString& filter) {
-        filterSeen = filter;
-        return answer;
-    };
+    const QString answer = savePhoto(QStringLiteral("BLUE.JPG"), Qt::blue);
+    // The dialog opens and the screen goes on; its answer comes later.
     QTest::mouseClick(p->Picture_jogador, Qt::LeftButton);
-    for (const char* pattern : {"*.jpg", "*.JPG", "*.bmp", "*.BMP"}) QVERIFY2(filterSeen.contains(QLatin1String(pattern)), pattern);
+    QFileDialog* dialog = openFileDialog(p);
+    QVERIFY(dialog);
+    const QString filter = dialog->nameFilters().join(QLatin1Char(' '));
+    for (const char* pattern : {"*.jpg", "*.JPG", "*.bmp", "*.BMP"}) QVERIFY2(filter.contains(QLatin1String(pattern)), pattern);
+    QVERIFY(answerFileDialog(p, answer));
     QCOMPARE(p->Text_foto->text(), answer);
-    const QColor shown = p->Picture_jogador->pixmap().toImage().pixelColor(p->Picture_jogador->width() / 2,
-                                                                          p->Picture_jogador->height() / 2);
+    auto shownColour = [p] {
+        return p->Picture_jogador->pixmap().toImage().pixelColor(p->Picture_jogador->width() / 2,
+                                                                p->Picture_jogador->height() / 2);
+    };
     // A JPEG comes back nearly, not exactly, blue.
-    QVERIFY2(shown.blue() > 240 && shown.red() < 16 && shown.green() < 16, qPrintable(shown.name()));
+    QTRY_VERIFY2(shownColour().blue() > 240 && shownColour().red() < 16 && shownColour().green() < 16,
+                 qPrintable(shownColour().name()));
     // Chosen but not stored until Change.
     QCOMPARE(campeonato::entry(3)->foto, defaultPhoto());
     p->Command1->click();
@@ -221,10 +232,19 @@ void TestPlayers::photoChoiceAndRepair()
 
     // Cancelled: the path box empties and the photo is blank.
     QVERIFY(chooseEntry(p, 3));
-    answer.clear();
     QTest::mouseClick(p->Picture_jogador, Qt::LeftButton);
+    QVERIFY(answerFileDialog(p, QString()));
     QCOMPARE(p->Text_foto->text(), QString());
     QVERIFY(p->Picture_jogador->pixmap().isNull());
+
+    // Closed with the dialog open: the dialog goes and a late answer changes nothing.
+    QTest::mouseClick(p->Picture_jogador, Qt::LeftButton);
+    QPointer<QFileDialog> late(openFileDialog(p));
+    QVERIFY(late);
+    p->Command_voltar->click();
+    if (late) emit late->fileSelected(answer);
+    QTRY_VERIFY(!late);
+    QCOMPARE(campeonato::entry(3)->foto, answer);
 }
 
 void TestPlayers::pickFillsThePlaceItWasAskedFor_data()
@@ -310,6 +330,104 @@ void TestPlayers::pickFollowsItsTableAndEntryNotNames()
     p->Command4->click();
     QCOMPARE(torneio(2, "jogador2").toInt(), 4);
     QVERIFY(hall.messages().isEmpty());
+}
+
+void TestPlayers::listInReadingOrder_data()
+{
+    QTest::addColumn<int>("idioma");
+    QTest::newRow("portuguese") << 0;
+    QTest::newRow("french") << 3;
+}
+
+void TestPlayers::listInReadingOrder()
+{
+    QFETCH(int, idioma);
+    TournamentHall hall;
+    QVERIFY(hall.begin(2, [] {
+        int id = 3;
+        for (const char* n : {"Zé", "bruno", "Álvaro", "ana", "Bruno", "Élio", "eva"}) addPlayer(id++, QString::fromUtf8(n));
+        sql(QStringLiteral("UPDATE jogadores SET nome_a_apresentar='Ana' WHERE id=1"));
+    }));
+    hall.ctx().idioma = idioma;
+    Form_menu_torneio* f = hall.open();
+    QTest::mouseClick(f->Label_jogador[0], Qt::LeftButton);
+    const QStringList l = listed(hall.players());
+    // Case and accents aside, as a person reads it; equal names by entry number.
+    QCOMPARE(l, (QStringList{"Álvaro", "Ana", "ana", "bruno", "Bruno", "Élio", "eva", "Jogador 2", "Zé"}));
+}
+
+void TestPlayers::newEntryCanBeLeftWithBack()
+{
+    TournamentHall hall;
+    QVERIFY(hall.begin(2, [] { liveConfig(10, 7); }));
+    Form_menu_torneio* f = hall.open();
+    QTest::mouseClick(f->Label_jogador[0], Qt::LeftButton);
+    Form_jogadores* p = hall.players();
+    p->Command3->click();
+    p->Text_nome_a_apresentar->setText(QStringLiteral("Half typed"));
+    QVERIFY(p->Command_voltar->isEnabled());
+    p->Command_voltar->click();
+    QVERIFY(!p->isVisible());
+    QCOMPARE(liveValue("num_jogador").toInt(), 7);
+    QCOMPARE(int(campeonato::sortedNames().size()), 2);
+    // Opened again: not adding, every way out there.
+    QTest::mouseClick(f->Label_jogador[0], Qt::LeftButton);
+    QVERIFY(!p->adding());
+    QCOMPARE(buttons(p), QStringLiteral("111111"));
+}
+
+// Each photo is decoded once over many rotation steps and page changes, again only when its
+// file changes.
+void TestPlayers::photosDecodedOnceOverTheRotation()
+{
+    TournamentHall hall;
+    QStringList photos;
+    QVERIFY(hall.begin(4, [&] {
+        const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta, Qt::gray, Qt::darkRed};
+        for (int i = 0; i < 8; ++i) {
+            photos << savePhoto(QStringLiteral("p%1.png").arg(i), colours[i]);
+            addPlayer(10 + i, QStringLiteral("P%1").arg(i), photos.last());
+        }
+        for (int t = 1; t <= 4; ++t)
+            sql(QStringLiteral("UPDATE torneio SET jogador1=?, jogador2=?, activo=1 WHERE Mesa=?"),
+                {10 + 2 * (t - 1), 11 + 2 * (t - 1), t});
+    }));
+    PictureCache& cache = PictureCache::instance();
+    Form_menu_torneio* f = hall.open();
+    QVERIFY(hall.boardUp());
+    QLabel* board1 = hall.live()->scoreboard().Picture_jogador1;
+    auto boardColour = [board1] {
+        const QImage img = board1->pixmap().toImage();
+        return img.isNull() ? QColor() : img.pixelColor(img.width() / 2, img.height() / 2);
+    };
+    auto round = [&] {
+        for (int step = 0; step < 4; ++step) f->Timer_comp_Timer();
+        f->Command_seguinte->click();
+        f->Command_anterior->click();
+    };
+    round();
+    QTRY_VERIFY(cache.idle());
+    // Every photo has been shown once: from now on nothing is decoded again.
+    round();
+    QTRY_VERIFY(cache.idle());
+    const int decoded = cache.decodes();
+    for (int i = 0; i < 5; ++i) round();
+    QTRY_VERIFY(cache.idle());
+    QCOMPARE(cache.decodes(), decoded);
+    QCOMPARE(f->mesa_mostrada, 4);
+    f->Timer_comp_Timer();
+    QTRY_COMPARE(boardColour(), QColor(Qt::red));
+
+    // A photo file replaced: decoded again, and the new picture shows.
+    QImage img(60, 60, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QVERIFY(img.save(photos[0]));
+    round();
+    QTRY_VERIFY(cache.idle());
+    QVERIFY(cache.decodes() > decoded);
+    f->mesa_mostrada = 0;
+    f->Timer_comp_Timer();
+    QTRY_COMPARE(boardColour(), QColor(Qt::white));
 }
 
 QTEST_MAIN(TestPlayers)

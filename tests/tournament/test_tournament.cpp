@@ -1,6 +1,7 @@
 // The tournament screen: its database, pages, competition switches, rotation and score entry.
 #include "tournament_fixture.h"
 #include "tournament/liveconfig.h"
+#include "common/picturecache.h"
 #include "common/vbcolor.h"
 
 #include <QFile>
@@ -35,8 +36,8 @@ private slots:
 
     void pointsAndSets_data();
     void pointsAndSets();
-    void badNumbersAreRefusedAndKept_data();
-    void badNumbersAreRefusedAndKept();
+    void badNumbersAreRefusedAndTheLastGoodValueComesBack_data();
+    void badNumbersAreRefusedAndTheLastGoodValueComesBack();
     void emptySecondSlotChangesNothing();
     void competitionTime_data();
     void competitionTime();
@@ -228,9 +229,11 @@ void TestTournament::missingPhotoShowsTheDefault()
         sql(QStringLiteral("UPDATE torneio SET jogador1=3, jogador2=4 WHERE Mesa=1"));
     }));
     Form_menu_torneio* f = hall.open();
-    QCOMPARE(f->foto_jogador1[1], defaultPhoto());
+    // Looked for off the screen thread.
+    QTRY_COMPARE(f->foto_jogador1[1], defaultPhoto());
     QCOMPARE(f->foto_jogador2[1], QDir::current().absoluteFilePath(QStringLiteral("red.png")));
-    QCOMPARE(f->Picture_jogador[1]->pixmap().toImage().pixelColor(20, 20), QColor(Qt::red));
+    // Decoded off the screen thread: shown as soon as it is there.
+    QTRY_COMPARE(f->Picture_jogador[1]->pixmap().toImage().pixelColor(20, 20), QColor(Qt::red));
     // The stored path is left alone here.
     QCOMPARE(campeonato::entry(3)->foto, gone);
 }
@@ -360,6 +363,7 @@ void TestTournament::takeoverGivesBackTheMediumOnShow()
     const Form_livetv::Medium medium = live->mediumOnShow();
     QCOMPARE(medium == Form_livetv::Medium::None, mode.isEmpty());
     if (sponsor) {
+        QTRY_VERIFY(PictureCache::instance().idle()); // sponsor pictures decoded ahead of their turns
         live->Timer_pub_Timer();
         QVERIFY(live->sponsorShown());
     }
@@ -452,7 +456,7 @@ void TestTournament::pointsAndSets()
     QVERIFY(hall.messages().isEmpty());
 }
 
-void TestTournament::badNumbersAreRefusedAndKept_data()
+void TestTournament::badNumbersAreRefusedAndTheLastGoodValueComesBack_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
@@ -466,7 +470,7 @@ void TestTournament::badNumbersAreRefusedAndKept_data()
     QTest::newRow("click at the top") << "Text_pontos2" << "999" << true;
 }
 
-void TestTournament::badNumbersAreRefusedAndKept()
+void TestTournament::badNumbersAreRefusedAndTheLastGoodValueComesBack()
 {
     QFETCH(QString, box);
     QFETCH(QString, typed);
@@ -478,7 +482,8 @@ void TestTournament::badNumbersAreRefusedAndKept()
     edit->setText(typed);
     if (click) QTest::mouseClick(f->Picture_jogador[box.right(1).toInt() - 1], Qt::LeftButton);
     else QTest::keyClick(edit, Qt::Key_Return);
-    QCOMPARE(edit->text(), typed);
+    // The refused text does not stay on screen: the last good value is back.
+    QCOMPARE(edit->text(), QStringLiteral("0"));
     for (const char* field : {"pontos1", "pontos2", "sets"}) QCOMPARE(torneio(1, field).toString(), QStringLiteral("0"));
     QCOMPARE(f->pontos_jogador1[1], QStringLiteral("0"));
     QCOMPARE(hall.messages().size(), 1);
@@ -535,7 +540,8 @@ void TestTournament::competitionTime()
     QTest::keyClick(f->Text_tempo_comp, Qt::Key_Return);
     QCOMPARE(f->rotationMs(), ms);
     const bool accepted = typed == kept;
-    QCOMPARE(f->Text_tempo_comp->text(), typed);
+    // Refused: the time that runs is shown again.
+    QCOMPARE(f->Text_tempo_comp->text(), kept);
     QCOMPARE(hall.messages().size(), accepted ? 0 : 1);
     QCOMPARE(liveValue("tempo_competicao").toString(), accepted ? typed : stored);
     // Reopened, the stored time is what runs.

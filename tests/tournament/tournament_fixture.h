@@ -2,6 +2,7 @@
 // The real program on a fresh data folder with the tournament's screens, and a live screen of
 // its own whose player only records what it is told.
 #include "common/db.h"
+#include "common/secondscreen.h"
 #include "livetv/form_livetv.h"
 #include "livetv/livetv_fixture.h"
 #include "livetv/tables.h"
@@ -12,6 +13,7 @@
 #include "tournament/liveconfig.h"
 #include "tournament/tables.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +99,8 @@ struct TournamentHall : OperatorHall {
         });
         liveScreen->Form_Load();
         liveScreen->show();
+        // With a second monitor the live screen stands on it, as the program places its own.
+        if (QGuiApplication::screens().size() > 1) secondscreen::keepApart(liveScreen.get(), program->mainScreen());
         // The screens find this one by name in place of the program's.
         screens().add(QString::fromLatin1(Form_livetv::kName), [this]() -> QWidget* { return liveScreen.get(); });
         return true;
