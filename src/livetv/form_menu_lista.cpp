@@ -25,6 +25,8 @@ const Captions kTituloVideos{"Videos", "Videos", "Videos", "Vidéos"};
 const Captions kErro{"Não foi possível guardar a lista: %1", "The list could not be stored: %1",
                      "No fue posible guardar la lista: %1", "La liste n'a pas pu être enregistrée: %1"};
 const Captions kFalta{"Ficheiro em falta", "File missing", "Archivo no encontrado", "Fichier absent"};
+const Captions kPostoDeParte{"Posto de parte: fez falhar o leitor", "Set aside: it made the player fail",
+                             "Apartado: hizo fallar el reproductor", "Mis de côté: il a fait échouer le lecteur"};
 } // namespace
 
 Form_menu_lista::FileDialog Form_menu_lista::fileDialog = [](QWidget* parent, const QString& filter) {
@@ -118,6 +120,11 @@ void Form_menu_lista::fill()
             if (missing) {
                 it->setForeground(QColor(0xC0, 0, 0));
                 it->setToolTip(tr4(kFalta, idioma()));
+            } else if (setAside(r.text)) {
+                // Brought the live screen's player down twice: not played again in this run.
+                it->setData(kSetAsideRole, true);
+                it->setForeground(QColor(0xC0, 0, 0));
+                it->setToolTip(tr4(kPostoDeParte, idioma()));
             }
         }
     } catch (const db::DbError& e) {
@@ -134,10 +141,12 @@ void Form_menu_lista::lista_Click(int row)
     const QString path = it->text();
     Text_link->setText(path);
     const bool missing = !QFileInfo(path).isFile();
+    const bool aside = !missing && setAside(path);
     it->setData(kMissingRole, missing);
-    it->setForeground(missing ? QColor(0xC0, 0, 0) : lista->palette().text().color());
-    Label_falta->setVisible(missing);
-    if (missing) {
+    it->setForeground(missing || aside ? QColor(0xC0, 0, 0) : lista->palette().text().color());
+    Label_falta->setText(tr4(aside ? kPostoDeParte : kFalta, idioma()));
+    Label_falta->setVisible(missing || aside);
+    if (missing || aside) {
         stopPreview();
         if (Picture1) Picture1->clear();
         return;
@@ -153,6 +162,12 @@ void Form_menu_lista::lista_Click(int row)
     previewPath_ = path;
     WindowsMediaPlayer1->clearFrame();
     if (player_) player_->play(sourceFor(path));
+}
+
+bool Form_menu_lista::setAside(const QString& entry) const
+{
+    const Form_livetv* l = kind_ == Kind::Videos ? live() : nullptr;
+    return l && l->isSetAside(entry);
 }
 
 QString Form_menu_lista::previewSource() const { return player_ ? player_->source().toString() : QString(); }

@@ -54,6 +54,7 @@ private:
     List table() const { return kind_ == Kind::Imagens ? List::Imagens : List::Videos; }
     void fill();
     void stopPreview();
+    bool setAside(const QString& entry) const;
     void dbTrouble(const QString& detail);
 
     Kind kind_;
