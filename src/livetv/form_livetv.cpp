@@ -710,18 +710,36 @@ bool Form_livetv::tvPlaceholderShown() const
 
 void Form_livetv::Timer_pub_Timer()
 {
-    if (publicidade_.isEmpty()) return; // nothing to show: keep waiting
+    if (publicidade_.isEmpty() || pubLoading_) return; // nothing to show, or one on its way
     if (pubIndex_ < 0 || pubIndex_ >= publicidade_.size()) pubIndex_ = 0;
     const QString path = publicidade_.at(pubIndex_);
     pubIndex_ = (pubIndex_ + 1) % int(publicidade_.size());
-    QPixmap pix;
-    if (!pix.load(path)) {
+    // Read in the loader thread: a big picture would stall the polling.
+    pubLoading_ = true;
+    const quint64 ticket = ++pubTicket_;
+    const QSize box = Picture_pub->size();
+    QPointer<Form_livetv> self(this);
+    pictureLoader_.start([self, path, ticket, box] {
+        QImage img = readCorner(path, box);
+        QMetaObject::invokeMethod(
+            qApp, [self, path, ticket, img = std::move(img)] {
+                if (self) self->sponsorLoaded(ticket, path, img);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Form_livetv::sponsorLoaded(quint64 ticket, const QString& path, const QImage& picture)
+{
+    if (ticket != pubTicket_ || !pubLoading_) return;
+    pubLoading_ = false;
+    if (picture.isNull()) {
         // An unreadable picture loses its turn; the next one comes after the interval.
         qCWarning(lcLiveTv).noquote() << "sponsor picture not loaded:" << path;
         return;
     }
     if (modoVideo_) player_videos->hide();
-    Picture_pub->setPixmap(pix);
+    Picture_pub->setPixmap(QPixmap::fromImage(picture));
     Picture_pub->show();
     Picture_pub->raise();
     if (scoreboardShown_) board_.wallpaper_comp->raise();

@@ -153,6 +153,8 @@ public:
     bool sponsorShown() const;
     int sponsorIndex() const { return pubIndex_; } // the next sponsor to show
     QString sponsorShownPath() const { return pubShownPath_; }
+    // A sponsor picture is being read (off the screen thread); it shows when it is there.
+    bool sponsorLoading() const { return pubLoading_; }
     bool videoVisible() const;
     bool tvPlaceholderShown() const;
     QString tvAddress() const { return tvAddress_; }
@@ -221,6 +223,7 @@ private:
     void onVideoFailed(const QString& why);
     void onPlayerLost(const QString& why);
     QString tvNoticeDetail() const;
+    void sponsorLoaded(quint64 ticket, const QString& path, const QImage& picture);
     void pictureLoaded(quint64 ticket, int index, const QString& path, bool ok, const QImage& picture);
     void fadeTick();
     void finishFadeNow();
@@ -280,6 +283,8 @@ private:
     int pubIndex_ = -1;
     QString pubShownPath_;
     bool pubOn_ = false;
+    bool pubLoading_ = false;
+    quint64 pubTicket_ = 0;
     int pubIntervalMs_ = 0;
     int pubDurationMs_ = 0;
 

@@ -5,6 +5,7 @@
 #include "editrows.h"
 #include "preview.h"
 #include "livetv/form_livetv.h"
+#include "livetv/widgets.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -103,7 +104,7 @@ void Form_menu_lista::load()
     Label_falta->setText(tr4(kFalta, i));
     Label_falta->hide();
     Text_link->clear();
-    if (Picture1) Picture1->clear();
+    if (Picture1) showPictureSoon(Picture1, QString());
     fill();
 }
 
@@ -148,11 +149,11 @@ void Form_menu_lista::lista_Click(int row)
     Label_falta->setVisible(missing || aside);
     if (missing || aside) {
         stopPreview();
-        if (Picture1) Picture1->clear();
+        if (Picture1) showPictureSoon(Picture1, QString());
         return;
     }
     if (Picture1) {
-        Picture1->setPixmap(QPixmap(path));
+        showPictureSoon(Picture1, path);
         return;
     }
     if (!player_ && playbackFactory) {

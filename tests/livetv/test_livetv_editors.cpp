@@ -193,7 +193,7 @@ void TestLivetvEditors::pictureAndVideoLists()
         QVERIFY(preview);
         QCOMPARE(QUrl(preview->played.last()).toLocalFile(), a);
     } else {
-        QVERIFY(!f->Picture1->pixmap().isNull());
+        QTRY_VERIFY(!f->Picture1->pixmap().isNull()); // read off the screen thread
     }
 
     // New through the dialog, whose filter takes both cases; cancelled adds nothing.
@@ -331,6 +331,7 @@ void TestLivetvEditors::sponsorsAtRunTime()
     QVERIFY(live->Timer_pub.isActive());
     QCOMPARE(live->Timer_pub.interval(), 120000);
     live->Timer_pub_Timer();
+    QTRY_VERIFY(!live->sponsorLoading()); // read off the screen thread
     QVERIFY(live->sponsorShown());
     QCOMPARE(live->Timer_apaga_pub.interval(), 90000);
     live->Timer_apaga_pub_Timer();
@@ -348,6 +349,7 @@ void TestLivetvEditors::sponsorsAtRunTime()
 
     // Switched off: a sponsor on screen goes.
     live->Timer_pub_Timer();
+    QTRY_VERIFY(!live->sponsorLoading()); // read off the screen thread
     QVERIFY(live->sponsorShown());
     f->Check_activo->click();
     QVERIFY(!db::yes(config("pub_activo")));

@@ -284,6 +284,7 @@ private slots:
         const int played = int(rig.fake->played.size());
         for (const QString& expected : sponsors + QStringList{sponsors.first()}) {
             s.Timer_pub_Timer();
+            QTRY_VERIFY(!s.sponsorLoading()); // read off the screen thread
             QVERIFY(s.sponsorShown());
             QCOMPARE(s.sponsorShownPath(), expected);
             QVERIFY(!s.videoVisible());
@@ -315,6 +316,7 @@ private slots:
         QCOMPARE(s.Timer_pub.interval(), 120000);
         QVERIFY(s.setSponsorDurationSeconds(0));
         s.Timer_pub_Timer();
+        QTRY_VERIFY(!s.sponsorLoading()); // read off the screen thread
         QVERIFY(s.sponsorShown());
         QVERIFY(!s.Timer_apaga_pub.isActive()); // display time 0: it stays
         QVERIFY(s.setSponsorDurationSeconds(65));
@@ -341,14 +343,17 @@ private slots:
         s.setSponsorIntervalMinutes(1);
         s.setSponsorsEnabled(true);
         s.Timer_pub_Timer(); // empty list
+        QTRY_VERIFY(!s.sponsorLoading()); // read off the screen thread
         QVERIFY(!s.sponsorShown());
         QVERIFY(s.Timer_pub.isActive());
         const QString good = rig.picture(QStringLiteral("ok.png"), Qt::yellow);
         s.setLista_publicidade({bad, good});
         s.Timer_pub_Timer(); // the unreadable one loses its turn
+        QTRY_VERIFY(!s.sponsorLoading()); // read off the screen thread
         QVERIFY(!s.sponsorShown());
         QVERIFY(s.Timer_pub.isActive());
         s.Timer_pub_Timer();
+        QTRY_VERIFY(!s.sponsorLoading()); // read off the screen thread
         QCOMPARE(s.sponsorShownPath(), good);
     }
 
@@ -491,6 +496,7 @@ private slots:
         s.reloadPublicidade();
         s.setSponsorIntervalMinutes(1);
         s.Timer_pub_Timer();
+        QTRY_VERIFY(!s.sponsorLoading()); // read off the screen thread
         s.Timer_apaga_pub_Timer();
         QCOMPARE(s.sponsorIndex(), 1);
         s.reloadPublicidade(); // a refill starts the turn again at the first sponsor
@@ -579,6 +585,7 @@ private slots:
         QVERIFY(!s.timer_imagens.isActive());
         s.setSponsorIntervalMinutes(1);
         s.Timer_pub_Timer();
+        QTRY_VERIFY(!s.sponsorLoading()); // read off the screen thread
         QVERIFY(s.sponsorShown());
         // The scoreboard stays on top of the sponsor picture.
         const QObjectList stack = s.children(); // later children lie above earlier ones

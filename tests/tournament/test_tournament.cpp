@@ -361,7 +361,7 @@ void TestTournament::takeoverGivesBackTheMediumOnShow()
     QCOMPARE(medium == Form_livetv::Medium::None, mode.isEmpty());
     if (sponsor) {
         live->Timer_pub_Timer();
-        QVERIFY(live->sponsorShown());
+        QTRY_VERIFY(live->sponsorShown()); // read off the screen thread
     }
     Form_menu_torneio* f = hall.open();
     QVERIFY(!hall.boardUp());
