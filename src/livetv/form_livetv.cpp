@@ -600,7 +600,7 @@ void Form_livetv::onPlayerLost(const QString& why)
 {
     const bool tv = mode_ == Medium::Tv;
     const QString item = tv ? tvAddress_ : vidCurrent_ >= 0 && vidCurrent_ < videos_.size() ? videos_.at(vidCurrent_) : QString();
-    if (!item.isEmpty() && ++losses_by_item_[item] >= 2 && !setAside_.contains(item)) {
+    if (!item.isEmpty() && ++lossesByItem_[item] >= 2 && !setAside_.contains(item)) {
         setAside_.insert(item);
         qCWarning(lcLiveTv).noquote() << "set aside for this run, it brought the player down twice:" << item;
         emit itemSetAside(item);

@@ -274,7 +274,7 @@ private:
     QTimer stallTimer_;
     QTimer retryTimer_;
     QString tvAddress_;
-    QHash<QString, int> losses_by_item_;
+    QHash<QString, int> lossesByItem_;
     QSet<QString> setAside_;
     int losses_ = 0;
 
