@@ -1,7 +1,9 @@
-// The polling cycle of 48 tables and 102 machines at 19200 bit/s while the players' screen
-// plays videos and a second live screen cross-fades pictures without pause: the cycle against
-// the wire floor (goal: ratio 1.05 or less), the longest stall of the event loop (goal: under
-// 16 ms), the program's CPU and its resident memory (goal: under 150 MB).
+// The polling cycle of 48 tables and 102 machines at 19200 bit/s while the players' screen, on
+// a second (offscreen) screen, plays videos through its player process and a second live
+// screen cross-fades pictures without pause: the video frames drawn per second (more than 0),
+// the cycle against the wire floor (goal: ratio 1.02 or less), the longest stall of the
+// counter's event loop (goal: 10 ms or less), the CPU, and the resident memory of the counter
+// (goal: under 100 MB) and of the player.
 #include "bench_util.h"
 #include "livetv/form_livetv.h"
 #include "livetv/tables.h"
@@ -23,9 +25,9 @@ using namespace zozi;
 
 namespace {
 
-long residentKb(const char* field)
+long residentKb(const char* field, qint64 pid = 0)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
+    QFile f(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
@@ -45,7 +47,17 @@ bool makeClip(const QString& ffmpeg, const QString& path, const char* pattern)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Two screens, so that the live screen shows (with one monitor it stays hidden).
+    QTemporaryDir screens;
+    const QString config = screens.filePath(QStringLiteral("screens.json"));
+    {
+        QFile f(config);
+        if (!f.open(QIODevice::WriteOnly)) return 1;
+        f.write(R"({"screens": [
+            {"name": "counter", "x": 0, "y": 0, "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+            {"name": "players", "x": 1024, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    }
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.toLocal8Bit());
     QApplication app(argc, argv);
     constexpr int baud = 19200;
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
@@ -87,8 +99,11 @@ int main(int argc, char** argv)
     if (!program.start(&error) || !QTest::qWaitFor([&] { return program.mainScreen() && program.liveScreen(); }, 5000))
         return 1;
     Form_livetv& live = *program.liveScreen();
-    auto* surface = live.videoSurface();
-    QTest::qWait(3000); // the first video under way
+    auto* surface = static_cast<livetv::VideoSurface*>(live.videoSurface());
+    if (!live.isVisible() || !QTest::qWaitFor([&] { return surface->framesShown() > 10; }, 30000)) {
+        std::fprintf(stderr, "the live screen shows no video (visible: %d)\n", int(live.isVisible()));
+        return 1;
+    }
     const long residentBeforeFader = residentKb("VmRSS:");
 
     // A second live screen in picture mode, fading from one picture to the next without pause.
@@ -116,12 +131,22 @@ int main(int argc, char** argv)
     const double cpu0 = bench::cpuSeconds();
     const int fades0 = fades;
     const int videos0 = int(videos.count());
+    const int frames0 = surface->framesShown();
+    long playerKb = 0;
     QElapsedTimer t;
     t.start();
     probe.start();
+    // The player's memory, read while it plays.
+    QTimer playerMemory;
+    QObject::connect(&playerMemory, &QTimer::timeout, [&] {
+        if (live.player()) playerKb = std::max(playerKb, residentKb("VmRSS:", live.player()->processId()));
+    });
+    playerMemory.start(500);
     if (!QTest::qWaitFor([&] { return ticks.count() >= 11; }, 600000)) return 1;
     const double secs = t.nsecsElapsed() / 1e9;
     probe.stop();
+    playerMemory.stop();
+    const int frames = surface->framesShown() - frames0;
     const double cpu = bench::cpuSeconds() - cpu0;
     const double exchanges = program.link().contador_tramas() - sent0;
     const double floor = exchanges * (bench::wireSeconds(baud) + bench::kFixedPause);
@@ -129,14 +154,16 @@ int main(int argc, char** argv)
     std::printf("  exchanges        %.0f\n", exchanges);
     std::printf("  measured         %.3f s\n", secs);
     std::printf("  floor            %.3f s (wire time + fixed pauses)\n", floor);
-    std::printf("  ratio            %.3f (goal 1.05 or less)\n", secs / floor);
-    std::printf("  longest stall    %lld ms of the event loop (goal under 16 ms)\n", probe.longestMs());
+    std::printf("  ratio            %.3f (goal 1.02 or less)\n", secs / floor);
+    std::printf("  longest stall    %lld ms of the counter's event loop (goal 10 ms or less)\n", probe.longestMs());
+    std::printf("  video frames     %.1f drawn per second (more than 0)\n", frames / secs);
     std::printf("  cpu              %.3f s (%.1f%% of one core)\n", cpu, 100.0 * cpu / secs);
-    std::printf("  resident memory  %.1f MB now, %.1f MB at most (goal under 150 MB)\n", residentKb("VmRSS:") / 1024.0,
+    std::printf("  counter memory   %.1f MB now, %.1f MB at most (goal under 100 MB)\n", residentKb("VmRSS:") / 1024.0,
                 residentKb("VmHWM:") / 1024.0);
     std::printf("  (%.1f MB with the players' screen alone, before the second screen's fades)\n",
                 residentBeforeFader / 1024.0);
-    std::printf("  during the cycle %d cross-fades, %d videos started, %d frames drawn in all\n", fades - fades0,
-                int(videos.count()) - videos0, static_cast<livetv::VideoSurface*>(surface)->framesShown());
+    std::printf("  player memory    %.1f MB at most (its own process)\n", playerKb / 1024.0);
+    std::printf("  during the cycle %d cross-fades, %d videos started, %d video frames drawn\n", fades - fades0,
+                int(videos.count()) - videos0, frames);
     return 0;
 }

@@ -8,10 +8,13 @@
 
 namespace zozi::secondscreen {
 
-int pick(const QList<QRect>& screens, const QRect& counter)
+int pick(const QList<QRect>& screens, const QRect& counter, const QList<bool>& sameDesktop)
 {
-    for (int i = 0; i < screens.size(); ++i)
+    for (int i = 0; i < screens.size(); ++i) {
+        // Geometries of different desktops share one origin: they say nothing of overlap.
+        if (i < sameDesktop.size() && !sameDesktop[i]) return i;
         if (!screens[i].intersects(counter)) return i;
+    }
     return -1;
 }
 
@@ -20,8 +23,13 @@ QScreen* playersScreen(const QWidget* counter)
     const QList<QScreen*> all = QGuiApplication::screens();
     const QScreen* own = counter && counter->screen() ? counter->screen() : QGuiApplication::primaryScreen();
     QList<QRect> rects;
-    for (const QScreen* s : all) rects << s->geometry();
-    const int i = pick(rects, own ? own->geometry() : QRect());
+    QList<bool> sameDesktop;
+    const QList<QScreen*> siblings = own ? own->virtualSiblings() : QList<QScreen*>{};
+    for (QScreen* s : all) {
+        rects << s->geometry();
+        sameDesktop << (!own || s == own || siblings.contains(s));
+    }
+    const int i = pick(rects, own ? own->geometry() : QRect(), sameDesktop);
     return i < 0 ? nullptr : all[i];
 }
 

@@ -9,8 +9,10 @@ class QWidget;
 namespace zozi::secondscreen {
 
 // Of the screens' geometries, the one for the players' window: the first that does not
-// overlap the counter's screen; -1 when there is none (a single monitor).
-int pick(const QList<QRect>& screens, const QRect& counter);
+// overlap the counter's screen, or that lies on another desktop (sameDesktop[i] false: not
+// the counter's screen nor one of its virtual siblings, as a second X screen, which has its
+// own 0,0); -1 when there is none (a single monitor, or mirrored ones).
+int pick(const QList<QRect>& screens, const QRect& counter, const QList<bool>& sameDesktop = {});
 
 // The screen for the players' window now; null with a single monitor.
 QScreen* playersScreen(const QWidget* counter);

@@ -105,7 +105,11 @@ Form_livetv::Form_livetv(LiveHost host, QWidget* parent)
     connect(&Timer_pub, &QTimer::timeout, this, &Form_livetv::Timer_pub_Timer);
     connect(&Timer_apaga_pub, &QTimer::timeout, this, &Form_livetv::Timer_apaga_pub_Timer);
     connect(&fadeTimer_, &QTimer::timeout, this, &Form_livetv::fadeTick);
-    connect(&stallTimer_, &QTimer::timeout, this, [this] { onVideoFailed(QStringLiteral("no progress for 10 s")); });
+    connect(&stallTimer_, &QTimer::timeout, this, [this] {
+        // A player stuck inside the backend would not take the next item either.
+        if (player_) player_->restart();
+        onVideoFailed(QStringLiteral("no progress for 10 s"));
+    });
     connect(&retryTimer_, &QTimer::timeout, this, &Form_livetv::retryFailedVideos);
     connect(&PictureCache::instance(), &PictureCache::ready, this, &Form_livetv::sponsorDecoded);
 }
@@ -506,6 +510,14 @@ void Form_livetv::ensurePlayer()
     connect(player_.get(), &Playback::failed, this, [this](const QString& why) {
         if (playing_) onVideoFailed(why);
     });
+    connect(player_.get(), &Playback::playerLost, this, [this](const QString& why) {
+        ++losses_;
+        const QString item = !playing_ ? QString()
+                             : mode_ == Medium::Tv ? tvAddress_
+                             : vidCurrent_ >= 0 && vidCurrent_ < videos_.size() ? videos_.at(vidCurrent_) : QString();
+        if (playing_) onPlayerLost(why);
+        if (losses_ == 1) emit playerTrouble(item);
+    });
 }
 
 void Form_livetv::startVideoMode()
@@ -538,6 +550,11 @@ void Form_livetv::playCurrentVideo()
     if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile()) {
         playing_ = true;
         onVideoFailed(QStringLiteral("missing file"));
+        return;
+    }
+    if (setAside_.contains(entry)) {
+        playing_ = true;
+        onVideoFailed(QStringLiteral("set aside for this run"));
         return;
     }
     playing_ = true;
@@ -588,6 +605,28 @@ void Form_livetv::onVideoFailed(const QString& why)
     }
     vidCurrent_ = vidLast_ = pick_.among(others);
     Timer_videos.start();
+}
+
+void Form_livetv::onPlayerLost(const QString& why)
+{
+    const bool tv = mode_ == Medium::Tv;
+    const QString item = tv ? tvAddress_ : vidCurrent_ >= 0 && vidCurrent_ < videos_.size() ? videos_.at(vidCurrent_) : QString();
+    if (!item.isEmpty() && ++lossesByItem_[item] >= 2 && !setAside_.contains(item)) {
+        setAside_.insert(item);
+        qCWarning(lcLiveTv).noquote() << "set aside for this run, it brought the player down twice:" << item;
+        emit itemSetAside(item);
+    }
+    player_videos->clearFrame();
+    if (!tv) {
+        onVideoFailed(why);
+        return;
+    }
+    playing_ = false;
+    stallTimer_.stop();
+    qCWarning(lcLiveTv).noquote() << "TV channel lost its player:" << tvAddress_ << why;
+    // Again once the player is back (it waits its pause), unless the channel is set aside.
+    if (setAside_.contains(item)) player_videos->setNotice(QStringLiteral("TV indisponível"), tvNoticeDetail());
+    else Timer_videos.start();
 }
 
 void Form_livetv::retryFailedVideos()
@@ -658,7 +697,7 @@ void Form_livetv::startTvMode()
 
 void Form_livetv::playTv()
 {
-    if (!playableTvAddress(tvAddress_)) {
+    if (!playableTvAddress(tvAddress_) || setAside_.contains(tvAddress_)) {
         // No browser plug-in and no downloaded code: an address the media backend cannot
         // take gets the notice instead.
         player_videos->setNotice(QStringLiteral("TV indisponível"), tvNoticeDetail());
@@ -682,7 +721,7 @@ bool Form_livetv::tvPlaceholderShown() const
 
 void Form_livetv::Timer_pub_Timer()
 {
-    if (publicidade_.isEmpty()) return; // nothing to show: keep waiting
+    if (publicidade_.isEmpty() || !pubWaiting_.isEmpty()) return; // nothing to show, or one on its way
     if (pubIndex_ < 0 || pubIndex_ >= publicidade_.size()) pubIndex_ = 0;
     const QString path = publicidade_.at(pubIndex_);
     pubIndex_ = (pubIndex_ + 1) % int(publicidade_.size());

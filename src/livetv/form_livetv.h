@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QTime>
 #include <QThreadPool>
 #include <QTimer>
@@ -152,6 +153,8 @@ public:
     bool sponsorShown() const;
     int sponsorIndex() const { return pubIndex_; } // the next sponsor to show
     QString sponsorShownPath() const { return pubShownPath_; }
+    // A sponsor picture is being read (off the screen thread); it shows when it is there.
+    bool sponsorLoading() const { return !pubWaiting_.isEmpty(); }
     bool videoVisible() const;
     bool tvPlaceholderShown() const;
     QString tvAddress() const { return tvAddress_; }
@@ -181,6 +184,12 @@ public:
     // Armed while a video or TV plays; restarted by every frame or position change.
     const QTimer& watchdog() const { return stallTimer_; }
     bool retryPending() const { return retryTimer_.isActive(); }
+    // Items (video entries as listed, the TV address) that brought the player down twice:
+    // not played again in this run, and marked in their list screens.
+    bool isSetAside(const QString& item) const { return setAside_.contains(item); }
+    QStringList setAsideItems() const { return QStringList(setAside_.cbegin(), setAside_.cend()); }
+    // How often the player crashed, ended or hung in this run.
+    int playerLosses() const { return losses_; }
     // Moves the ticker by this many pixels (the timer moves it one pixel per 10 ms).
     void tickerStep(int pixels);
 
@@ -191,6 +200,10 @@ signals:
     // A new picture finished fading in (for tests and the benchmark).
     void pictureShown(int index);
     void videoStarted(const QString& source);
+    // The player failed for the first time in this run, on item: said once, for the main
+    // screen's status line.
+    void playerTrouble(const QString& item);
+    void itemSetAside(const QString& item);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -208,6 +221,7 @@ private:
     void playTv();
     void onVideoEnded();
     void onVideoFailed(const QString& why);
+    void onPlayerLost(const QString& why);
     QString tvNoticeDetail() const;
     void pictureLoaded(quint64 ticket, int index, const QString& path, bool ok, const QImage& picture);
     void fadeTick();
@@ -264,6 +278,9 @@ private:
     QTimer stallTimer_;
     QTimer retryTimer_;
     QString tvAddress_;
+    QHash<QString, int> lossesByItem_;
+    QSet<QString> setAside_;
+    int losses_ = 0;
 
     QLabel* Picture_pub = nullptr;
     QStringList publicidade_;

@@ -7,6 +7,7 @@
 #include "editrows.h"
 #include "preview.h"
 #include "livetv/form_livetv.h"
+#include "livetv/widgets.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -31,6 +32,8 @@ const Captions kFalta{"Ficheiro em falta", "File missing", "Archivo no encontrad
 const Captions kNaoImagem{"O ficheiro %1 não é uma imagem que se possa mostrar.", "The file %1 is not a picture that can be shown.",
                           "El archivo %1 no es una imagen que se pueda mostrar.",
                           "Le fichier %1 n'est pas une image qui puisse être affichée."};
+const Captions kPostoDeParte{"Posto de parte: fez falhar o leitor", "Set aside: it made the player fail",
+                             "Apartado: hizo fallar el reproductor", "Mis de côté: il a fait échouer le lecteur"};
 } // namespace
 
 std::function<std::unique_ptr<Playback>()> Form_menu_lista::playbackFactory = [] { return makePreviewPlayback(); };
@@ -108,7 +111,7 @@ void Form_menu_lista::load()
     Label_falta->setText(tr4(kFalta, i));
     Label_falta->hide();
     Text_link->clear();
-    if (Picture1) Picture1->clear();
+    if (Picture1) showPictureSoon(Picture1, QString());
     fill();
 }
 
@@ -121,6 +124,12 @@ void Form_menu_lista::fill()
             auto* it = new QListWidgetItem(r.text, lista);
             it->setData(kKeyRole, r.id);
             paths << r.text;
+            if (setAside(r.text)) {
+                // Brought the live screen's player down twice: not played again in this run.
+                it->setData(kSetAsideRole, true);
+                it->setForeground(QColor(0xC0, 0, 0));
+                it->setToolTip(tr4(kPostoDeParte, idioma()));
+            }
         }
     } catch (const db::DbError& e) {
         dbTrouble(e.message());
@@ -156,16 +165,18 @@ void Form_menu_lista::lista_Click(int row)
     const QString path = it->text();
     Text_link->setText(path);
     const bool missing = !QFileInfo(path).isFile();
+    const bool aside = !missing && setAside(path);
     it->setData(kMissingRole, missing);
-    it->setForeground(missing ? QColor(0xC0, 0, 0) : lista->palette().text().color());
-    Label_falta->setVisible(missing);
-    if (missing) {
+    it->setForeground(missing || aside ? QColor(0xC0, 0, 0) : lista->palette().text().color());
+    Label_falta->setText(tr4(aside ? kPostoDeParte : kFalta, idioma()));
+    Label_falta->setVisible(missing || aside);
+    if (missing || aside) {
         stopPreview();
-        if (Picture1) Picture1->clear();
+        if (Picture1) showPictureSoon(Picture1, QString());
         return;
     }
     if (Picture1) {
-        Picture1->setPixmap(QPixmap(path));
+        showPictureSoon(Picture1, path);
         return;
     }
     if (!player_ && playbackFactory) {
@@ -175,6 +186,12 @@ void Form_menu_lista::lista_Click(int row)
     previewPath_ = path;
     WindowsMediaPlayer1->clearFrame();
     if (player_) player_->play(sourceFor(path));
+}
+
+bool Form_menu_lista::setAside(const QString& entry) const
+{
+    const Form_livetv* l = kind_ == Kind::Videos ? live() : nullptr;
+    return l && l->isSetAside(entry);
 }
 
 QString Form_menu_lista::previewSource() const { return player_ ? player_->source().toString() : QString(); }

@@ -53,6 +53,7 @@ private:
     void fill();
     void add(const QString& path);
     void stopPreview();
+    bool setAside(const QString& entry) const;
     void dbTrouble(const QString& detail);
 
     Kind kind_;

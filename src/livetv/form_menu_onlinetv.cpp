@@ -4,6 +4,7 @@
 #include "common/vbcolor.h"
 #include "editrows.h"
 #include "preview.h"
+#include "livetv/form_livetv.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -29,6 +30,8 @@ const Captions kEnderecoErrado{
     "L'adresse doit commencer par http://, https://, rtsp://, rtmp:// ou rtmps://, ou être un fichier de cet ordinateur."};
 const Captions kSemNome{"Escreva o nome do canal.", "Type the channel's name.", "Escriba el nombre del canal.",
                         "Tapez le nom de la chaîne."};
+const Captions kPostoDeParte{"Posto de parte: fez falhar o leitor", "Set aside: it made the player fail",
+                             "Apartado: hizo fallar el reproductor", "Mis de côté: il a fait échouer le lecteur"};
 const Captions kSemPrevia{"Pré-visualização indisponível", "Preview unavailable", "Vista previa no disponible",
                           "Aperçu indisponible"};
 
@@ -111,6 +114,12 @@ void Form_menu_onlinetv::fill()
         for (const rows::Channel& c : rows::channels()) {
             auto* it = new QListWidgetItem(c.nome, lista_tv);
             it->setData(kKeyRole, c.id);
+            if (setAside(c.link)) {
+                // Brought the live screen's player down twice: not played again in this run.
+                it->setData(kSetAsideRole, true);
+                it->setForeground(QColor(0xC0, 0, 0));
+                it->setToolTip(tr4(kPostoDeParte, idioma()));
+            }
         }
     } catch (const db::DbError& e) {
         dbTrouble(e.message());
@@ -168,12 +177,22 @@ void Form_menu_onlinetv::lista_tv_Click(int row)
         WindowsMediaPlayer1->setNotice(tr4(kSemPrevia, idioma()), c->nome);
         return;
     }
+    if (setAside(c->link)) {
+        WindowsMediaPlayer1->setNotice(tr4(kPostoDeParte, idioma()), c->nome);
+        return;
+    }
     WindowsMediaPlayer1->setNotice(QString());
     if (!player_ && playbackFactory) {
         player_ = playbackFactory();
         if (player_) connect(player_.get(), &Playback::frameReady, WindowsMediaPlayer1, &VideoSurface::setFrame);
     }
     if (player_) player_->play(sourceFor(c->link));
+}
+
+bool Form_menu_onlinetv::setAside(const QString& address) const
+{
+    const Form_livetv* l = live();
+    return l && l->isSetAside(address.trimmed());
 }
 
 QString Form_menu_onlinetv::previewSource() const { return player_ ? player_->source().toString() : QString(); }

@@ -53,6 +53,7 @@ private:
     // The address is one the program can play; otherwise the operator is told.
     bool addressAccepted();
     void stopPreview();
+    bool setAside(const QString& address) const;
     void setButtons(bool novo, bool change, bool remove, bool back, bool list);
     QString changeCaption() const;
     void dbTrouble(const QString& detail);

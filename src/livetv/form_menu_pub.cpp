@@ -5,6 +5,7 @@
 #include "common/screenframe.h"
 #include "common/vbcolor.h"
 #include "editrows.h"
+#include "livetv/widgets.h"
 #include "form_menu_lista.h"
 #include "livetv/form_livetv.h"
 
@@ -108,7 +109,7 @@ void Form_menu_pub::load()
     Label_falta->setText(tr4(kFalta, i));
     Label_falta->hide();
     Text_link->clear();
-    Picture1->clear();
+    showPictureSoon(Picture1, QString());
     fill();
     // The stored values, already brought into range as the live screen reads them.
     const LiveConfig c = readConfig();
@@ -159,8 +160,7 @@ void Form_menu_pub::lista_pub_Click(int row)
     const bool missing = !QFileInfo(path).isFile();
     it->setData(kMissingRole, missing);
     Label_falta->setVisible(missing);
-    if (missing) Picture1->clear();
-    else Picture1->setPixmap(QPixmap(path));
+    showPictureSoon(Picture1, missing ? QString() : path);
 }
 
 void Form_menu_pub::Command3_Click()

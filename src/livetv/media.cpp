@@ -1,147 +1,247 @@
 #include "media.h"
 
+#include "player/wire.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMediaPlayer>
+#include <QLoggingCategory>
 #include <QPainter>
-#include <QThread>
-#include <QVideoFrame>
-#include <atomic>
-#include <QVideoSink>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace zozi::livetv {
 
 namespace {
 
-// Owns the backend player in a thread of its own: opening a network address waits inside
-// the backend (name look-up, connect, probe), and the screen thread, where the serial
-// polling also runs, must never wait with it.
-class PlayerWorker : public QObject {
-    Q_OBJECT
+Q_LOGGING_CATEGORY(lcPlayer, "zozi.livetv.player")
+
+constexpr int kStartBoundMs = 5000;  // from the player's start to its first word
+constexpr int kSilenceMs = 1500;     // no word for this long: the player is stopped or stuck
+constexpr int kFirstPauseMs = 500;   // before a new player, doubled at each loss in a row
+constexpr int kLongestPauseMs = 30000;
+constexpr qint64 kSteadyMs = 20000;  // a player that lived this long starts the pauses over
+
+// The player process, watched. Everything here runs on the screen thread and never waits:
+// the process is started, written to and read from through the event loop.
+class ProcessPlayback final : public Playback {
 public:
-    PlayerWorker(QSize frameSize, std::shared_ptr<std::atomic<bool>> pending)
-        : frameSize_(frameSize), pending_(std::move(pending))
+    ProcessPlayback(QSize size, float volume) : size_(size), volume_(volume)
     {
-    }
-    void create()
-    {
-        player_ = new QMediaPlayer(this);
-        sink_ = new QVideoSink(this);
-        // No QAudioOutput is ever attached: the live screen stays silent.
-        player_->setVideoSink(sink_);
-        connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) {
-            // The screen still has one to draw: this one is dropped rather than queued.
-            if (!f.isValid() || pending_->exchange(true)) return;
-            QImage img = f.toImage();
-            if (img.isNull()) {
-                pending_->store(false);
-                return;
-            }
-            if (img.size() != frameSize_) img = img.scaled(frameSize_, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-            emit frameReady(generation_, img.convertToFormat(QImage::Format_RGB32));
-        });
-        connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 pos) { emit progressed(generation_, pos); });
-        connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus st) {
-            if (st == QMediaPlayer::EndOfMedia) emit ended(generation_);
-            else if (st == QMediaPlayer::InvalidMedia) emit failed(generation_, QStringLiteral("invalid media"));
-        });
-        connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error e, const QString& text) {
-            if (e != QMediaPlayer::NoError)
-                emit failed(generation_, text.isEmpty() ? QStringLiteral("player error") : text);
+        const std::size_t bytes = player::bufferBytes(size_);
+        fd_ = ::memfd_create("zozi-frames", MFD_CLOEXEC);
+        if (fd_ >= 0 && ::ftruncate(fd_, off_t(bytes)) == 0) {
+            void* m = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd_, 0);
+            if (m != MAP_FAILED) map_ = static_cast<const uchar*>(m);
+        }
+        if (!map_) qCWarning(lcPlayer) << "no frame buffer:" << std::strerror(errno);
+        watch_.setSingleShot(true);
+        pause_.setSingleShot(true);
+        connect(&watch_, &QTimer::timeout, this, &ProcessPlayback::onSilence);
+        connect(&pause_, &QTimer::timeout, this, [this] {
+            if (!source_.isEmpty()) startProcess();
         });
     }
-    void play(quint64 generation, const QUrl& source)
+    ~ProcessPlayback() override
     {
-        generation_ = generation;
-        player_->stop();
-        player_->setSource(source);
-        player_->play();
-    }
-    void close(quint64 generation)
-    {
-        generation_ = generation;
-        player_->stop();
-        player_->setSource(QUrl());
+        // At the program's end: a killed player is gone at once.
+        for (QProcess* p : findChildren<QProcess*>()) {
+            p->disconnect(this);
+            p->kill();
+            p->waitForFinished(1000);
+        }
+        proc_ = nullptr;
+        if (map_) ::munmap(const_cast<uchar*>(map_), player::bufferBytes(size_));
+        if (fd_ >= 0) ::close(fd_);
     }
 
-signals:
-    void ended(quint64 generation);
-    void failed(quint64 generation, const QString& why);
-    void progressed(quint64 generation, qint64 positionMs);
-    void frameReady(quint64 generation, const QImage& frame);
-
-private:
-    QSize frameSize_;
-    std::shared_ptr<std::atomic<bool>> pending_;
-    QMediaPlayer* player_ = nullptr;
-    QVideoSink* sink_ = nullptr;
-    quint64 generation_ = 0;
-};
-
-class MediaPlayback final : public Playback {
-public:
-    explicit MediaPlayback(QSize frameSize)
-        : thread_(new QThread), pending_(std::make_shared<std::atomic<bool>>(false)),
-          worker_(new PlayerWorker(frameSize, pending_))
-    {
-        thread_->setObjectName(QStringLiteral("live screen player"));
-        worker_->moveToThread(thread_);
-        connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
-        // Reports of media that was replaced meanwhile are dropped.
-        connect(worker_, &PlayerWorker::ended, this, [this](quint64 g) {
-            if (g == generation_) emit ended();
-        });
-        connect(worker_, &PlayerWorker::failed, this, [this](quint64 g, const QString& why) {
-            if (g == generation_) emit failed(why);
-        });
-        connect(worker_, &PlayerWorker::progressed, this, [this](quint64 g, qint64 pos) {
-            if (g == generation_) emit progressed(pos);
-        });
-        connect(worker_, &PlayerWorker::frameReady, this, [this](quint64 g, const QImage& f) {
-            pending_->store(false);
-            if (g == generation_) emit frameReady(f);
-        });
-        thread_->start();
-        QMetaObject::invokeMethod(worker_, &PlayerWorker::create, Qt::QueuedConnection);
-    }
-    ~MediaPlayback() override
-    {
-        worker_->disconnect(this);
-        const quint64 g = ++generation_;
-        QMetaObject::invokeMethod(worker_, [w = worker_, g] { w->close(g); }, Qt::QueuedConnection);
-        thread_->quit();
-        // A backend stuck on a dead address may not come back: the thread is then left to
-        // the end of the process rather than holding up the program's end.
-        if (thread_->wait(3000)) delete thread_;
-    }
     void play(const QUrl& source) override
     {
         source_ = source;
-        const quint64 g = ++generation_;
-        QMetaObject::invokeMethod(worker_, [w = worker_, g, source] { w->play(g, source); }, Qt::QueuedConnection);
+        ++generation_;
+        if (proc_ && ready_) send("play " + QByteArray::number(generation_) + ' ' + source.toEncoded());
+        else if (!proc_ && !pause_.isActive()) startProcess();
+        // else: sent when the player is ready
     }
     QUrl source() const override { return source_; }
     void close() override
     {
         source_ = QUrl();
-        const quint64 g = ++generation_;
-        QMetaObject::invokeMethod(worker_, [w = worker_, g] { w->close(g); }, Qt::QueuedConnection);
+        ++generation_;
+        if (proc_ && ready_) send("close " + QByteArray::number(generation_));
     }
+    void restart() override { dropProcess(); }
+    qint64 processId() const override { return proc_ ? proc_->processId() : 0; }
 
 private:
-    QThread* thread_;
-    std::shared_ptr<std::atomic<bool>> pending_;
-    PlayerWorker* worker_;
+    void startProcess()
+    {
+        if (!map_) {
+            emit failed(QStringLiteral("no frame buffer"));
+            return;
+        }
+        auto* p = new QProcess(this);
+        proc_ = p;
+        ready_ = false;
+        buffer_.clear();
+        const int fd = fd_;
+        p->setChildProcessModifier([fd] {
+            // The frame buffer goes to the player alone, and the player goes with the counter.
+            ::fcntl(fd, F_SETFD, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        connect(p, &QProcess::readyReadStandardOutput, this, [this, p] {
+            if (p == proc_) readLines();
+        });
+        connect(p, &QProcess::finished, this, [this, p](int code, QProcess::ExitStatus status) {
+            if (p != proc_) return;
+            lost(status == QProcess::CrashExit ? QStringLiteral("player crashed")
+                                               : QStringLiteral("player ended with code %1").arg(code));
+        });
+        connect(p, &QProcess::errorOccurred, this, [this, p](QProcess::ProcessError e) {
+            if (p == proc_ && e == QProcess::FailedToStart) lost(QStringLiteral("player did not start: ") + p->errorString());
+        });
+        lifetime_.start();
+        watch_.start(kStartBoundMs);
+        p->start(playerProgram(), {QStringLiteral("--frames-fd"), QString::number(fd), QStringLiteral("--size"),
+                                   QStringLiteral("%1x%2").arg(size_.width()).arg(size_.height()),
+                                   QStringLiteral("--volume"), QString::number(volume_)});
+    }
+
+    // The process is let go: killed when still there, deleted once it has ended.
+    void dropProcess()
+    {
+        QProcess* p = std::exchange(proc_, nullptr);
+        ready_ = false;
+        watch_.stop();
+        buffer_.clear();
+        if (!p) return;
+        p->disconnect(this);
+        if (p->state() == QProcess::NotRunning) {
+            p->deleteLater();
+            return;
+        }
+        connect(p, &QProcess::finished, p, &QObject::deleteLater);
+        p->kill();
+    }
+
+    void lost(const QString& why)
+    {
+        qCWarning(lcPlayer).noquote() << why << "while playing" << source_.toString();
+        dropProcess();
+        if (lifetime_.isValid() && lifetime_.elapsed() > kSteadyMs) pauseMs_ = 0;
+        pauseMs_ = pauseMs_ == 0 ? kFirstPauseMs : std::min(pauseMs_ * 2, kLongestPauseMs);
+        pause_.start(pauseMs_);
+        // The medium is dropped: the screen decides what comes next.
+        source_ = QUrl();
+        ++generation_;
+        emit playerLost(why);
+    }
+
+    void onSilence()
+    {
+        if (!proc_) return;
+        // Words that came while the screen thread was busy elsewhere count.
+        if (proc_->waitForReadyRead(0) && proc_ && watch_.isActive()) return;
+        if (!proc_) return;
+        lost(ready_ ? QStringLiteral("player not answering") : QStringLiteral("player did not come up"));
+    }
+
+    void send(const QByteArray& line)
+    {
+        if (proc_) proc_->write(line + '\n');
+    }
+
+    void readLines()
+    {
+        buffer_ += proc_->readAllStandardOutput();
+        if (ready_ || buffer_.contains("ready")) watch_.start(kSilenceMs);
+        qsizetype end;
+        while (proc_ && (end = buffer_.indexOf('\n')) >= 0) {
+            const QByteArray line = buffer_.left(end);
+            buffer_.remove(0, end + 1);
+            handle(line);
+        }
+    }
+
+    void handle(const QByteArray& line)
+    {
+        const QList<QByteArray> parts = line.split(' ');
+        const QByteArray& word = parts.first();
+        if (word == "tick") return;
+        if (word == "ready") {
+            ready_ = true;
+            if (!source_.isEmpty()) send("play " + QByteArray::number(generation_) + ' ' + source_.toEncoded());
+            return;
+        }
+        const bool current = parts.size() >= 2 && parts[1].toULongLong() == generation_ && !source_.isEmpty();
+        if (word == "frame") {
+            QImage frame;
+            if (current) frame = takeFrame();
+            send("ack");
+            if (!frame.isNull()) emit frameReady(frame);
+        } else if (!current) {
+            return;
+        } else if (word == "pos" && parts.size() >= 3) {
+            emit progressed(parts[2].toLongLong());
+        } else if (word == "ended") {
+            pauseMs_ = 0;
+            emit ended();
+        } else if (word == "failed") {
+            emit failed(parts.size() >= 3 ? QString::fromUtf8(QByteArray::fromPercentEncoding(parts[2]))
+                                          : QStringLiteral("player error"));
+        }
+    }
+
+    QImage takeFrame() const
+    {
+        player::FrameHeader head;
+        std::memcpy(&head, map_, sizeof head);
+        if (head.width != quint32(size_.width()) || head.height != quint32(size_.height())) return {};
+        QImage frame(size_, QImage::Format_RGB32);
+        const uchar* pixels = map_ + sizeof(player::FrameHeader);
+        const int row = size_.width() * 4;
+        for (int y = 0; y < size_.height(); ++y) std::memcpy(frame.scanLine(y), pixels + std::size_t(y) * row, size_t(row));
+        return frame;
+    }
+
+    QSize size_;
+    float volume_;
+    int fd_ = -1;
+    const uchar* map_ = nullptr;
+    QProcess* proc_ = nullptr;
+    bool ready_ = false;
+    QByteArray buffer_;
     QUrl source_;
     quint64 generation_ = 0;
+    QTimer watch_;
+    QTimer pause_;
+    int pauseMs_ = 0;
+    QElapsedTimer lifetime_;
 };
 
 } // namespace
 
-std::unique_ptr<Playback> makeMediaPlayback(QSize frameSize)
+std::unique_ptr<Playback> makeMediaPlayback(QSize frameSize, float volume)
 {
-    // The ffmpeg backend plays the most formats; the choice is read once, at the first player.
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    return std::make_unique<MediaPlayback>(frameSize);
+    return std::make_unique<ProcessPlayback>(frameSize, volume);
+}
+
+QString playerProgram()
+{
+    const QString chosen = qEnvironmentVariable("ZOZI_PLAYER");
+    if (!chosen.isEmpty()) return chosen;
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvila-zozi-player");
+    if (QFileInfo(beside).isExecutable()) return beside;
+    return QString::fromLocal8Bit(ZOZI_PLAYER_BUILT);
 }
 
 QUrl sourceFor(const QString& entry)
@@ -230,4 +330,3 @@ void VideoSurface::paintEvent(QPaintEvent*)
 
 } // namespace zozi::livetv
 
-#include "media.moc"

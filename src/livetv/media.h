@@ -1,7 +1,8 @@
 #pragma once
 // What plays the videos and the TV channel, and the surface they are drawn on.
-// The surface is an ordinary widget, so the sponsor pictures and the scoreboard can lie
-// over it. Nothing here ever produces sound.
+// The decoding runs in the player process (quorvila-zozi-player): a decoder's fault costs
+// the players' screen a few seconds, never the counter. The surface is an ordinary widget,
+// so the sponsor pictures and the scoreboard can lie over it.
 #include <QImage>
 #include <QObject>
 #include <QSet>
@@ -20,6 +21,10 @@ public:
     virtual QUrl source() const = 0;
     // Stops and lets go of the media.
     virtual void close() = 0;
+    // A fresh player for what comes next (the one there made no progress).
+    virtual void restart() {}
+    // The player process now; 0 when none runs.
+    virtual qint64 processId() const { return 0; }
 
 signals:
     void ended();
@@ -28,12 +33,18 @@ signals:
     void progressed(qint64 positionMs);
     // A new picture, already converted and sized for the surface off the screen thread.
     void frameReady(const QImage& frame);
+    // The player crashed, ended or stopped answering; the medium it had is dropped, and a new
+    // player is started (after a pause that grows while they keep failing) at the next play().
+    void playerLost(const QString& why);
 };
 
-// The media backend (ffmpeg when the platform offers it), with a video sink and no audio output.
-// Frames are converted to pictures of frameSize in the player's own thread; a frame that
-// comes while the screen has not taken the one before is dropped.
-std::unique_ptr<Playback> makeMediaPlayback(QSize frameSize = {600, 450});
+// The media backend (ffmpeg when the platform offers it) in the player process. Frames come
+// converted to pictures of frameSize through shared memory; a frame that comes while the
+// screen has not taken the one before is dropped. volume 0: no audio output at all.
+std::unique_ptr<Playback> makeMediaPlayback(QSize frameSize = {600, 450}, float volume = 0);
+
+// The player program: ZOZI_PLAYER when set, else beside the program, else where it was built.
+QString playerProgram();
 
 // A stored video entry as the player takes it: a full path, or an address with a scheme.
 QUrl sourceFor(const QString& entry);

@@ -50,6 +50,8 @@ protected:
 
 // Lists show a missing file in red, with this role set on its entry.
 inline constexpr int kMissingRole = Qt::UserRole + 1;
+// Lists mark an entry the live screen set aside for the run (it made the player fail twice).
+inline constexpr int kSetAsideRole = Qt::UserRole + 2;
 // The row key of a list entry.
 inline constexpr int kKeyRole = Qt::UserRole;
 

@@ -1,5 +1,5 @@
 #pragma once
-// What plays a video or channel on the list screens: the media backend at half volume, with
+// What plays a video or channel on the list screens: the player process at half volume, with
 // sound only where the machine has an audio output (the live screen itself stays silent).
 #include "livetv/media.h"
 

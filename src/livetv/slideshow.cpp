@@ -12,6 +12,10 @@ QImage carrega_imagem(const QString& path, QSize size, bool* ok)
     QImageReader reader(path);
     // Huge pictures are scaled while decoding; never more than four times the box.
     const QSize full = reader.size();
+    if (full.width() > kLargestPictureSide || full.height() > kLargestPictureSide) {
+        if (ok) *ok = false;
+        return out;
+    }
     if (full.isValid() && (full.width() > size.width() * 4 || full.height() > size.height() * 4))
         reader.setScaledSize(full.scaled(size * 4, Qt::KeepAspectRatio));
     const QImage picture = reader.read();
@@ -21,6 +25,19 @@ QImage carrega_imagem(const QString& path, QSize size, bool* ok)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QRect(QPoint(0, 0), size), picture);
     return out;
+}
+
+QImage readCorner(const QString& path, QSize box)
+{
+    QImageReader reader(path);
+    const QSize full = reader.size();
+    if (full.width() > kLargestPictureSide || full.height() > kLargestPictureSide) return {};
+    // Only the part that shows is decoded where the format allows it.
+    if (full.isValid()) reader.setClipRect(QRect(QPoint(0, 0), box).intersected(QRect(QPoint(0, 0), full)));
+    QImage picture = reader.read();
+    if (!picture.isNull() && (picture.width() > box.width() || picture.height() > box.height()))
+        picture = picture.copy(QRect(QPoint(0, 0), box));
+    return picture;
 }
 
 void CrossFade::begin(const QImage& shown, const QImage& next)

@@ -3,7 +3,34 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "livetv/slideshow.h"
+
+#include <QPointer>
+#include <QThreadPool>
+
 namespace zozi::livetv {
+
+void showPictureSoon(QLabel* label, const QString& path)
+{
+    const qulonglong ticket = label->property("pictureTicket").toULongLong() + 1;
+    label->setProperty("pictureTicket", ticket);
+    label->clear();
+    if (path.isEmpty()) return;
+    QPointer<QLabel> target(label);
+    const QSize size = label->size().expandedTo(QSize(1, 1));
+    QThreadPool::globalInstance()->start([target, path, size, ticket] {
+        bool ok = false;
+        QImage img = carrega_imagem(path, size, &ok);
+        if (!ok) return;
+        QMetaObject::invokeMethod(
+            target.data(), [target, ticket, img = std::move(img)] {
+                if (target && target->property("pictureTicket").toULongLong() == ticket)
+                    target->setPixmap(QPixmap::fromImage(img));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
 {

@@ -9,6 +9,10 @@
 
 namespace zozi::livetv {
 
+// Shows the picture at path in label, stretched to the label's size, read in a pool thread so
+// that a big file never stalls the screen thread; an empty path clears it. The last call wins.
+void showPictureSoon(QLabel* label, const QString& path);
+
 // A ball banner of a rotation slot; transparent where the picture is.
 class BallSlot : public QLabel {
 public:

@@ -16,6 +16,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 #include <cstdio>
@@ -244,6 +245,17 @@ void Program::showMainScreen()
         live_ = new Form_livetv(std::move(host));
         // On a monitor of its own, never over the counter's screen; one connected later is used.
         secondscreen::keepApart(live_, main_, options_.liveWindow);
+        // The first failure of the video player is told once, on the status line: a message box
+        // would stop the counter for something the players' screen gets over by itself.
+        connect(live_, &Form_livetv::playerTrouble, main_, [this](const QString& item) {
+            static const Captions text{"Ecrã TV: o leitor de vídeo falhou", "TV screen: the video player failed",
+                                       "Pantalla TV: el reproductor de vídeo falló",
+                                       "Écran TV: le lecteur vidéo a échoué"};
+            QLabel* panel = main_->StatusBar1[3];
+            panel->setText(tr4(text, ctx_.idioma));
+            panel->setToolTip(item);
+            panel->show();
+        });
         // The list editors and the tournament reach the running live screen by its name.
         screens_.add(QString::fromLatin1(Form_livetv::kName), [this]() -> QWidget* { return live_; });
     }

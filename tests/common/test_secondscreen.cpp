@@ -16,21 +16,27 @@ private slots:
     {
         QTest::addColumn<QList<QRect>>("screens");
         QTest::addColumn<QRect>("counter");
+        QTest::addColumn<QList<bool>>("sameDesktop");
         QTest::addColumn<int>("expected");
         const QRect left(0, 0, 1024, 768), right(1024, 0, 1280, 1024), below(0, 768, 1920, 1080);
-        QTest::newRow("one monitor") << QList<QRect>{left} << left << -1;
-        QTest::newRow("counter on the first") << QList<QRect>{left, right} << left << 1;
-        QTest::newRow("counter on the second") << QList<QRect>{left, right} << right << 0;
-        QTest::newRow("mirrored monitors") << QList<QRect>{left, left} << left << -1;
-        QTest::newRow("third one below") << QList<QRect>{left, left, below} << left << 2;
-        QTest::newRow("no monitor") << QList<QRect>{} << left << -1;
+        QTest::newRow("one monitor") << QList<QRect>{left} << left << QList<bool>{} << -1;
+        QTest::newRow("counter on the first") << QList<QRect>{left, right} << left << QList<bool>{} << 1;
+        QTest::newRow("counter on the second") << QList<QRect>{left, right} << right << QList<bool>{} << 0;
+        QTest::newRow("mirrored monitors") << QList<QRect>{left, left} << left << QList<bool>{} << -1;
+        QTest::newRow("third one below") << QList<QRect>{left, left, below} << left << QList<bool>{} << 2;
+        QTest::newRow("no monitor") << QList<QRect>{} << left << QList<bool>{} << -1;
+        // Two X screens each have their own 0,0: the other one is a monitor of its own.
+        QTest::newRow("second X screen at 0,0") << QList<QRect>{left, left} << left << QList<bool>{true, false} << 1;
+        QTest::newRow("second X screen, counter on it") << QList<QRect>{left, left} << left << QList<bool>{false, true} << 0;
+        QTest::newRow("mirrored siblings") << QList<QRect>{left, left} << left << QList<bool>{true, true} << -1;
     }
     void pick()
     {
         QFETCH(QList<QRect>, screens);
         QFETCH(QRect, counter);
+        QFETCH(QList<bool>, sameDesktop);
         QFETCH(int, expected);
-        QCOMPARE(secondscreen::pick(screens, counter), expected);
+        QCOMPARE(secondscreen::pick(screens, counter, sameDesktop), expected);
     }
 
     // This run has the two monitors its main() configured: the players' window fills the one

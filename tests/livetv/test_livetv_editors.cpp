@@ -207,7 +207,7 @@ void TestLivetvEditors::pictureAndVideoLists()
         QVERIFY(preview);
         QCOMPARE(QUrl(preview->played.last()).toLocalFile(), a);
     } else {
-        QVERIFY(!f->Picture1->pixmap().isNull());
+        QTRY_VERIFY(!f->Picture1->pixmap().isNull()); // read off the screen thread
     }
 
     // New through the dialog, which leaves the screen running while it is open; its filter
@@ -348,6 +348,7 @@ void TestLivetvEditors::sponsorsAtRunTime()
     QCOMPARE(live->Timer_pub.interval(), 120000);
     QTRY_VERIFY(PictureCache::instance().idle()); // sponsor pictures decoded ahead of their turns
     live->Timer_pub_Timer();
+    QTRY_VERIFY(!live->sponsorLoading()); // read off the screen thread
     QVERIFY(live->sponsorShown());
     QCOMPARE(live->Timer_apaga_pub.interval(), 90000);
     live->Timer_apaga_pub_Timer();
@@ -365,6 +366,7 @@ void TestLivetvEditors::sponsorsAtRunTime()
 
     // Switched off: a sponsor on screen goes.
     live->Timer_pub_Timer();
+    QTRY_VERIFY(!live->sponsorLoading()); // read off the screen thread
     QVERIFY(live->sponsorShown());
     f->Check_activo->click();
     QVERIFY(!db::yes(config("pub_activo")));
@@ -421,9 +423,12 @@ void TestLivetvEditors::keyboardSelectionIsTheRowActedOn()
     const QString shownB = screen == "Form_menu_onlinetv" || screen == "Form_menu_msg" ? QStringLiteral("B") : b;
     QCOMPARE(box->text(), shownB);
     if (auto* pic = f->findChild<QLabel*>("Picture1")) {
-        const QImage shown = pic->pixmap().toImage();
-        QVERIFY(!shown.isNull());
-        QCOMPARE(shown.pixelColor(shown.width() - 1, shown.height() - 1), QColor(Qt::green));
+        // The preview is read off the screen thread: the last row chosen is the one that shows.
+        auto corner = [pic] {
+            const QImage shown = pic->pixmap().toImage();
+            return shown.isNull() ? QColor() : shown.pixelColor(shown.width() - 1, shown.height() - 1);
+        };
+        QTRY_COMPARE(corner(), QColor(Qt::green));
     }
     auto* change = f->findChild<QPushButton*>("Command4");
     if (change) {

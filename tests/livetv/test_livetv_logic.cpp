@@ -250,6 +250,32 @@ private slots:
         }
     }
 
+    // A sponsor picture shows at its own scale from the top-left corner, cut at the box.
+    void sponsorReadAsFarAsItsBoxShows_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("larger than the box") << QSize(1600, 1200) << QSize(600, 453);
+        QTest::newRow("smaller") << QSize(300, 200) << QSize(300, 200);
+        QTest::newRow("wide and low") << QSize(2000, 100) << QSize(600, 100);
+    }
+    void sponsorReadAsFarAsItsBoxShows()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, expected);
+        QTemporaryDir dir;
+        QImage src(size, QImage::Format_RGB32);
+        src.fill(QColor(20, 20, 200));
+        QPainter(&src).fillRect(QRect(0, 0, 10, 10), QColor(250, 250, 0));
+        const QString path = dir.filePath(QStringLiteral("s.png"));
+        QVERIFY(src.save(path));
+        const QImage got = readCorner(path, QSize(600, 453));
+        QCOMPARE(got.size(), expected);
+        QCOMPARE(QColor(got.pixel(0, 0)), QColor(250, 250, 0)); // not scaled: the corner as it is
+        QCOMPARE(QColor(got.pixel(10, 10)), QColor(20, 20, 200));
+        QVERIFY(readCorner(dir.filePath(QStringLiteral("none.png")), QSize(600, 453)).isNull());
+    }
+
     void crossFadeStartsOnTheOldAndEndsOnTheNewPicture()
     {
         QImage from(QSize(60, 45), QImage::Format_RGB32), to(from.size(), QImage::Format_RGB32);

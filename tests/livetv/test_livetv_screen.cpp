@@ -286,6 +286,7 @@ private slots:
         QTRY_VERIFY(PictureCache::instance().idle()); // sponsor pictures decoded ahead of their turns
         for (const QString& expected : sponsors + QStringList{sponsors.first()}) {
             s.Timer_pub_Timer();
+            QTRY_VERIFY(!s.sponsorLoading()); // read off the screen thread
             QVERIFY(s.sponsorShown());
             QCOMPARE(s.sponsorShownPath(), expected);
             QVERIFY(!s.videoVisible());
@@ -346,6 +347,7 @@ private slots:
         QVERIFY(s.setSponsorDurationSeconds(0));
         QTRY_VERIFY(PictureCache::instance().idle()); // sponsor pictures decoded ahead of their turns
         s.Timer_pub_Timer();
+        QTRY_VERIFY(!s.sponsorLoading()); // read off the screen thread
         QVERIFY(s.sponsorShown());
         QVERIFY(!s.Timer_apaga_pub.isActive()); // display time 0: it stays
         QVERIFY(s.setSponsorDurationSeconds(65));
@@ -372,15 +374,18 @@ private slots:
         s.setSponsorIntervalMinutes(1);
         s.setSponsorsEnabled(true);
         s.Timer_pub_Timer(); // empty list
+        QTRY_VERIFY(!s.sponsorLoading()); // read off the screen thread
         QVERIFY(!s.sponsorShown());
         QVERIFY(s.Timer_pub.isActive());
         const QString good = rig.picture(QStringLiteral("ok.png"), Qt::yellow);
         s.setLista_publicidade({bad, good});
         QTRY_VERIFY(PictureCache::instance().idle()); // sponsor pictures decoded ahead of their turns
         s.Timer_pub_Timer(); // the unreadable one loses its turn
+        QTRY_VERIFY(!s.sponsorLoading()); // read off the screen thread
         QVERIFY(!s.sponsorShown());
         QVERIFY(s.Timer_pub.isActive());
         s.Timer_pub_Timer();
+        QTRY_VERIFY(!s.sponsorLoading()); // read off the screen thread
         QCOMPARE(s.sponsorShownPath(), good);
     }
 
@@ -524,6 +529,7 @@ private slots:
         s.setSponsorIntervalMinutes(1);
         QTRY_VERIFY(PictureCache::instance().idle()); // sponsor pictures decoded ahead of their turns
         s.Timer_pub_Timer();
+        QTRY_VERIFY(!s.sponsorLoading()); // read off the screen thread
         s.Timer_apaga_pub_Timer();
         QCOMPARE(s.sponsorIndex(), 1);
         s.reloadPublicidade(); // a refill starts the turn again at the first sponsor
@@ -613,6 +619,7 @@ private slots:
         s.setSponsorIntervalMinutes(1);
         QTRY_VERIFY(PictureCache::instance().idle()); // sponsor pictures decoded ahead of their turns
         s.Timer_pub_Timer();
+        QTRY_VERIFY(!s.sponsorLoading()); // read off the screen thread
         QVERIFY(s.sponsorShown());
         // The scoreboard stays on top of the sponsor picture.
         const QObjectList stack = s.children(); // later children lie above earlier ones

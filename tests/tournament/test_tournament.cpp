@@ -365,7 +365,7 @@ void TestTournament::takeoverGivesBackTheMediumOnShow()
     if (sponsor) {
         QTRY_VERIFY(PictureCache::instance().idle()); // sponsor pictures decoded ahead of their turns
         live->Timer_pub_Timer();
-        QVERIFY(live->sponsorShown());
+        QTRY_VERIFY(live->sponsorShown()); // read off the screen thread
     }
     Form_menu_torneio* f = hall.open();
     QVERIFY(!hall.boardUp());

@@ -1,0 +1,264 @@
+// The player in a process of its own. In the real program against the simulated hall: a file
+// that brings the decoder down, in the video list and as the TV channel, while the hall is
+// polled and paid. And a player killed or stopped in the middle of a video.
+#include "livetv/editrows.h"
+#include "livetv/form_livetv.h"
+#include "livetv/form_menu_lista.h"
+#include "livetv/form_menu_onlinetv.h"
+#include "livetv/menuframe.h"
+#include "livetv/tables.h"
+#include "livetv_fixture.h"
+#include "main/receipt.h"
+#include "main/sound.h"
+#include "main/usercontrol1.h"
+#include "support/program_fixture.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <csignal>
+
+using namespace zozi;
+using namespace zozi::testing;
+
+namespace {
+
+#define CHECKED(call)                                                                                                  \
+    do {                                                                                                               \
+        call;                                                                                                          \
+        if (QTest::currentTestFailed()) return;                                                                        \
+    } while (false)
+
+QString ffmpeg()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+}
+
+bool run(const QStringList& args)
+{
+    return QProcess::execute(ffmpeg(), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args) == 0;
+}
+
+// MPEG-4 Part 2 inside MPEG-TS: the media backend's decoder dies on it with SIGFPE.
+bool crashingFile(const QString& path)
+{
+    return run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc=duration=5:size=320x240:rate=25"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+                QStringLiteral("-f"), QStringLiteral("mpegts"), path});
+}
+
+bool clip(const QString& path, const QString& pattern, double seconds)
+{
+    return run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                pattern + QStringLiteral("=size=160x120:rate=25:duration=%1").arg(seconds), QStringLiteral("-c:v"),
+                QStringLiteral("mpeg4"), QStringLiteral("-movflags"), QStringLiteral("+faststart"), path});
+}
+
+livetv::VideoSurface& surfaceOf(Form_livetv& live)
+{
+    return *static_cast<livetv::VideoSurface*>(live.videoSurface());
+}
+
+// The program with table 1 in the simulated hall; its data folder outlives a program's end.
+struct PlayerHall {
+    Sound::Recorder sounds;
+    ProgramRun run{{1}, {}};
+    QTemporaryDir pdfs;
+    const QString timer = sim::Simulator::tableTimerSerial(1);
+
+    PlayerHall()
+    {
+        QDir::setCurrent(run.data.path());
+        livetv::prepareDatabase();
+    }
+    QString path(const char* name) const { return run.data.filePath(QString::fromLatin1(name)); }
+
+    bool start()
+    {
+        QDir::setCurrent(run.data.path());
+        run.hall.sim.freezeClock(true);
+        if (!run.start(1, 0)) return false;
+        run.program->link().timing().afterWaitMs = 0;
+        run.main().receiptPrinter().usePdfFolder(pdfs.path());
+        return run.ticks(2) && run.program->liveScreen();
+    }
+    Form_livetv& live() { return *run.program->liveScreen(); }
+
+    // A game on table 1, ended and paid at the tile.
+    void takePayment()
+    {
+        sim::Simulator& sim = run.hall.sim;
+        QVERIFY(sim.startGame(timer));
+        QTRY_COMPARE(int(run.state().mesas[0].estado_jogo), 1);
+        sim.advance(30 * 60'000);
+        QTRY_VERIFY(run.main().Mesa(0)->valor_ant > 0);
+        QVERIFY(sim.stopGame(timer));
+        auto* pay = run.main().Mesa(0)->findChild<QPushButton*>(QStringLiteral("Command_pagar"));
+        QVERIFY(pay);
+        QTRY_VERIFY(!pay->isHidden());
+        QTest::mouseClick(pay, Qt::LeftButton);
+        QTRY_VERIFY(run.state().pagamento_enviado[0]);
+    }
+
+    // The counter went on through the player's faults: polled, paid, told once on its status line.
+    void counterCarriedOn()
+    {
+        QLabel* panel = run.main().StatusBar1[3];
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->text(), QStringLiteral("Ecrã TV: o leitor de vídeo falhou"));
+        QVERIFY(!run.main().shownMessages.join(QLatin1Char(' ')).contains(QStringLiteral("leitor"))); // no box
+        QVERIFY(run.ticks(2));
+        CHECKED(takePayment());
+    }
+};
+
+QListWidgetItem* itemNamed(QListWidget* list, const QString& text)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == text) return list->item(i);
+    return nullptr;
+}
+
+} // namespace
+
+class TestLivetvPlayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (ffmpeg().isEmpty()) QSKIP("ffmpeg is not installed (scripts/setup.sh installs it)");
+    }
+
+    // Twice on the same data folder: the set-aside lasts a run, and the next start gets over
+    // the file the same way instead of crashing in a loop.
+    void crashingVideoIsSetAside()
+    {
+        PlayerHall h;
+        const QString bad = h.path("crash.ts"), good = h.path("good.mp4");
+        QVERIFY(crashingFile(bad));
+        QVERIFY(clip(good, QStringLiteral("testsrc"), 1));
+        livetv::writeList(livetv::List::Videos, {bad, good});
+        livetv::writeConfigValue(QStringLiteral("Visualizacao"), QStringLiteral("Videos"));
+        for (int start = 1; start <= 2; ++start) {
+            QVERIFY(h.start());
+            Form_livetv& live = h.live();
+            QSignalSpy started(&live, &Form_livetv::videoStarted);
+            QTRY_VERIFY_WITH_TIMEOUT(live.isSetAside(bad), 60000);
+            QCOMPARE(live.playerLosses(), 2);
+            QVERIFY(!live.isSetAside(good));
+            started.clear();
+            // The next video plays on, its frames drawn.
+            const int frames = surfaceOf(live).framesShown();
+            const int goodStarts = int(started.count());
+            QTRY_VERIFY_WITH_TIMEOUT(started.count() > goodStarts + 1 && surfaceOf(live).framesShown() > frames + 10, 30000);
+            for (const QList<QVariant>& args : started) QCOMPARE(args.first().toString(), good);
+            CHECKED(h.counterCarriedOn());
+            // Marked in the videos screen, as a missing file is; no preview of it.
+            auto* screen = qobject_cast<livetv::Form_menu_lista*>(
+                h.run.program->screens().show(QString::fromLatin1(livetv::Form_menu_lista::kNameVideos)));
+            QVERIFY(screen);
+            QListWidgetItem* it = itemNamed(screen->lista, bad);
+            QVERIFY(it);
+            QVERIFY(it->data(livetv::kSetAsideRole).toBool());
+            QCOMPARE(it->foreground().color(), QColor(0xC0, 0, 0));
+            QCOMPARE(it->toolTip(), QStringLiteral("Posto de parte: fez falhar o leitor"));
+            QVERIFY(!itemNamed(screen->lista, good)->data(livetv::kSetAsideRole).toBool());
+            screen->lista_Click(screen->lista->row(it));
+            QVERIFY(screen->Label_falta->isVisibleTo(screen));
+            QCOMPARE(screen->Label_falta->text(), QStringLiteral("Posto de parte: fez falhar o leitor"));
+            QVERIFY(screen->previewSource().isEmpty());
+            screen->close();
+            h.run.program.reset();
+        }
+    }
+
+    void crashingTvChannelIsSetAside()
+    {
+        PlayerHall h;
+        const QString bad = h.path("crash.ts");
+        QVERIFY(crashingFile(bad));
+        livetv::rows::addChannel({0, QStringLiteral("Canal 7"), bad, QStringLiteral("0")});
+        livetv::rows::addChannel({0, QStringLiteral("Canal 8"), h.path("other.ts"), QStringLiteral("0")});
+        livetv::writeConfigValue(QStringLiteral("canal_tv"), QStringLiteral("Canal 7"));
+        livetv::writeConfigValue(QStringLiteral("Visualizacao"), QStringLiteral("TV"));
+        QVERIFY(h.start());
+        Form_livetv& live = h.live();
+        QCOMPARE(live.tvAddress(), bad);
+        QTRY_VERIFY_WITH_TIMEOUT(live.isSetAside(bad), 60000);
+        QCOMPARE(live.playerLosses(), 2);
+        QVERIFY(live.tvPlaceholderShown());
+        QVERIFY(!live.retryPending());
+        CHECKED(h.counterCarriedOn());
+        QCOMPARE(live.playerLosses(), 2); // not tried again in this run
+        // Marked in the channels screen; no preview of it.
+        auto* screen = qobject_cast<livetv::Form_menu_onlinetv*>(
+            h.run.program->screens().show(QString::fromLatin1(livetv::Form_menu_onlinetv::kName)));
+        QVERIFY(screen);
+        QListWidgetItem* it = itemNamed(screen->lista_tv, QStringLiteral("Canal 7"));
+        QVERIFY(it);
+        QVERIFY(it->data(livetv::kSetAsideRole).toBool());
+        QCOMPARE(it->toolTip(), QStringLiteral("Posto de parte: fez falhar o leitor"));
+        QVERIFY(!itemNamed(screen->lista_tv, QStringLiteral("Canal 8"))->data(livetv::kSetAsideRole).toBool());
+        screen->lista_tv_Click(screen->lista_tv->row(it));
+        QVERIFY(screen->previewSource().isEmpty());
+        screen->close();
+    }
+
+    // The player is watched: killed or stopped mid-video, the live screen goes on with its
+    // next video in a new player.
+    void killedOrStoppedPlayer()
+    {
+        LiveRig rig;
+        QStringList clips;
+        for (const char* pattern : {"testsrc", "smptebars", "rgbtestsrc"}) {
+            clips << rig.dir.filePath(QStringLiteral("%1.mp4").arg(QString::fromLatin1(pattern)));
+            QVERIFY(clip(clips.last(), QString::fromLatin1(pattern), 20));
+        }
+        rig.list(livetv::List::Videos, clips);
+        rig.set(QStringLiteral("Visualizacao"), QStringLiteral("Videos"));
+        Form_livetv& s = rig.make(false);
+        QSignalSpy started(&s, &Form_livetv::videoStarted);
+        QTRY_VERIFY_WITH_TIMEOUT(surfaceOf(s).framesShown() > 5, 20000);
+        for (const int sig : {SIGKILL, SIGSTOP}) {
+            const qint64 pid = s.player()->processId();
+            QVERIFY(pid > 0);
+            const int was = s.currentVideo();
+            const int starts = int(started.count());
+            const int losses = s.playerLosses();
+            QVERIFY(::kill(pid_t(pid), sig) == 0);
+            // Noticed within the bound (with room for a busy machine), and the next one plays.
+            QTRY_VERIFY_WITH_TIMEOUT(s.playerLosses() == losses + 1, 4000);
+            QTRY_VERIFY_WITH_TIMEOUT(started.count() > starts, 4000);
+            QVERIFY(s.currentVideo() != was);
+            const int frames = surfaceOf(s).framesShown();
+            QTRY_VERIFY_WITH_TIMEOUT(surfaceOf(s).framesShown() > frames + 5, 20000);
+            QVERIFY(s.player()->processId() != pid);
+            // The stopped one is not left behind.
+            QTRY_VERIFY(::kill(pid_t(pid), 0) != 0);
+        }
+        QVERIFY(s.setAsideItems().isEmpty());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // Two offscreen screens: the counter's and the players'.
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly)) return 2;
+    f.write(R"({"screens": [
+        {"name": "counter", "x": 0, "y": 0, "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+        {"name": "players", "x": 1024, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
+    ]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.toLocal8Bit());
+    QApplication app(argc, argv);
+    TestLivetvPlayer t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_livetv_player.moc"
