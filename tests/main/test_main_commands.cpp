@@ -6,6 +6,9 @@
 #include "support/program_fixture.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 
 using namespace zozi;
 using namespace zozi::testing;
@@ -198,6 +201,45 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(QFile::exists(marker), poweredOff);
         QTRY_COMPARE(!m.isVisible() && !run.program->link().isOpen(), ended);
+    }
+
+    // "Sim" pressed while a tick is running: the tick ends its exchanges, then the computer goes off.
+    void turningOffDuringATick()
+    {
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0));
+        Form_contadores& m = run.main();
+        int powered = 0;
+        m.powerOff = [&] { ++powered; };
+        m.modifiers = [] { return Qt::NoModifier; };
+        m.askYesNo = [](const QString&) { return true; };
+        QTRY_VERIFY(m.poller().inTick());
+        m.Command_sair->click();
+        QVERIFY(!m.shownMessages.join('\n').contains(QStringLiteral("Aguarde")));
+        QTRY_COMPARE(powered, 1);
+        QVERIFY(!m.poller().inTick());
+        QVERIFY(m.poller().stopped());
+    }
+
+    // The question holds nothing: the polling goes on while it is open, and "Não" leaves all as it was.
+    void framesFlowWhileTheQuestionIsOpen()
+    {
+        ProgramRun run({1}, {});
+        QVERIFY(run.start(1, 0));
+        Form_contadores& m = run.main();
+        int powered = 0;
+        m.powerOff = [&] { ++powered; };
+        m.modifiers = [] { return Qt::NoModifier; };
+        m.Command_sair->click();
+        QPointer<QMessageBox> box = m.findChild<QMessageBox*>();
+        QVERIFY(box && box->isVisible());
+        const double frames = run.program->link().contador_tramas();
+        QTRY_VERIFY(run.program->link().contador_tramas() > frames + 20);
+        QVERIFY(box->isVisible());
+        box->button(QMessageBox::No)->click();
+        QTRY_VERIFY(box.isNull());
+        QCOMPARE(powered, 0);
+        QVERIFY(m.poller().running() && !m.poller().stopped());
     }
 
     void endingWaitsForAPaymentBooking()

@@ -523,6 +523,28 @@ private slots:
         QVERIFY(f.pollingBack());
     }
 
+    // The page goes in the middle of an "all" run (its password message's OK can close it): the
+    // run stops with it, touches nothing freed, and the line and the polling come back.
+    void pageClosedMidRunGivesTheLineBack()
+    {
+        FreeModeHall f;
+        QVERIFY(f.start());
+        QVERIFY(f.sim.sim.setFault(sim::Simulator::tableTimerSerial(2), {sim::FaultKind::Delay, -1, 200}));
+        f.page->Check_todos->click();
+        f.page->Check_modo->setChecked(true);
+        f.page->Command3->click();
+        QTRY_VERIFY(f.hall.program->link().lineOwner() != nullptr && f.poller().held());
+        QTRY_VERIFY(f.hall.program->link().busy());
+        delete f.page;
+        f.page = nullptr;
+        // Free, or passed on to the tick that was waiting for it.
+        Link& link = f.hall.program->link();
+        QVERIFY(!link.lineTaken() || link.lineOwner() == &f.poller());
+        QVERIFY(f.pollingBack());
+        const quint64 ticks = f.poller().ticks();
+        QTRY_VERIFY(f.poller().ticks() > ticks + 1);
+    }
+
     void freeModePairRepeatsOnlyOnASecondFailure()
     {
         FreeModeHall f;
