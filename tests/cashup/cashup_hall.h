@@ -1,6 +1,7 @@
 #pragma once
 // The real program against a simulated hall with known day counters: tables 1 and 2 active,
 // table 3 inactive, machine 1 active and machine 2 inactive.
+#include "support/checked.h"
 #include "cashup/journal.h"
 #include "common/db.h"
 #include "program/startup.h"
@@ -13,11 +14,6 @@
 
 namespace zozi::testing {
 
-#define CHECKED(call)                                                                                                  \
-    do {                                                                                                               \
-        call;                                                                                                          \
-        if (QTest::currentTestFailed()) return;                                                                        \
-    } while (false)
 
 const QDateTime kCashUpClock(QDate(2026, 12, 17), QTime(23, 30, 5));
 

@@ -1,6 +1,7 @@
 // The player in a process of its own. In the real program against the simulated hall: a file
 // that brings the decoder down, in the video list and as the TV channel, while the hall is
 // polled and paid. And a player killed or stopped in the middle of a video.
+#include "support/checked.h"
 #include "livetv/editrows.h"
 #include "livetv/form_livetv.h"
 #include "livetv/form_menu_lista.h"
@@ -25,11 +26,6 @@ using namespace zozi::testing;
 
 namespace {
 
-#define CHECKED(call)                                                                                                  \
-    do {                                                                                                               \
-        call;                                                                                                          \
-        if (QTest::currentTestFailed()) return;                                                                        \
-    } while (false)
 
 QString ffmpeg()
 {
@@ -243,22 +239,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    // Two offscreen screens: the counter's and the players'.
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
-    QFile f(config);
-    if (!f.open(QIODevice::WriteOnly)) return 2;
-    f.write(R"({"screens": [
-        {"name": "counter", "x": 0, "y": 0, "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-        {"name": "players", "x": 1024, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
-    ]})");
-    f.close();
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.toLocal8Bit());
-    QApplication app(argc, argv);
-    TestLivetvPlayer t;
-    return QTest::qExec(&t, argc, argv);
-}
+QTEST_MAIN(TestLivetvPlayer)
 
 #include "test_livetv_player.moc"

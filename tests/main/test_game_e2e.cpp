@@ -1,5 +1,6 @@
 // Whole games on the real program against the simulated hall, as the operator at the counter
 // plays them: the amounts are metered by the simulated timer under its own prices.
+#include "support/checked.h"
 #include "common/vbcolor.h"
 #include "main/form_aviso.h"
 #include "main/sound.h"
@@ -22,11 +23,6 @@ constexpr quint32 kCaptionSpecial = 0x00C0C0;
 constexpr quint32 kCaptionStopped = 0x00C000;
 
 // Stops the test function when a helper failed.
-#define CHECKED(call)                                                                                                  \
-    do {                                                                                                               \
-        call;                                                                                                          \
-        if (QTest::currentTestFailed()) return;                                                                        \
-    } while (false)
 
 struct Settings {
     QString idioma = QStringLiteral("PT");

@@ -25,6 +25,13 @@ class TestMainCommands : public QObject {
         return !m.Command_consulta->isEnabled() && !m.Command1->isEnabled() && !m.Command_menu->isEnabled();
     }
 
+    // A plain click on "Desligar Computador" that counts the power-offs instead of making them.
+    static void countPowerOffs(Form_contadores& m, int& powered)
+    {
+        m.powerOff = [&powered] { ++powered; };
+        m.modifiers = [] { return Qt::NoModifier; };
+    }
+
 private slots:
     void headerButtonsOpenTheirWindows_data()
     {
@@ -210,8 +217,7 @@ private slots:
         QVERIFY(run.start(1, 0));
         Form_contadores& m = run.main();
         int powered = 0;
-        m.powerOff = [&] { ++powered; };
-        m.modifiers = [] { return Qt::NoModifier; };
+        countPowerOffs(m, powered);
         m.askYesNo = [](const QString&) { return true; };
         QTRY_VERIFY(m.poller().inTick());
         m.Command_sair->click();
@@ -228,8 +234,7 @@ private slots:
         QVERIFY(run.start(1, 0));
         Form_contadores& m = run.main();
         int powered = 0;
-        m.powerOff = [&] { ++powered; };
-        m.modifiers = [] { return Qt::NoModifier; };
+        countPowerOffs(m, powered);
         m.Command_sair->click();
         QPointer<QMessageBox> box = m.findChild<QMessageBox*>();
         QVERIFY(box && box->isVisible());

@@ -1,5 +1,6 @@
 // Money under faults, on the real program against the simulated hall: every game charged
 // once, every payment kept, whatever the timer, the line or the database does meanwhile.
+#include "support/checked.h"
 #include "link/owed.h"
 #include "main/form_aviso.h"
 #include "main/receipt.h"
@@ -22,11 +23,6 @@ namespace {
 
 const QDateTime kClock(QDate(2026, 12, 17), QTime(21, 0));
 
-#define CHECKED(call)                                                                                                  \
-    do {                                                                                                               \
-        call;                                                                                                          \
-        if (QTest::currentTestFailed()) return;                                                                        \
-    } while (false)
 
 class Hall {
 public:

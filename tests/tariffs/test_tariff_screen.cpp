@@ -1,5 +1,6 @@
 // The tariff screen against the simulated hall: reading a timer's prices, programming one
 // timer or all, the special set, and the refusals that must send nothing.
+#include "support/checked.h"
 #include "main/tile_fixture.h"
 #include "sim/table_display.h"
 #include "sim/table_timer.h"
@@ -19,11 +20,6 @@ using namespace zozi::testing;
 
 namespace {
 
-#define CHECKED(call)                                                                                                  \
-    do {                                                                                                               \
-        call;                                                                                                          \
-        if (QTest::currentTestFailed()) return;                                                                        \
-    } while (false)
 
 const QStringList kTyped{"1,50", "2", "2,5", "3,05", "4,125", "5", "6", "7,5", "8", "9,99"};
 const QList<int> kTypedCents{150, 200, 250, 305, 412, 500, 600, 750, 800, 999};
