@@ -225,6 +225,19 @@ void Form_prog_contadores::Form_Load()
     Timer1.start();
 }
 
+std::optional<int> Form_prog_contadores::chosenNumber() const
+{
+    // The special set lives in the database only: any table with a row, its timer on or not.
+    const QString text = Combo_contadores->currentText();
+    for (int r = 0; r < kMaxTables; ++r) {
+        const registo_mesa& m = ctx_.state.mesas[r];
+        bool isNumber = false;
+        const int numero = m.numero.toInt(&isNumber);
+        if (isNumber && prefix() + m.numero == text) return numero;
+    }
+    return std::nullopt;
+}
+
 std::optional<TariffRuns::Target> Form_prog_contadores::chosenTable() const
 {
     const QString text = Combo_contadores->currentText();
@@ -495,13 +508,12 @@ QString Form_prog_contadores::tableName(const TariffRuns::Target& t, bool displa
 void Form_prog_contadores::Command_ler_Especial_Click()
 {
     if (runGoing()) return;
-    const std::optional<TariffRuns::Target> t = chosenTable();
-    bool isNumber = false;
-    const int numero = t ? t->numero.toInt(&isNumber) : 0;
-    if (!isNumber) {
+    const std::optional<int> chosen = chosenNumber();
+    if (!chosen) {
         tell(tr4(kErro, ctx_.idioma), tr4(kSemTabela, ctx_.idioma));
         return;
     }
+    const int numero = *chosen;
     try {
         db::Db d(QString::fromLatin1(db::kTarifas));
         QSqlQuery q = d.exec(QStringLiteral("SELECT %1 FROM lista_contadores WHERE CONTADOR=? ORDER BY id")
@@ -528,13 +540,12 @@ void Form_prog_contadores::Command_programar_especial_Click()
     const bool all = Check_todos->isChecked();
     int numero = 0;
     if (!all) {
-        const std::optional<TariffRuns::Target> t = chosenTable();
-        bool isNumber = false;
-        numero = t ? t->numero.toInt(&isNumber) : 0;
-        if (!isNumber) {
+        const std::optional<int> chosen = chosenNumber();
+        if (!chosen) {
             tell(tr4(kErro, ctx_.idioma), tr4(kSemTabela, ctx_.idioma));
             return;
         }
+        numero = *chosen;
     }
     QString set;
     QVariantList values;

@@ -63,6 +63,7 @@ private:
     QString prefix() const;
     // The active record the list's text names (the later of two with the same number).
     std::optional<TariffRuns::Target> chosenTable() const;
+    std::optional<int> chosenNumber() const;
     QList<TariffRuns::Target> activeTables() const;
     std::array<QString, prices::kPrices> texts() const;
     bool checked(prices::Set* cents);

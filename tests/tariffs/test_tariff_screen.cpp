@@ -427,6 +427,14 @@ private slots:
         h.screen->Command_ler_Especial->click();
         QCOMPARE(h.boxTexts(), (QStringList{"1,50", "2,00", "2,50", "3,05", "4,12", "5,00", "6,00", "7,50", "8,00", "9,99"}));
 
+        // A table whose timer is switched off just now still has its row: its set is kept too.
+        h.run.state().mesas[1].activo = false;
+        h.screen->Combo_contadores->setEditText(QStringLiteral("Mesa 2"));
+        h.type(kTyped);
+        h.screen->Command_programar_especial->click();
+        QCOMPARE(h.stored(2, "tarifa_esp"), kTypedCents);
+        h.run.state().mesas[1].activo = true;
+
         // All tables.
         h.screen->Check_todos->click();
         h.type(QStringList(10, QStringLiteral("3")));
