@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -79,6 +80,10 @@ Form_mensagens::Form_mensagens(MainContext& ctx, QWidget* parent) : QWidget(pare
     Combo_displays = at(new QComboBox(this), "Combo_displays", tw(3900, 360, 2700, 360));
     Combo_displays->setEditable(true);
     Combo_displays->setInsertPolicy(QComboBox::NoInsert);
+    // A typed name is taken as typed: no completion ("Mesa 1" is never "Mesa 12"), and Enter in
+    // the box chooses nothing, so only a pick from the list enables Ler.
+    Combo_displays->setCompleter(nullptr);
+    Combo_displays->lineEdit()->installEventFilter(this);
     Check_todos = at(new QCheckBox(QStringLiteral("Todos"), this), "Check_todos", tw(6855, 345, 1500, 360));
 
     // One row: its send box at the left, the title over the text, the active box at the right.
@@ -165,6 +170,15 @@ void Form_mensagens::Form_Load()
 void Form_mensagens::Command_programar_Click() { ctx_.state.pedido_envio_mensagens = true; }
 void Form_mensagens::Command_ler_Click() { ctx_.state.pedido_leitura_mensagens = true; }
 void Form_mensagens::Combo_displays_Click() { Command_ler->setEnabled(true); }
+
+bool Form_mensagens::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == Combo_displays->lineEdit() && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
 
 void Form_mensagens::Check_todos_Click()
 {

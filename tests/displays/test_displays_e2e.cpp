@@ -124,6 +124,22 @@ private slots:
         QVERIFY(h.f->Command_programar->isEnabled());
     }
 
+    // A typed name is matched exactly: "Mesa 1" is not completed to "Mesa 12", and typing enables nothing.
+    void typedNameIsTakenAsTyped()
+    {
+        DisplayHall h({1, 12});
+        QVERIFY(h.start());
+        QLineEdit* edit = h.f->Combo_displays->lineEdit();
+        QTest::keyClicks(edit, QStringLiteral("Mesa 1"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(h.f->Combo_displays->currentText(), QStringLiteral("Mesa 1"));
+        QVERIFY(!h.f->Command_ler->isEnabled());
+        QTest::keyClicks(edit, QStringLiteral("2"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(h.f->Combo_displays->currentText(), QStringLiteral("Mesa 12"));
+        QVERIFY(!h.f->Command_ler->isEnabled());
+    }
+
     void sendToOneDisplay()
     {
         DisplayHall h({1, 2});
