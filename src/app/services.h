@@ -22,6 +22,8 @@ public:
     virtual Link& serial() = 0;
     // Command_consulta, Command1 and Command_menu together.
     virtual void setHeaderButtonsEnabled(bool on) = 0;
+    // Command_consulta alone: what the day report gives back when it goes.
+    virtual void setQueriesButtonEnabled(bool on) { setHeaderButtonsEnabled(on); }
     // The polling on again, janela_config 0, lamps to read, the installation re-read.
     virtual void retomaLeitura() = 0;
     // Lighting enabled (the second menu's check mark) with its captions, colours and light buttons.

@@ -20,6 +20,23 @@ const Captions kRefusal{"Existem contadores em jogo ou por pagar! Não pode faze
                         "Este contador está  funcionando ó en proceso de pago, no puede cobrarlo!",
                         "Il existe comptoir en comptent ou en paiement! Ne peut pas cash-up!"};
 
+const Captions kFreeModeOwes{
+    "A mesa %1 tem um jogo por pagar e está em modo livre: desligue o modo livre para receber o pagamento e faça o fecho depois.",
+    "Table %1 has a game to pay and is in free mode: switch free mode off to take the payment, then cash-up.",
+    "La mesa %1 tiene un juego por pagar y está en modo libre: desactive el modo libre para cobrar el pago y luego cierre la caja.",
+    "La table %1 a une partie à payer et est en mode libre: désactivez le mode libre pour encaisser le paiement, puis faites la clôture."};
+
+const Captions kLeftInDevice{"%1 não foi apagado: os seus contadores entram no próximo fecho.",
+                             "%1 was not cleared: its counters go into the next cash-up.",
+                             "%1 no fue borrado: sus contadores entran en el próximo cierre.",
+                             "%1 n'a pas été effacé: ses compteurs entrent dans la prochaine clôture."};
+
+constexpr std::uint8_t reg_chamada_empregado = 35; // 5 bytes: call, state, amount (3)
+constexpr std::uint8_t reg_pago = 185;
+constexpr std::uint8_t estado_a_jogar = 1;
+constexpr std::uint8_t estado_parado = 0;
+constexpr std::uint8_t estado_livre = 6;
+
 // One clearing write of the device's plan.
 struct Step {
     std::uint8_t reg;
@@ -101,10 +118,22 @@ bool CashUp::refused() const
     return false;
 }
 
+QString CashUp::refusalText(const DeviceReading* owedInFreeMode) const
+{
+    QStringList text{tr4(kRefusal, host_.idioma)};
+    // Free mode has no pay button: without a word the cash-up would stay refused for good.
+    for (int r = 0; r < kMaxTables; ++r) {
+        const registo_mesa& m = s_.mesas[r];
+        const bool owes = owedInFreeMode ? owedInFreeMode->indice == r : !m.jogo_pago;
+        if (m.activo && owes && m.estado_jogo == estado_livre) text << tr4(kFreeModeOwes, host_.idioma).arg(m.numero);
+    }
+    return text.join(QLatin1Char('\n'));
+}
+
 void CashUp::refusal()
 {
     if (host_.idioma >= 0 && host_.idioma <= 3 && host_.message)
-        host_.message(tr4(kAttentionTitle, host_.idioma), tr4(kRefusal, host_.idioma));
+        host_.message(tr4(kAttentionTitle, host_.idioma), refusalText(nullptr));
     s_.mesa_actual = 0;
     if (host_.resumePolling) host_.resumePolling();
     endSteps();
@@ -183,6 +212,23 @@ QCoro::Task<bool> CashUp::readDevice(DeviceReading& d)
     co_return ok;
 }
 
+QCoro::Task<CashUp::Look> CashUp::lookAt(const DeviceReading& d)
+{
+    const auto seen = co_await line_.read(Kind::Table, d.indice, d.endereco, reg_chamada_empregado, 5);
+    if (!seen) co_return Look::Unknown;
+    const auto estado = std::uint8_t(*seen >> 8);
+    const quint64 valor = (*seen >> 16) & 0xFFFFFF;
+    if (estado == estado_a_jogar) co_return Look::InPlay;
+    if (estado != estado_parado || valor == 0) co_return Look::Clear;
+    // A payment on its way to this timer pays its game.
+    bool numbered = false;
+    const int k = d.numero.toInt(&numbered) - 1;
+    if (numbered && k >= 0 && k < kMaxTables && !s_.pagamento_enviado[k]) co_return Look::Clear;
+    const auto pago = co_await line_.read(Kind::Table, d.indice, d.endereco, reg_pago, 1);
+    if (!pago) co_return Look::Unknown;
+    co_return *pago == 0 ? Look::Owed : Look::Clear;
+}
+
 QCoro::Task<CashUp::PlayCheck> CashUp::playCheck(const std::vector<DeviceReading>& devices)
 {
     PlayCheck out;
@@ -193,13 +239,13 @@ QCoro::Task<CashUp::PlayCheck> CashUp::playCheck(const std::vector<DeviceReading
         }
     for (const DeviceReading& d : devices) {
         if (d.kind != Kind::Table) continue;
-        const auto state = co_await line_.read(d.kind, d.indice, d.endereco, reg_estado_jogo, 1);
-        if (!state) {
+        const Look look = co_await lookAt(d);
+        if (look == Look::Unknown) {
             out.failedRead = true;
             co_return out;
         }
-        if (*state == 1) {
-            out.refusal = tr4(kRefusal, host_.idioma);
+        if (look != Look::Clear) {
+            out.refusal = refusalText(look == Look::Owed ? &d : nullptr);
             co_return out;
         }
     }
@@ -341,6 +387,7 @@ QCoro::Task<bool> CashUp::run()
 
         std::vector<DeviceReading> devices;
         QStringList silent;
+        int namedSilent = 0;
         for (int attempt = 0;; ++attempt) {
             devices = activeDevices();
             findInstallationRows(devices);
@@ -378,6 +425,15 @@ QCoro::Task<bool> CashUp::run()
                 endSteps();
                 co_return true;
             }
+            // Named at once: without a word the operator only sees the question come back.
+            if (silent.size() > namedSilent) {
+                namedSilent = int(silent.size());
+                QStringList named;
+                named << tr4({"Não responderam: %1. O fecho vai tentar de novo.", "%1 did not answer. The cash-up will try again.",
+                              "No respondieron: %1. El cierre lo intentará de nuevo.", "%1 n'ont pas répondu. La clôture va réessayer."},
+                             host_.idioma).arg(silent.join(QStringLiteral(", ")));
+                tell(named);
+            }
             // The attempt is given up and started again on a fresh confirmation screen.
             if (host_.closeConfirmation) host_.closeConfirmation();
             if (host_.showConfirmation) host_.showConfirmation();
@@ -399,6 +455,15 @@ QCoro::Task<bool> CashUp::run()
             JournalDevice* ended = nullptr;
             std::pair<int, int> outcome{0, 0};
             for (JournalDevice* d : order) {
+                if (d->kind == Kind::Table) {
+                    // Looked at again right before its clear: a game may have started and ended since.
+                    const Look look = co_await lookAt(*d);
+                    if (look != Look::Clear) {
+                        if (look != Look::Unknown) problems << refusalText(look == Look::Owed ? d : nullptr);
+                        problems << tr4(kLeftInDevice, host_.idioma).arg(deviceName(*d, host_.idioma));
+                        continue;
+                    }
+                }
                 recordClearing(journal, ended, outcome.first, outcome.second, d, allBits(counterCount(d->kind)));
                 outcome = co_await clearDevice(*d);
                 ended = d;

@@ -78,6 +78,10 @@ private:
         std::optional<QString> refusal;
         bool failedRead = false;
     };
+    // What the hand-over looks at: a game in play, or a stopped one still owed.
+    enum class Look { Clear, InPlay, Owed, Unknown };
+    QCoro::Task<Look> lookAt(const DeviceReading& d);
+    QString refusalText(const DeviceReading* owedInFreeMode) const;
     QCoro::Task<PlayCheck> playCheck(const std::vector<DeviceReading>& devices);
     // The clearing writes of one device: which counters it acknowledged, and which are unknown.
     QCoro::Task<std::pair<int, int>> clearDevice(const JournalDevice& dev);

@@ -237,7 +237,8 @@ void Form_consultas::closeEvent(QCloseEvent* e)
 {
     if (!closing_) {
         closing_ = true;
-        if (ctx_.main) ctx_.main->setHeaderButtonsEnabled(true);
+        // Only its own button: the cash-up or the menu may have the others off.
+        if (ctx_.main) ctx_.main->setQueriesButtonEnabled(true);
         // Unloaded: the next opening lists the cash-ups afresh.
         if (ctx_.screens) ctx_.screens->unload(QString::fromLatin1(kName));
     }

@@ -152,8 +152,8 @@ void Form_fecho::Command2_Click()
 void Form_fecho::Command3_Click()
 {
     if (waiting_) return;
-    // Shown anew by a cash-up that restarts its reads: the header comes back at that run's end.
-    if (ctx_.main && !ctx_.state.fecho_em_curso) ctx_.main->setHeaderButtonsEnabled(true);
+    // Also when a running cash-up asked anew: its end enables them once more.
+    if (ctx_.main) ctx_.main->setHeaderButtonsEnabled(true);
     closing_ = true;
     close();
     if (ctx_.screens) ctx_.screens->unload(QLatin1String(kName));

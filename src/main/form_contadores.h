@@ -56,6 +56,7 @@ public:
     void Command_seguinte_Click();
     void Command_anterior_Click();
     void setHeaderButtonsEnabled(bool on) override;
+    void setQueriesButtonEnabled(bool on) override { Command_consulta->setEnabled(on); }
     void setLightingCaptions();
 
     // Controls by their names.

@@ -10,6 +10,7 @@
 #include "program/startup.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <QtTest>
 #include <map>
 #include <set>
@@ -29,14 +30,19 @@ struct FakeLine : CashUpLine {
     std::set<int> mute;
     bool landing = false;
     int writes = 0;
+    // Play on the timers between the cash-up's exchanges.
+    std::function<void(const QString& e, int reg)> beforeRead;
+    std::function<void(const QString& e, int reg)> beforeWrite;
 
     QCoro::Task<std::optional<quint64>> read(Kind, int, QString e, std::uint8_t reg, int) override
     {
+        if (beforeRead) beforeRead(e, reg);
         if (mute.count(reg)) co_return std::nullopt;
         co_return regs[e][reg];
     }
     QCoro::Task<bool> write(Kind, int, QString e, std::uint8_t reg, int, quint64 value) override
     {
+        if (beforeWrite) beforeWrite(e, reg);
         ++writes;
         if (deaf.count(reg)) {
             if (landing) regs[e][reg] = value;
@@ -232,6 +238,111 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT limpos FROM TbFechoLeituras")), qint64(allBits(kTableCounters)));
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM TbFechoJornal WHERE aberto<>0")), qint64(1));
         QVERIFY(told.join(QLatin1Char(' ')).contains(QStringLiteral("próximo arranque")));
+    }
+
+    // A game that starts and ends while the cash-up reads: what the hand-over looks at (state,
+    // amount, paid flag) decides, right before the clears.
+    void gameStartedAndStoppedDuringTheReads_data()
+    {
+        QTest::addColumn<quint64>("estado");
+        QTest::addColumn<quint64>("pago");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("stopped, owed: refused") << quint64(0) << quint64(0) << true;
+        QTest::newRow("still in play: refused") << quint64(1) << quint64(0) << true;
+        QTest::newRow("stopped and paid: cleared") << quint64(0) << quint64(1) << false;
+    }
+    void gameStartedAndStoppedDuringTheReads()
+    {
+        QFETCH(quint64, estado);
+        QFETCH(quint64, pago);
+        QFETCH(bool, refused);
+        table(0, QStringLiteral("A100001"), QStringLiteral("1"));
+        const QString a = addr(QStringLiteral("A100001"));
+        line.beforeRead = [&](const QString& e, int reg) {
+            if (e != a || reg != 72) return;
+            line.regs[a][35] = (estado << 8) | (quint64(250) << 16);
+            line.regs[a][185] = pago;
+        };
+        CashUp run(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
+        QVERIFY(QCoro::waitFor(run.run()));
+        QCOMPARE(int(run.ending()), int(refused ? Ending::GameStarted : Ending::Booked));
+        QCOMPARE(line.writes == 0, refused);
+        QCOMPARE(told.join(QLatin1Char('\n')).contains(QStringLiteral("Não pode fazer o fecho!")), refused);
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM TBValoresDiarios")), qint64(refused ? 0 : 1));
+    }
+
+    // Each timer is looked at again right before its own clear: one whose game started and
+    // ended while another was cleared keeps its counters and its amount.
+    void gameEndedWhileAnotherTimerIsCleared()
+    {
+        table(0, QStringLiteral("A100001"), QStringLiteral("1"));
+        table(1, QStringLiteral("A100002"), QStringLiteral("2"));
+        const QString a1 = addr(QStringLiteral("A100001"));
+        const QString a2 = addr(QStringLiteral("A100002"));
+        line.beforeWrite = [&](const QString& e, int reg) {
+            if (e == a1 && reg == 186) line.regs[a2][35] = quint64(180) << 16;
+        };
+        CashUp run(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
+        QVERIFY(QCoro::waitFor(run.run()));
+        QCOMPARE(line.regs[a1][55], quint64(0));
+        QCOMPARE(line.regs[a2][55], quint64(100));
+        QCOMPARE(line.regs[a2][35] >> 16, quint64(180));
+        QCOMPARE(value(QStringLiteral("SELECT total_00 FROM TbContadores WHERE NMESA='1'")), qint64(100));
+        QCOMPARE(value(QStringLiteral("SELECT total_00 FROM TbContadores WHERE NMESA='2'")), qint64(0));
+        const QString shown = told.join(QLatin1Char('\n'));
+        QVERIFY2(shown.contains(QStringLiteral("Não pode fazer o fecho!")) && shown.contains(QStringLiteral("Mesa 2 (A100002)")),
+                 qPrintable(shown));
+    }
+
+    // A table in free mode has no pay button: the refusal names it and says what to do.
+    void freeModeOwedGameNamesTheWayOut_data()
+    {
+        QTest::addColumn<int>("idioma");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("pt") << 0 << "A mesa 3 tem um jogo por pagar e está em modo livre: desligue o modo livre";
+        QTest::newRow("en") << 1 << "Table 3 has a game to pay and is in free mode: switch free mode off";
+        QTest::newRow("es") << 2 << "La mesa 3 tiene un juego por pagar y está en modo libre: desactive el modo libre";
+        QTest::newRow("fr") << 3 << "La table 3 a une partie à payer et est en mode libre: désactivez le mode libre";
+    }
+    void freeModeOwedGameNamesTheWayOut()
+    {
+        QFETCH(int, idioma);
+        QFETCH(QString, says);
+        table(0, QStringLiteral("A100003"), QStringLiteral("3"));
+        s.mesas[0].jogo_pago = false;
+        s.mesas[0].estado_jogo = 6;
+        host.idioma = idioma;
+        CashUp run(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
+        QVERIFY(!QCoro::waitFor(run.run()));
+        QCOMPARE(int(run.ending()), int(Ending::Refused));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.value(0).contains(says), qPrintable(told.value(0)));
+        // Found on the timer after the reads: the same words.
+        told.clear();
+        s.mesas[0].jogo_pago = true;
+        const QString a = addr(QStringLiteral("A100003"));
+        line.regs[a][35] = quint64(90) << 16;
+        CashUp again(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
+        QVERIFY(QCoro::waitFor(again.run()));
+        QCOMPARE(int(again.ending()), int(Ending::GameStarted));
+        QVERIFY2(told.join(QLatin1Char('\n')).contains(says), qPrintable(told.join(QLatin1Char('\n'))));
+    }
+
+    // The first attempt given up already names the devices that did not answer.
+    void firstFailureNamesTheSilentDevice()
+    {
+        table(0, QStringLiteral("A100001"), QStringLiteral("1"));
+        line.mute = {58};
+        int shows = 0;
+        QStringList toldAtRestart;
+        host.showConfirmation = [&] {
+            if (++shows == 2) toldAtRestart = told;
+        };
+        CashUp run(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
+        QVERIFY(QCoro::waitFor(run.run()));
+        QCOMPARE(int(run.ending()), int(Ending::ReadsFailed));
+        QVERIFY2(toldAtRestart.join(QLatin1Char('\n')).contains(QStringLiteral("Mesa 1 (A100001)")), qPrintable(toldAtRestart.join(QLatin1Char('\n'))));
+        QVERIFY(told.last().contains(QStringLiteral("Nada foi apagado")));
     }
 };
 

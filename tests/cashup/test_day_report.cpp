@@ -336,7 +336,7 @@ private slots:
         QTRY_VERIFY(!screens.isLoaded(QStringLiteral("Form_consultas")));
     }
 
-    // Opened from the main screen's queries: Voltar gives the header buttons back and unloads.
+    // Voltar gives back the queries button only, and unloads.
     void voltarFromTheMainScreen()
     {
         OperatorHall hall;
@@ -346,7 +346,8 @@ private slots:
         QVERIFY(f);
         QCOMPARE(f->Combo_di->itemText(0), S3);
         f->close(); // the window's close button does what Voltar does
-        QCOMPARE(hall.header(), 1);
+        QVERIFY(hall.main().Command_consulta->isEnabled());
+        QVERIFY(!hall.main().Command1->isEnabled() && !hall.main().Command_menu->isEnabled());
         QVERIFY(!hall.screens().isLoaded(QStringLiteral("Form_consultas")));
     }
 

@@ -40,18 +40,24 @@ private slots:
     void noClosesAndGivesTheHeaderBack_data()
     {
         QTest::addColumn<bool>("closeButton");
-        QTest::newRow("Não") << false;
-        QTest::newRow("window close") << true;
+        QTest::addColumn<bool>("running");
+        QTest::newRow("Não") << false << false;
+        QTest::newRow("window close") << true << false;
+        // Asked anew by a cash-up that restarts its reads.
+        QTest::newRow("Não during a running cash-up") << false << true;
     }
     void noClosesAndGivesTheHeaderBack()
     {
         QFETCH(bool, closeButton);
+        QFETCH(bool, running);
         Open o;
         QVERIFY(o.start());
+        o.run.state().fecho_em_curso = running;
         QVERIFY(!o.headerEnabled());
         const bool light0 = o.run.main().Command_mesa(0)->isEnabled();
         if (closeButton) o.fecho->close();
         else o.fecho->Command3->click();
+        o.run.state().fecho_em_curso = false;
         QVERIFY(o.headerEnabled());
         QVERIFY(!o.run.state().pedido_fecho);
         QCOMPARE(o.run.main().Command_mesa(0)->isEnabled(), light0);
