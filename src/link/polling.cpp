@@ -266,21 +266,33 @@ QCoro::Task<> Poller::rowWork(int r)
     co_await lightCommand(true);
 }
 
-QCoro::Task<> Poller::handOver(int k, QString addr)
+QCoro::Task<Poller::PaidGame> Poller::lookAtPaidGame(int k, QString addr)
 {
-    // The timer is looked at first: by now the game that was paid may have made way for the
-    // next one, whose amount must not be wiped out nor shown as paid.
-    const bool ok9 = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_chamada_empregado, 5);
-    if (!ok9) co_return; // next tick
+    const bool ok = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_chamada_empregado, 5);
+    if (!ok) co_return PaidGame::NoReply;
     const auto d = link_.replyData();
     const std::uint8_t estado = d[1];
     const qint32 valor = qint32(frame::littleEndian(d, 2, 3));
-    const bool sameGame = estado == estado_parado && valor == s_.valor_jogo_pago[k];
-    const bool gone = estado == estado_a_jogar || (estado == estado_parado && !sameGame);
-    if (!sameGame && !gone) co_return; // an alarm: wait until the timer shows its game again
+    if (estado == estado_parado && valor == s_.valor_jogo_pago[k]) co_return PaidGame::Same;
+    if (estado == estado_a_jogar || estado == estado_parado) co_return PaidGame::Gone;
+    co_return PaidGame::Wait; // an alarm: wait until the timer shows its game again
+}
+
+QCoro::Task<> Poller::handOver(int k, QString addr)
+{
+    // The timer is looked at first: by now the game that was paid may have made way for the
+    // next one, whose amount must not be wiped out nor shown as paid. It is looked at again
+    // right before each write, so that a game can only start within one exchange of it.
+    PaidGame seen = co_await lookAtPaidGame(k, addr);
+    if (seen == PaidGame::NoReply || seen == PaidGame::Wait) co_return; // next tick
     crashPoint("handover-before-paid-flag");
-    if (sameGame) {
+    const bool flagged = seen == PaidGame::Same;
+    if (seen == PaidGame::Same) {
         co_await writeBytes(addr, reg_modo_programacao, bytes(1));
+        seen = co_await lookAtPaidGame(k, addr);
+        if (seen == PaidGame::NoReply || seen == PaidGame::Wait) co_return;
+    }
+    if (seen == PaidGame::Same) {
         const bool ok10 = co_await writeBytes(addr, reg_pago, bytes(s_.estado_pagamento[k]));
         if (!ok10) co_return;
         crashPoint("handover-after-paid-flag");
@@ -296,12 +308,34 @@ QCoro::Task<> Poller::handOver(int k, QString addr)
     crashPoint("handover-after-booking");
     s_.valor_pago[k] -= handed;
     s_.pagamento_enviado[k] = s_.valor_pago[k] == 0;
-    if (sameGame) {
+    if (seen == PaidGame::Same) {
         s_.mesas[k].jogo_pago = true;
-        co_await writeBytes(addr, reg_valor_jogo, bytes(0, 0, 0)); // a failure leaves a paid amount: not owed
-    } else if (estado == estado_parado) {
-        s_.mesas[k].jogo_pago = false; // the game after the paid one has already ended: it is owed
+        // Booked: a look that cannot tell leaves the paid amount, which is not owed.
+        seen = co_await lookAtPaidGame(k, addr);
     }
+    bool cleared = false;
+    if (seen == PaidGame::Same) {
+        crashPoint("handover-after-last-look");
+        co_await writeBytes(addr, reg_valor_jogo, bytes(0, 0, 0)); // a failure leaves a paid amount: not owed
+        cleared = true;
+    } else if (seen == PaidGame::Gone) {
+        s_.mesas[k].jogo_pago = false; // the game after the paid one is owed once it ends
+    }
+    if (flagged) co_await checkHandedOver(k, addr, cleared);
+}
+
+QCoro::Task<> Poller::checkHandedOver(int k, QString addr, bool cleared)
+{
+    // A game that started within the last exchange may have got the paid flag or the clear.
+    const bool ok = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_chamada_empregado, 5);
+    if (!ok || link_.replyData()[1] != estado_a_jogar) co_return;
+    if (cleared) qCWarning(lcPolling).noquote() << QStringLiteral("table %1: the clear of a paid game landed in a game in play").arg(k + 1);
+    s_.mesas[k].jogo_pago = false;
+    const bool ok2 = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_pago, 1);
+    if (!ok2 || link_.replyData()[0] == 0) co_return;
+    // Unpaid: the next look at the stopped game must ask for it.
+    co_await writeBytes(addr, reg_modo_programacao, bytes(1));
+    co_await writeBytes(addr, reg_pago, bytes(0));
 }
 
 QCoro::Task<> Poller::checkStoppedGame(int k, QString addr, qint32 valor)

@@ -91,7 +91,11 @@ private:
     QCoro::Task<> rowWork(int r);
     QCoro::Task<bool> writeBytes(QString address, std::uint8_t reg, std::vector<std::uint8_t> bytes);
     QCoro::Task<bool> sendMessageBlock(int k, QString address);
+    // What the timer of a payment waiting for its hand-over shows now.
+    enum class PaidGame { NoReply, Same, Gone, Wait };
+    QCoro::Task<PaidGame> lookAtPaidGame(int k, QString address);
     QCoro::Task<> handOver(int k, QString address);
+    QCoro::Task<> checkHandedOver(int k, QString address, bool cleared);
     QCoro::Task<> checkStoppedGame(int k, QString address, qint32 valor);
     void storeUnsavedReceived();
     QCoro::Task<> lampReads();

@@ -65,7 +65,7 @@ private slots:
         QTest::addColumn<bool>("whileDown");      // and it starts while the program is down
         for (const char* p : {"payment-before-store", "payment-stored", "receipt-in-history", "receipt-job-open",
                               "receipt-printed", "handover-before-paid-flag", "handover-after-paid-flag",
-                              "handover-after-booking"})
+                              "handover-after-booking", "handover-after-last-look"})
             QTest::newRow(p) << QString::fromLatin1(p) << false << false;
         for (const char* p : {"unpaid-game-booked", "receipt-in-history", "receipt-job-open", "receipt-printed"})
             QTest::newRow(qPrintable(QStringLiteral("next game: %1").arg(QString::fromLatin1(p))))

@@ -196,6 +196,49 @@ private slots:
         }
     }
 
+    // The next game starts within the hand-over, after its first look at the timer: it gets
+    // neither the paid flag nor the clear, and is asked for once it ends.
+    void gameStartedWithinTheHandOverIsNotMarkedPaid_data()
+    {
+        QTest::addColumn<int>("startAtWriteOf"); // the hand-over's write at which the game starts
+        QTest::newRow("after the first look") << 186;
+        QTest::newRow("at the paid flag's write") << 185;
+    }
+    void gameStartedWithinTheHandOverIsNotMarkedPaid()
+    {
+        QFETCH(int, startAtWriteOf);
+        Hall h;
+        QVERIFY(h.start());
+        const qint32 paid = h.play(37);
+        QVERIFY(paid > 0);
+        int before = -1; // what the next game has counted when the hand-over goes on
+        QObject::connect(&h.run.program->link(), &Link::frameSent, &h.run.main(), [&](const QByteArray& fr) {
+            const auto r = frame::parseRequest(fr.toStdString());
+            if (before >= 0 || !r || r->command != 2 || r->p2 != startAtWriteOf) return;
+            if (!h.sim().startGame(h.timer)) return;
+            h.sim().advance(10 * 60'000);
+            before = h.reg(sim::timer_reg::kAmount, 3);
+        });
+        click(h.pay());
+        QTRY_VERIFY(h.state().pagamento_enviado[0]);
+        QVERIFY(before > 0);
+        QVERIFY(h.run.ticks(2));
+        QCOMPARE(h.received(), paid);
+        QCOMPARE(h.reg(sim::timer_reg::kPaid), 0);
+        QCOMPARE(h.state().mesas[0].estado_jogo, 1);
+
+        h.sim().advance(5 * 60'000);
+        QVERIFY(h.sim().stopGame(h.timer));
+        const int next = h.reg(sim::timer_reg::kAmount, 3);
+        QVERIFY(next > before); // nothing it counted was cleared
+        QTRY_VERIFY(!h.pay()->isHidden() && h.pay()->isEnabled());
+        QCOMPARE(h.tile().valor_ant, next);
+        QCOMPARE(h.reg(sim::timer_reg::kPaid), 0);
+        click(h.pay());
+        QTRY_COMPARE(h.received(), paid + next);
+        QTRY_COMPARE(h.reg(sim::timer_reg::kPaid), 1);
+    }
+
     // A whole game starts and ends while the program cannot see the timer; it is still asked for.
     void gameEndedUnseenIsAskedFor_data()
     {
