@@ -124,6 +124,8 @@ Form_mensagens::Form_mensagens(MainContext& ctx, QWidget* parent) : QWidget(pare
     Check_tarifario->setEnabled(false);
     Command_programar = at(new QPushButton(QStringLiteral("&Enviar"), this), "Command_programar", tw(8640, 5700, 1440, 600));
     Command_ler = at(new QPushButton(QStringLiteral("&Ler"), this), "Command_ler", tw(10170, 5700, 1440, 600));
+    // The way out that the close button gives, as a button too: the window waits for a running job.
+    Command_voltar = at(new QPushButton(QStringLiteral("&Voltar"), this), "Command_voltar", tw(7110, 5700, 1440, 600));
     Command_programar->setEnabled(false);
     Command_ler->setEnabled(false);
 
@@ -144,6 +146,7 @@ Form_mensagens::Form_mensagens(MainContext& ctx, QWidget* parent) : QWidget(pare
                             Check_editar_pub, Check_env_tarifario})
         connect(send, &QCheckBox::toggled, this, [this] { Command_programar->setEnabled(true); });
     connect(Combo_displays, &QComboBox::activated, this, &Form_mensagens::Combo_displays_Click);
+    connect(Command_voltar, &QPushButton::clicked, this, &QWidget::close);
     connect(Check_todos, &QCheckBox::toggled, this, &Form_mensagens::Check_todos_Click);
     connect(Command_programar, &QPushButton::clicked, this, &Form_mensagens::Command_programar_Click);
     connect(Command_ler, &QPushButton::clicked, this, &Form_mensagens::Command_ler_Click);

@@ -74,6 +74,7 @@ public:
     QCheckBox* Check_env_tarifario;
     QPushButton* Command_programar;
     QPushButton* Command_ler;
+    QPushButton* Command_voltar;
     QTimer Timer_enviar;
     QTimer Timer_ler;
 

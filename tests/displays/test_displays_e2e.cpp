@@ -140,6 +140,22 @@ private slots:
         QVERIFY(!h.f->Command_ler->isEnabled());
     }
 
+    // Voltar leaves as the close button does: not in the middle of a job, then the screen goes.
+    void voltarLeavesAfterTheJob()
+    {
+        DisplayHall h({1, 2});
+        QVERIFY(h.start());
+        QPointer<Form_mensagens> f = h.f;
+        h.choose(QStringLiteral("Mesa 1"));
+        QSignalSpy ended(f.data(), &Form_mensagens::runEnded);
+        f->Command_ler->click();
+        QTRY_VERIFY(f->running());
+        f->Command_voltar->click();
+        QVERIFY(f && f->isVisible());
+        QVERIFY(ended.wait(60000));
+        QTRY_VERIFY(f.isNull() || !h.run.program->screens().find(QStringLiteral("Form_mensagens")));
+    }
+
     void sendToOneDisplay()
     {
         DisplayHall h({1, 2});
