@@ -68,7 +68,13 @@ int runProgram(int argc, char** argv)
     QString error;
     Program program(options);
     if (!program.start(&error)) {
-        QMessageBox::critical(nullptr, tr4({"Erro", "Error", "Error", "Erreur"}, programIdioma()), error);
+        std::fprintf(stderr, "quorvila-zozi: %s\n", qPrintable(error));
+        // Shown by the program's own event loop, which ends when the box is closed.
+        QMessageBox box(QMessageBox::Critical, tr4({"Erro", "Error", "Error", "Erreur"}, programIdioma()), error,
+                        QMessageBox::Ok);
+        QObject::connect(&box, &QMessageBox::finished, &app, [&app] { app.exit(1); });
+        box.open();
+        app.exec();
         return 1;
     }
     return app.exec();
