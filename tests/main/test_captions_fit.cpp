@@ -52,6 +52,15 @@ QStringList clipped(QWidget* window)
 class TestCaptionsFit : public QObject {
     Q_OBJECT
 private slots:
+    // The program started on 48 tables with its language stored beforehand, as an operator leaves it.
+    static bool startIn(ProgramRun& run, const QString& idioma)
+    {
+        QDir::setCurrent(run.data.path());
+        if (!prepareDatabases().isEmpty()) return false;
+        db::Db(QString::fromLatin1(db::kConfig)).exec(QStringLiteral("UPDATE user1 SET idioma=?"), {idioma});
+        return run.start(48, 0);
+    }
+
     void initTestCase() { QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), gScreen); }
 
     void mainScreen_data()
@@ -63,10 +72,7 @@ private slots:
     {
         QFETCH(QString, idioma);
         ProgramRun run({1}, {});
-        QDir::setCurrent(run.data.path());
-        QVERIFY(prepareDatabases().isEmpty());
-        db::Db(QString::fromLatin1(db::kConfig)).exec(QStringLiteral("UPDATE user1 SET idioma=?"), {idioma});
-        QVERIFY(run.start(48, 0));
+        QVERIFY(startIn(run, idioma));
         Form_contadores& m = run.main();
         QCOMPARE(m.size(), gScreen);
         QStringList bad = clipped(&m);
@@ -91,10 +97,7 @@ private slots:
     {
         QFETCH(QString, idioma);
         ProgramRun run({1}, {});
-        QDir::setCurrent(run.data.path());
-        QVERIFY(prepareDatabases().isEmpty());
-        db::Db(QString::fromLatin1(db::kConfig)).exec(QStringLiteral("UPDATE user1 SET idioma=?"), {idioma});
-        QVERIFY(run.start(48, 0));
+        QVERIFY(startIn(run, idioma));
         Screens& screens = run.program->screens();
         QStringList bad;
         int checked = 0;
