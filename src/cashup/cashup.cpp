@@ -295,17 +295,33 @@ QCoro::Task<> CashUp::resolveUncertain(Journal& j)
 {
     for (JournalDevice& dev : j.devices) {
         if (!dev.incertos) continue;
-        int limpos = dev.limpos;
-        int incertos = dev.incertos;
+        // Every counter and the accumulated register: the growth of the one tells what the
+        // others held before play added to them.
+        const bool table = dev.kind == Kind::Table;
+        const auto acu = co_await line_.read(dev.kind, dev.indice, dev.endereco,
+                                             table ? reg_total_acumulado_mesa : reg_total_acumulado_maq, table ? 3 : 2);
+        if (!acu) continue;
+        std::vector<quint64> now;
         for (int b = 0; b < counterCount(dev.kind); ++b) {
-            if (!(incertos & (1 << b))) continue;
             const CounterReg r = counterReg(dev.kind, b);
-            const auto now = co_await line_.read(dev.kind, dev.indice, dev.endereco, r.reg, r.bytes);
-            if (!now) continue;
-            incertos &= ~(1 << b);
-            if (readBackCleared(*now, dev.counter(b))) limpos |= 1 << b;
+            const auto v = co_await line_.read(dev.kind, dev.indice, dev.endereco, r.reg, r.bytes);
+            if (!v) break;
+            now.push_back(*v);
         }
-        if (limpos != dev.limpos || incertos != dev.incertos) markCleared(dev, limpos, incertos);
+        if (int(now.size()) != counterCount(dev.kind)) continue;
+        const std::pair<int, int> judged = judgeUncertain(dev, *acu, now);
+        if (judged.first != dev.limpos || judged.second != dev.incertos) markCleared(dev, judged.first, judged.second);
+    }
+}
+
+QCoro::Task<> CashUp::settleUncertain(Journal& j)
+{
+    for (int t = 0; t < timing_.writeTries; ++t) {
+        bool open = false;
+        for (const JournalDevice& dev : j.devices) open = open || dev.incertos != 0;
+        if (!open) co_return;
+        co_await pause(timing_.retryPauseMs);
+        co_await resolveUncertain(j);
     }
 }
 
@@ -384,6 +400,12 @@ QCoro::Task<bool> CashUp::run()
     try {
         // A cash-up cut off before is settled first: read back, never cleared again.
         problems << co_await resolveAndBook();
+        // A device whose earlier clear is still unknown is not cleared again: a second clear
+        // would leave nothing to judge the first one by.
+        QSet<QString> unresolved;
+        for (const Journal& open : openJournals())
+            for (const JournalDevice& dev : open.devices)
+                if (dev.incertos) unresolved.insert(dev.tipo() + dev.endereco);
 
         std::vector<DeviceReading> devices;
         QStringList silent;
@@ -455,6 +477,10 @@ QCoro::Task<bool> CashUp::run()
             JournalDevice* ended = nullptr;
             std::pair<int, int> outcome{0, 0};
             for (JournalDevice* d : order) {
+                if (unresolved.contains(d->tipo() + d->endereco)) {
+                    problems << tr4(kLeftInDevice, host_.idioma).arg(deviceName(*d, host_.idioma));
+                    continue;
+                }
                 if (d->kind == Kind::Table) {
                     // Looked at again right before its clear: a game may have started and ended since.
                     const Look look = co_await lookAt(*d);
@@ -470,6 +496,8 @@ QCoro::Task<bool> CashUp::run()
             }
             if (ended) recordClearing(journal, ended, outcome.first, outcome.second, nullptr, 0);
         }
+        // A clear whose reply was lost is read back now, before play can add to the counter.
+        co_await settleUncertain(j);
         const Booking b = book(j, host_.idioma);
         co_await afterBooking(b, problems);
         ending_ = Ending::Booked;

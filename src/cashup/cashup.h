@@ -88,6 +88,8 @@ private:
     QCoro::Task<bool> writeUntilAcknowledged(const JournalDevice& dev, std::uint8_t reg, int bytes, quint64 value);
     QCoro::Task<> pause(int ms);
     QCoro::Task<> resolveUncertain(Journal& j);
+    // Bounded read-backs of the clears left uncertain, right after the clearing.
+    QCoro::Task<> settleUncertain(Journal& j);
     QCoro::Task<QStringList> resolveAndBook();
     QCoro::Task<> printTickets(const Booking& b, QStringList& problems);
     QCoro::Task<> afterBooking(const Booking& b, QStringList& problems);

@@ -129,6 +129,69 @@ void markCleared(JournalDevice& dev, int limpos, int incertos)
     recordClearing(d, &dev, limpos, incertos, nullptr, 0);
 }
 
+std::pair<int, int> judgeUncertain(const JournalDevice& dev, quint64 acuNow, const std::vector<quint64>& now)
+{
+    const bool table = dev.kind == Kind::Table;
+    const int n = counterCount(dev.kind);
+    int limpos = dev.limpos;
+    int incertos = dev.incertos & ~limpos;
+    auto journaled = [&](int b) { return dev.counter(b); };
+    auto held = [&](int b) { return qint64(now[std::size_t(b)]); };
+    // What was played since the journal, across the register's wrap.
+    const qint64 wrap = qint64(1) << (table ? 24 : 16);
+    const qint64 played = ((qint64(acuNow) - dev.total_acu) % wrap + wrap) % wrap;
+
+    // Cleared, a counter holds only what was played since (at most `played`); left, it holds
+    // at least its journaled value. Only a counter in between needs the sum.
+    int open = 0;
+    for (int b = 0; b < n; ++b) {
+        if (!(incertos & (1 << b))) continue;
+        const bool money = !(table && b == kGamesBit);
+        if (held(b) < journaled(b) || journaled(b) == 0) limpos |= 1 << b;
+        else if (money && held(b) > played) incertos &= ~(1 << b); // left in the device
+        else if (money) { open |= 1 << b; continue; }
+        incertos &= ~(1 << b);
+    }
+    // Every money counter holds its play since, plus its journaled value when it was not
+    // cleared: the sum over them, less what was played, is the journaled value still in the device.
+    qint64 left = -played;
+    for (int b = 0; b < kBands; ++b) {
+        left += held(b);
+        if (!(limpos & (1 << b)) && !(open & (1 << b))) left -= journaled(b);
+    }
+    if (open) {
+        std::vector<int> bits;
+        for (int b = 0; b < kBands; ++b)
+            if (open & (1 << b)) bits.push_back(b);
+        // The clears run in bit order, so cleared-then-left is the likelier of equal sums.
+        int chosen = -1;
+        for (int k = 0; k <= int(bits.size()); ++k) {
+            int leftSet = 0;
+            qint64 sum = 0;
+            for (int i = k; i < int(bits.size()); ++i) {
+                leftSet |= 1 << bits[std::size_t(i)];
+                sum += journaled(bits[std::size_t(i)]);
+            }
+            if (sum == left) {
+                chosen = leftSet;
+                break;
+            }
+        }
+        for (int mask = 0; chosen < 0 && mask <= open; ++mask) {
+            if ((mask & ~open) != 0) continue;
+            qint64 sum = 0;
+            for (int b : bits)
+                if (mask & (1 << b)) sum += journaled(b);
+            if (sum == left) chosen = mask;
+        }
+        if (chosen >= 0) limpos |= open & ~chosen;
+        // No split adds up (a game booked between the reads and the clear, a wrap): the counter
+        // is taken as it reads, left in the device for the next cash-up.
+        incertos &= ~open;
+    }
+    return {limpos, incertos};
+}
+
 std::vector<Journal> openJournals()
 {
     std::vector<Journal> out;

@@ -41,6 +41,12 @@ void markCleared(JournalDevice& d, int limpos, int incertos);
 // clearing keeps open; either device may be null.
 void recordClearing(db::Db& d, JournalDevice* ended, int limpos, int incertos, JournalDevice* starting, int startingBits);
 
+// Which of the device's uncertain clears landed, from what it holds now: every counter (bit
+// order, games last) and its accumulated register, which the cash-up never clears. Returns the
+// new (limpos, incertos). Money counters are judged by the accumulated growth since the journal,
+// which is exactly what was played since, so play after a lost reply never hides a clear.
+std::pair<int, int> judgeUncertain(const JournalDevice& dev, quint64 acuNow, const std::vector<quint64>& now);
+
 // Journals not yet closed, oldest first.
 std::vector<Journal> openJournals();
 

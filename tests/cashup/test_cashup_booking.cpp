@@ -141,6 +141,78 @@ private slots:
         QCOMPARE(told.join(QLatin1Char('\n')).contains(QStringLiteral("Mesa 1 (A100001)")), booked12 == 0);
     }
 
+    // A clear left uncertain, judged later from what the device holds and how far its
+    // accumulated register grew: play since never hides a clear that landed.
+    void uncertainClearJudgedByTheAccumulated_data()
+    {
+        QTest::addColumn<bool>("machine");
+        QTest::addColumn<int>("limposBefore");
+        QTest::addColumn<int>("incertosBefore");
+        QTest::addColumn<QList<quint64>>("now");   // the counters in bit order, games last
+        QTest::addColumn<quint64>("acuNow");
+        QTest::addColumn<int>("limpos");
+        QTest::addColumn<int>("incertos");
+        // Journaled: table acu 90000, bands 100..500, 3 games; machine acu 65530, bands 7, 20, 0, 4, 1.
+        QTest::newRow("cleared, then more play than it held")
+            << false << 0b11 << 0b100 << QList<quint64>{0, 0, 350, 400, 500, 1} << quint64(90350) << 0b111 << 0;
+        QTest::newRow("not cleared, then more play elsewhere than it holds")
+            << false << 0b11 << 0b100 << QList<quint64>{400, 0, 650, 400, 500, 2} << quint64(90750) << 0b11 << 0;
+        QTest::newRow("killed mid-clears, then play in a cleared band")
+            << false << 0 << 0b111111 << QList<quint64>{250, 0, 300, 400, 500, 3} << quint64(90250) << 0b11 << 0;
+        QTest::newRow("nothing played: the old read-back")
+            << false << 0 << 0b111111 << QList<quint64>{0, 0, 0, 400, 500, 3} << quint64(90000) << 0b111 << 0;
+        QTest::newRow("machine, its 2-byte register wrapped")
+            << true << 0 << 0b11111 << QList<quint64>{10, 0, 0, 4, 1} << quint64(4) << 0b111 << 0;
+        QTest::newRow("no split adds up: taken as it reads")
+            << false << 0b11 << 0b100 << QList<quint64>{0, 0, 350, 400, 500, 1} << quint64(90500) << 0b11 << 0;
+    }
+    void uncertainClearJudgedByTheAccumulated()
+    {
+        QFETCH(bool, machine);
+        QFETCH(int, limposBefore);
+        QFETCH(int, incertosBefore);
+        QFETCH(QList<quint64>, now);
+        QFETCH(quint64, acuNow);
+        QFETCH(int, limpos);
+        QFETCH(int, incertos);
+        JournalDevice d;
+        d.kind = machine ? Kind::Machine : Kind::Table;
+        d.total_acu = machine ? 65530 : 90000;
+        d.bandas = machine ? std::array<qint64, 5>{7, 20, 0, 4, 1} : std::array<qint64, 5>{100, 200, 300, 400, 500};
+        d.N_jogos = machine ? 0 : 3;
+        d.limpos = limposBefore;
+        d.incertos = incertosBefore;
+        const auto judged = judgeUncertain(d, acuNow, std::vector<quint64>(now.begin(), now.end()));
+        QCOMPARE(judged.first, limpos);
+        QCOMPARE(judged.second, incertos);
+    }
+
+    // An earlier clear that still cannot be judged keeps the device out of the next clear:
+    // clearing it again would leave nothing to judge the first one by.
+    void deviceWithAnUnknownClearIsNotClearedAgain()
+    {
+        table(0, QStringLiteral("A100001"), QStringLiteral("1"));
+        std::vector<DeviceReading> r(1);
+        r[0].kind = Kind::Table;
+        r[0].endereco = addr(QStringLiteral("A100001"));
+        r[0].numero = QStringLiteral("1");
+        r[0].total_acu = 1000;
+        r[0].bandas = {100, 200, 300, 400, 500};
+        findInstallationRows(r);
+        Journal j = openJournal(QStringLiteral("x @ y"), true, false, r);
+        markClearing(j.devices[0], allBits(kTableCounters));
+        // The timer misses the journal's read-back, then answers the new cash-up's reads.
+        int acuReads = 0;
+        line.beforeRead = [&](const QString&, int reg) {
+            if (reg == 32) line.mute = ++acuReads == 1 ? std::set<int>{32} : std::set<int>{};
+        };
+        CashUp run(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
+        QVERIFY(QCoro::waitFor(run.run()));
+        QCOMPARE(line.writes, 0);
+        QVERIFY(told.join(QLatin1Char('\n')).contains(QStringLiteral("Mesa 1 (A100001) não foi apagado")));
+        QCOMPARE(value(QStringLiteral("SELECT incertos FROM TbFechoLeituras WHERE jornal=%1").arg(j.id)), qint64(allBits(kTableCounters)));
+    }
+
     void oneDeviceOneBookingAndRowsByKey()
     {
         // Two records of one timer, and a second installation row whose serial gives the same address.

@@ -122,8 +122,16 @@ private slots:
         QCOMPARE(sheetRows(book, QStringLiteral("Contadores")).size(), 5);
     }
 
+    void crashAfterSomeClearsIsRecoveredAtStartOnce_data()
+    {
+        QTest::addColumn<quint32>("playedWhileDown"); // cents played in band 00 of table 2 before the restart
+        QTest::newRow("nothing played") << 0u;
+        // More than the band held when it was cleared: only the accumulated register tells.
+        QTest::newRow("played while down") << 250u;
+    }
     void crashAfterSomeClearsIsRecoveredAtStartOnce()
     {
+        QFETCH(quint32, playedWhileDown);
         CashUpHall h;
         QVERIFY(h.start());
         CHECKED(loadCounters(h));
@@ -154,6 +162,8 @@ private slots:
         cashup::markClearing(j.devices[1], cashup::allBits(6));
         CHECKED(h.setTimer(1, {kTable1.acu, {0, 0, 0, 0, 0}, 0}));
         CHECKED(h.setMemory(CashUpHall::timer(2), 55, 0, 6));
+        CHECKED(h.setMemory(CashUpHall::timer(2), 55, playedWhileDown, 3));
+        CHECKED(h.setMemory(CashUpHall::timer(2), 32, kTable2.acu + playedWhileDown, 3));
 
         h.sim().clearLog();
         QVERIFY(h.restart());
@@ -173,7 +183,7 @@ private slots:
         QVERIFY(h.cashUp());
         QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_08||'/'||total_12||'/'||total_15||'/'||total_20||'/'||N_jogos "
                                          "FROM TbContadores WHERE NMESA='2'")).toString(),
-                 QStringLiteral("100/200/300/400/500/3"));
+                 QStringLiteral("%1/200/300/400/500/3").arg(100 + playedWhileDown));
         QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_20||'/'||N_jogos FROM TbContadores WHERE NMESA='1'")).toString(),
                  QStringLiteral("1234/16777215/7"));
         QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_08 FROM TbMaquinas WHERE NMaq='1'")).toString(), QStringLiteral("7/20"));
@@ -275,6 +285,60 @@ private slots:
                                          "FROM TbContadores WHERE NMESA='2'")).toString(),
                  QStringLiteral("100/200/300/400/500/3"));
         QCOMPARE(h.scalar(QStringLiteral("SELECT total_00 FROM TbContadores WHERE NMESA='1'")).toInt(), 1234);
+    }
+
+    // The replies to table 2's clearing writes come back damaged from its band 12-15 on. The
+    // clear still lands; the cash-up reads it back before the polling resumes when the timer
+    // answers again at once, and when it answers only later, after more play than the band held,
+    // the next cash-up tells the landed clear by the growth of the accumulated takings.
+    void corruptedClearingReply_data()
+    {
+        QTest::addColumn<bool>("answersAtOnce");
+        QTest::newRow("answers again at once") << true;
+        QTest::newRow("answers again after play") << false;
+    }
+    void corruptedClearingReply()
+    {
+        QFETCH(bool, answersAtOnce);
+        CashUpHall h;
+        QVERIFY(h.start());
+        CHECKED(loadCounters(h));
+        const QString t2 = addressOf(CashUpHall::timer(2));
+        const QByteArray m1 = addressOf(CashUpHall::machine(1)).toLatin1();
+        bool armed = false;
+        bool disarmed = false;
+        QObject::connect(&h.run.program->link(), &Link::frameSent, &h.main(), [&](const QByteArray& f) {
+            if (!armed && f.contains(t2.toLatin1()) && h.writes().endsWith(QStringLiteral("A:2/58"))) {
+                armed = true;
+                h.sim().setFault(CashUpHall::timer(2), {sim::FaultKind::CorruptChecksum, -1});
+            } else if (armed && answersAtOnce && !disarmed && f.mid(1).startsWith(m1)) {
+                disarmed = true; // table 2's clearing is over
+                h.sim().clearFaults();
+            }
+        });
+        h.sim().clearLog();
+        QVERIFY(h.cashUp());
+        QVERIFY(armed);
+        QCOMPARE(h.memory(CashUpHall::timer(2), 61, 3), quint64(0)); // the clear landed
+        const QString booked = QStringLiteral("SELECT total_00||'/'||total_08||'/'||total_12 FROM TBValoresDiarios WHERE Mesa='2'");
+        if (answersAtOnce) {
+            QCOMPARE(h.scalar(booked).toString(), QStringLiteral("100/200/300"));
+            QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TbFechoJornal WHERE aberto<>0")).toInt(), 0);
+            return;
+        }
+        QCOMPARE(h.scalar(booked).toString(), QStringLiteral("100/200/0"));
+        QVERIFY(h.main().shownMessages.join(QLatin1Char('\n')).contains(QStringLiteral("Mesa 2 (A100002)")));
+
+        h.sim().clearFaults();
+        QTRY_VERIFY(h.state().mesas[1].activo);
+        // Play after the clear: more in band 12-15 than it held when it was read.
+        CHECKED(h.setMemory(CashUpHall::timer(2), 61, 350, 3));
+        CHECKED(h.setMemory(CashUpHall::timer(2), 32, kTable2.acu + 350, 3));
+        QVERIFY(h.cashUp());
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_08||'/'||total_12||'/'||total_15||'/'||total_20 "
+                                         "FROM TbContadores WHERE NMESA='2'")).toString(),
+                 QStringLiteral("100/200/650/400/500"));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TbFechoJornal WHERE aberto<>0")).toInt(), 0);
     }
 
     void gameStartedDuringTheCashUpClearsNothing()
