@@ -346,7 +346,11 @@ QCoro::Task<> CashUp::printTickets(const Booking& b, QStringList& problems)
 
 QCoro::Task<> CashUp::afterBooking(const Booking& b, QStringList& problems)
 {
-    if (b.firstBooking) s_.total_recebido = 0;
+    if (b.firstBooking) {
+        s_.total_recebido = 0;
+        // Counted while the disk refused it, it is this day's money: the booking stored it.
+        s_.recebido_por_guardar -= qint32(b.unsavedTaken);
+    }
     problems << b.problems;
     if (const QString e = writeWorkbook(host_.dataFolder); !e.isEmpty())
         problems << tr4({"O livro dos valores diários não foi escrito (%1); os valores estão guardados e entram no próximo.",
@@ -362,7 +366,7 @@ QCoro::Task<QStringList> CashUp::resolveAndBook()
     QStringList problems;
     for (Journal& j : openJournals()) {
         co_await resolveUncertain(j);
-        const Booking b = book(j, host_.idioma);
+        const Booking b = book(j, host_.idioma, s_.recebido_por_guardar);
         co_await afterBooking(b, problems);
     }
     co_return problems;
@@ -498,7 +502,7 @@ QCoro::Task<bool> CashUp::run()
         }
         // A clear whose reply was lost is read back now, before play can add to the counter.
         co_await settleUncertain(j);
-        const Booking b = book(j, host_.idioma);
+        const Booking b = book(j, host_.idioma, s_.recebido_por_guardar);
         co_await afterBooking(b, problems);
         ending_ = Ending::Booked;
     } catch (const db::DbError& e) {

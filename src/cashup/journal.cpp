@@ -304,7 +304,7 @@ void bookDevice(db::Db& d, Journal& j, JournalDevice& dev, int bits, Booking& ou
 
 } // namespace
 
-Booking book(Journal& j, int idioma)
+Booking book(Journal& j, int idioma, qint64 unsaved)
 {
     Booking out;
     db::Db d = open();
@@ -334,11 +334,13 @@ Booking book(Journal& j, int idioma)
             // The money received goes with the cash-up's row before it starts again from 0.
             const QVariant recebido = d.scalar(QStringLiteral("SELECT valor FROM Tbrecebido ORDER BY id LIMIT 1"));
             d.exec(QStringLiteral("INSERT INTO TBDatas (Data, CONTADOR, MAQUINA, recebido) VALUES (?, ?, ?, ?)"),
-                   {copy.carimbo, copy.comMesas ? 1 : 0, copy.comMaquinas ? 1 : 0, recebido.isValid() ? recebido.toLongLong() : 0});
+                   {copy.carimbo, copy.comMesas ? 1 : 0, copy.comMaquinas ? 1 : 0,
+                    (recebido.isValid() ? recebido.toLongLong() : 0) + unsaved});
             copy.datas = d.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
             QSqlQuery q = d.exec(QStringLiteral("UPDATE Tbrecebido SET valor=0 WHERE id=(SELECT min(id) FROM Tbrecebido)"));
             expectOneRow(d, q, QStringLiteral("Tbrecebido"));
             out.firstBooking = true;
+            out.unsavedTaken = unsaved;
         }
         out.voided = !touched;
         bool open = false;

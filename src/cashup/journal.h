@@ -61,12 +61,14 @@ struct Booking {
     bool closed = false;               // nothing of the journal is left to resolve
     bool firstBooking = false;         // the money received was taken into this cash-up now
     bool voided = false;               // nothing was cleared: no list row, money received kept
+    qint64 unsavedTaken = 0;           // of the money counted but not yet stored, what went into the row
 };
 
 // Books every acknowledged counter not booked yet, the cash-up's list row and the money
 // received (once per journal), in one transaction; closes the journal when nothing is uncertain.
+// unsaved: money counted before the booking that could not be stored yet; it belongs to this day.
 // Installation rows are matched by key and each update must change exactly that row.
-Booking book(Journal& j, int idioma);
+Booking book(Journal& j, int idioma, qint64 unsaved = 0);
 
 // "Mesa 3 (A100003)" in the operator's language.
 QString deviceName(const DeviceReading& d, int idioma);

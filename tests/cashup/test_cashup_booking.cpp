@@ -265,6 +265,20 @@ private slots:
         QCOMPARE(s.total_recebido, 0);
     }
 
+    // Money counted while it could not be stored belongs to the day the cash-up closes, not the next.
+    void moneyCountedButNotStoredGoesIntoTheDay()
+    {
+        db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("UPDATE Tbrecebido SET valor=250"));
+        s.recebido_por_guardar = 120;
+        s.total_recebido = 370;
+        CashUp run(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
+        QVERIFY(QCoro::waitFor(run.run()));
+        QCOMPARE(value(QStringLiteral("SELECT recebido FROM TBDatas")), qint64(370));
+        QCOMPARE(value(QStringLiteral("SELECT valor FROM Tbrecebido")), qint64(0));
+        QCOMPARE(s.recebido_por_guardar, 0);
+        QCOMPARE(s.total_recebido, 0);
+    }
+
     void workbookThatCannotBeWrittenLeavesTheBooking()
     {
         table(0, QStringLiteral("A100001"), QStringLiteral("1"));
