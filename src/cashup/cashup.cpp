@@ -1,5 +1,6 @@
 #include "cashup.h"
 
+#include "common/crashpoint.h"
 #include "common/db.h"
 #include "common/language.h"
 #include "link/exchange.h"
@@ -274,6 +275,7 @@ QCoro::Task<std::pair<int, int>> CashUp::clearDevice(const JournalDevice& dev)
             const bool ok6 = co_await writeUntilAcknowledged(dev, st.reg, st.bytes, 0);
             if (ok6) {
                 if (st.bit >= 0) limpos |= 1 << st.bit;
+                if (st.bit == 0) crashPoint("cashup-after-first-clear");
                 continue;
             }
             if (st.bit < 0) continue; // not booked: the device keeps it, nothing is lost

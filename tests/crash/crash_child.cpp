@@ -1,10 +1,11 @@
 // The real program for the crash test, with the test build's crash points: it takes the
 // payment of table 1 as the operator would and ends once the money has settled. The crash
 // test kills it at a named point (ZOZI_CRASH_AT) and starts it again on the same data folder.
-//   crash_child <data folder> <port> <pdf folder> pay|settle|wait
+//   crash_child <data folder> <port> <pdf folder> pay|settle|wait|cashup
 // pay: pays the game waiting at table 1. settle: prints receipts left unprinted and pays a
 // game still owed. wait: leaves the game unpaid and writes "owed" into the data folder once
-// it is asked for; the next game started over it is then counted as received.
+// it is asked for; the next game started over it is then counted as received. cashup: asks for
+// the cash-up once the hall has been read, and ends with 0 when it was booked, 4 when not.
 // Each ends with 0 once nothing is pending, 3 when that does not happen.
 #include "common/db.h"
 #include "program/program.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     const QString pdfs = args[3];
     const bool settle = args[4] == QLatin1String("settle");
     const bool wait = args[4] == QLatin1String("wait");
+    const bool cashUp = args[4] == QLatin1String("cashup");
 
     Program program(o);
     int quietTicks = 0;
@@ -56,7 +58,23 @@ int main(int argc, char** argv)
         auto* pay = tile->findChild<QPushButton*>(QStringLiteral("Command_pagar"));
         auto* watch = new QTimer(&main);
         Form_contadores* screen = &main;
+        if (cashUp) {
+            main.cashUpTiming.startPauseMs = 0;
+            main.cashUpTiming.ticketWaitMs = 0;
+            main.lastCashUpEnding = cashup::Ending(-1);
+        }
         QObject::connect(watch, &QTimer::timeout, &main, [&, screen, pay, watch] {
+            if (cashUp) {
+                SharedState& st = program.state();
+                if (!paid && screen->poller().ticks() >= 2) {
+                    paid = true;
+                    st.pedido_fecho = true;
+                } else if (paid && !st.pedido_fecho && !st.fecho_em_curso && int(screen->lastCashUpEnding) != -1) {
+                    watch->stop();
+                    QApplication::exit(screen->lastCashUpEnding == cashup::Ending::Booked ? 0 : 4);
+                }
+                return;
+            }
             if (wait) {
                 if (!pay->isHidden() && !paid) {
                     paid = true; // seen: from now on the money must settle

@@ -136,6 +136,64 @@ private slots:
             QCOMPARE(scalarIn(data.path(), f, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
+    // Killed in the middle of a cash-up's clears, then play on that timer while the program is
+    // down, more than the cleared band held: the restart books the cleared band all the same,
+    // and the next cash-up the play, each once.
+    void killedInTheMiddleOfTheClearsThenPlay()
+    {
+        SimHall hall({1}, {});
+        QTemporaryDir data;
+        QTemporaryDir pdfs;
+        const QString timer = sim::Simulator::tableTimerSerial(1);
+        {
+            const QString here = QDir::currentPath();
+            QVERIFY(QDir::setCurrent(data.path()));
+            QCOMPARE(prepareDatabases(), QString());
+            seedDemoInstallation(1, 0);
+            QDir::setCurrent(here);
+        }
+        auto set = [&](int reg, quint32 v, int bytes) {
+            std::vector<std::uint8_t> b;
+            for (int i = 0; i < bytes; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+            QVERIFY(hall.sim.writeMemory(timer, sim::MemorySpace::Registers, reg, b));
+        };
+        auto get = [&](int reg) {
+            const auto b = hall.sim.readMemory(timer, sim::MemorySpace::Registers, reg, 3).value();
+            return quint32(b[0] | b[1] << 8 | b[2] << 16);
+        };
+        set(sim::timer_reg::kTotal, 5000, 3);
+        set(sim::timer_reg::kBandTotal, 100, 3);
+        set(sim::timer_reg::kBandTotal + 3, 200, 3);
+        set(sim::timer_reg::kGames, 2, 2);
+
+        const QString mark = data.filePath(QStringLiteral("crashed"));
+        QProcess::ExitStatus status{};
+        int code = 0;
+        QVERIFY(run(data.path(), hall.link, pdfs.path(), QStringLiteral("cashup"), QStringLiteral("cashup-after-first-clear"),
+                    mark, &status, &code));
+        QVERIFY2(QFile::exists(mark), qPrintable(QStringLiteral("the crash point was not reached (status %1, code %2)").arg(int(status)).arg(code)));
+        QCOMPARE(get(sim::timer_reg::kBandTotal), 0u);
+        QCOMPARE(get(sim::timer_reg::kBandTotal + 3), 200u);
+        // Played while down, into the band that was cleared.
+        set(sim::timer_reg::kBandTotal, 250, 3);
+        set(sim::timer_reg::kTotal, 5250, 3);
+
+        QVERIFY(run(data.path(), hall.link, pdfs.path(), QStringLiteral("settle"), {}, {}, &status, &code));
+        QCOMPARE(code, 0);
+        const auto booked = [&] {
+            return scalarIn(data.path(), db::kComunicacao,
+                            QStringLiteral("SELECT sum(total_00)||'/'||sum(total_08) FROM TBValoresDiarios")).toString();
+        };
+        QCOMPARE(booked(), QStringLiteral("100/0"));
+        QCOMPARE(scalarIn(data.path(), db::kComunicacao, QStringLiteral("SELECT count(*) FROM TbFechoJornal WHERE aberto<>0")).toInt(), 0);
+
+        QVERIFY(run(data.path(), hall.link, pdfs.path(), QStringLiteral("cashup"), {}, {}, &status, &code));
+        QCOMPARE(code, 0);
+        QCOMPARE(booked(), QStringLiteral("350/200"));
+        for (const char* f : {db::kConfig, db::kComunicacao, db::kTarifas, db::kTaloes})
+            QCOMPARE(scalarIn(data.path(), f, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
 private:
     static QString receiptAmountText(int cents)
     {
