@@ -6,6 +6,7 @@
 #include "handover.h"
 
 #include <array>
+#include <optional>
 #include <set>
 
 namespace zozi {
@@ -37,6 +38,87 @@ int wholeNumber(const QVariant& v, bool* ok)
     *ok = good;
     return n;
 }
+
+registo_mesa unusedTable()
+{
+    registo_mesa m;
+    m.jogo_pago = true;
+    return m;
+}
+
+// Only what the rows change is reset. A record keeps what the run knows of its devices (a game
+// in play or owed, an acknowledge to send, lamps read, timeouts) while its row names the same
+// devices; the active flags always come from the row, which undoes a switch-off by the reply
+// timeout. Another timer at the table is a new device and starts afresh; so does a display or a
+// lighting interface of its own. A record no row fills is cleared, so a removed device is
+// never polled again.
+void applyTables(SharedState& s, const std::vector<TableRow>& rows)
+{
+    std::array<const TableRow*, kTableRecords> rowOf{};
+    for (const TableRow& r : rows) rowOf[std::size_t(r.numero - 1)] = &r;
+    for (int i = 0; i < kTableRecords; ++i) {
+        registo_mesa& m = s.mesas[i];
+        const TableRow* r = rowOf[std::size_t(i)];
+        if (!r) {
+            m = unusedTable();
+            continue;
+        }
+        const QString numero = QString::number(r->numero);
+        const QString endereco = addressOf(r->sn);
+        if (m.numero != numero || m.endereco != endereco) m = unusedTable();
+        m.numero = numero;
+        m.endereco = endereco;
+        m.activo = r->activo;
+        m.acertar_relogio = true; // every load sets each table's clock again
+
+        const QString disp = r->sn_disp.isEmpty() ? QString() : addressOf(r->sn_disp);
+        if (disp != m.endereco_disp) m.timeouts_disp = 0;
+        m.endereco_disp = disp;
+        m.activo_disp = r->activo_disp;
+
+        const QString luz = r->sn_Luz.isEmpty() ? QString() : addressOf(r->sn_Luz);
+        // A lighting interface that is new, or back from a switch-off, has its lamp read again.
+        if (luz != m.endereco_luz || (r->activo_luz && !m.activo_luz)) {
+            m.timeouts_luz = 0;
+            m.luz_lida = false;
+        }
+        m.endereco_luz = luz;
+        m.activo_luz = r->activo_luz;
+    }
+}
+
+// Machine records follow the stored order, so a machine keeps its timeouts by its address. The
+// credits a tile shows go when another machine, or none, answers to its number.
+void applyMachines(SharedState& s, const std::vector<MachineRow>& rows)
+{
+    std::array<registo_maquina, kMachineRecords> before;
+    for (int i = 0; i < kMachineRecords; ++i) before[std::size_t(i)] = s.maquinas[i];
+    std::array<QString, kMaxMachines> addressBefore;
+    for (const registo_maquina& old : before) {
+        bool ok = false;
+        const int m = old.numero.toInt(&ok);
+        if (ok && m >= 1 && m <= kMaxMachines) addressBefore[std::size_t(m - 1)] = old.endereco;
+    }
+    std::array<QString, kMaxMachines> addressNow;
+    for (int j = 0; j < kMachineRecords; ++j) {
+        registo_maquina& r = s.maquinas[j];
+        r = registo_maquina{};
+        if (j >= int(rows.size())) continue;
+        const MachineRow& row = rows[std::size_t(j)];
+        r.numero = QString::number(row.numero);
+        r.endereco = addressOf(row.sn);
+        r.descricao = row.descricao;
+        r.activa = row.activa;
+        for (const registo_maquina& old : before)
+            if (!old.endereco.isEmpty() && old.endereco == r.endereco) {
+                r.timeouts = old.timeouts;
+                break;
+            }
+        addressNow[std::size_t(row.numero - 1)] = r.endereco;
+    }
+    for (int p = 0; p < kMaxMachines; ++p)
+        if (addressNow[std::size_t(p)] != addressBefore[std::size_t(p)]) s.tiles_maquinas[p].valor = 0;
+}
 } // namespace
 
 int lastPageFor(int highestActive, int perPage)
@@ -49,25 +131,8 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
     InstallationLoad out;
     db::Db d(QString::fromLatin1(db::kComunicacao));
 
-    // Nothing of an earlier installation may survive: a removed or renumbered row must not
-    // leave its addresses behind in another table's record. What the run learnt of a device
-    // that is still there, at the same place, is taken over below; so is a timer's game when the
-    // polling had switched the timer off in memory and its row turns it on again. A table the
-    // editor turned off starts afresh.
-    std::array<registo_mesa, kTableRecords> before;
-    for (int i = 0; i < kTableRecords; ++i) before[std::size_t(i)] = s.mesas[i];
-    std::array<registo_maquina, kMachineRecords> machinesBefore;
-    for (int i = 0; i < kMachineRecords; ++i) machinesBefore[std::size_t(i)] = s.maquinas[i];
-    for (int i = 0; i < kTableRecords; ++i) {
-        s.mesas[i] = registo_mesa{};
-        s.mesas[i].jogo_pago = true;
-    }
-    for (int i = 0; i < kMachineRecords; ++i) s.maquinas[i] = registo_maquina{};
-    for (int k = 0; k < kMaxTables; ++k) {
-        s.pagamento_enviado[k] = true;
-        s.valor_pago[k] = 0;
-    }
-
+    // Everything is read before a record changes: a database fault midway leaves the records,
+    // the hand-over slots and the polling as they were.
     QSqlQuery q = d.exec(QStringLiteral(
         "SELECT NMESA, sn, activo, sn_disp, activo_disp, sn_Luz, activo_Luz FROM TbContadores ORDER BY id"));
     std::set<int> seen;
@@ -104,44 +169,17 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
             continue;
         }
         seen.insert(n);
-        registo_mesa& m = s.mesas[n - 1];
-        m.numero = QString::number(n);
-        m.endereco = addressOf(sn);
-        m.activo = activo;
-        m.jogo_pago = true;
-        m.acertar_relogio = true;
         TableRow t{n, sn, activo, {}, {}};
-        const QString disp = q.value(3).toString().trimmed();
-        if (!disp.isEmpty()) {
-            m.endereco_disp = addressOf(disp);
-            m.activo_disp = db::yes(q.value(4));
-            t.sn_disp = disp;
-        }
-        const QString luz = q.value(5).toString().trimmed();
-        if (!luz.isEmpty()) {
-            m.endereco_luz = addressOf(luz);
-            m.activo_luz = db::yes(q.value(6));
-            t.sn_Luz = luz;
-        }
-        const registo_mesa& old = before[std::size_t(n - 1)];
-        if (!m.endereco.isEmpty() && old.endereco == m.endereco && (old.activo == m.activo || m.activo)) {
-            m.timeouts_contador = old.timeouts_contador;
-            m.estado_jogo = old.estado_jogo;
-            m.jogo_pago = old.jogo_pago;
-            m.pedido_confirmacao = old.pedido_confirmacao;
-        }
-        if (!m.endereco_disp.isEmpty() && old.endereco_disp == m.endereco_disp && old.activo_disp == m.activo_disp)
-            m.timeouts_disp = old.timeouts_disp;
-        if (!m.endereco_luz.isEmpty() && old.endereco_luz == m.endereco_luz && old.activo_luz == m.activo_luz) {
-            m.timeouts_luz = old.timeouts_luz;
-            m.luz_lida = old.luz_lida;
-        }
+        t.sn_disp = q.value(3).toString().trimmed();
+        t.activo_disp = !t.sn_disp.isEmpty() && db::yes(q.value(4));
+        t.sn_Luz = q.value(5).toString().trimmed();
+        t.activo_luz = !t.sn_Luz.isEmpty() && db::yes(q.value(6));
         if (activo && n > out.highestActiveTable) out.highestActiveTable = n;
         out.tables.push_back(t);
     }
+    q = QSqlQuery();
 
     QSqlQuery mq = d.exec(QStringLiteral("SELECT NMaq, sn, descricao, activa FROM TbMaquinas ORDER BY id"));
-    int j = 0;
     int mrow = 0;
     std::set<int> seenMachines;
     while (mq.next()) {
@@ -174,23 +212,16 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
             continue;
         }
         seenMachines.insert(m);
-        registo_maquina& r = s.maquinas[j++];
-        r.activa = db::yes(mq.value(3));
-        r.endereco = addressOf(sn);
-        for (const registo_maquina& old : machinesBefore)
-            if (old.endereco == r.endereco && old.activa == r.activa && !old.endereco.isEmpty()) {
-                r.timeouts = old.timeouts;
-                break;
-            }
-        r.numero = QString::number(m);
-        r.descricao = mq.value(2).toString();
-        if (r.activa && m > out.highestActiveMachine) out.highestActiveMachine = m;
-        out.machines.push_back({m, sn, r.descricao, r.activa});
+        const bool activa = db::yes(mq.value(3));
+        if (activa && m > out.highestActiveMachine) out.highestActiveMachine = m;
+        out.machines.push_back({m, sn, mq.value(2).toString(), activa});
     }
+    mq = QSqlQuery();
 
     // A value that is not whole cents is reported, never read as 0; the rest still loads.
+    std::optional<qint32> recebido;
     try {
-        s.total_recebido = readReceived(d) + s.recebido_por_guardar;
+        recebido = readReceived(d);
         // Only the first row is the takings; another one is never added in silently.
         const int rows = d.scalar(QStringLiteral("SELECT count(*) FROM Tbrecebido")).toInt();
         if (rows > 1)
@@ -211,6 +242,14 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
     // is set aside and named instead.
     PendingLoad pending = loadPendingHandovers(d, [&](int n) { return seen.count(n) > 0; });
     out.problems << pending.problems;
+
+    applyTables(s, out.tables);
+    applyMachines(s, out.machines);
+    if (recebido) s.total_recebido = *recebido + s.recebido_por_guardar;
+    for (int k = 0; k < kMaxTables; ++k) {
+        s.pagamento_enviado[k] = true;
+        s.valor_pago[k] = 0;
+    }
     for (const PendingHandover& p : pending.rows) {
         const int k = p.mesa - 1;
         s.pagamento_enviado[k] = false;

@@ -15,6 +15,8 @@ struct TableRow {
     bool activo = false;
     QString sn_disp;
     QString sn_Luz;
+    bool activo_disp = false;
+    bool activo_luz = false;
 };
 
 struct MachineRow {
@@ -34,10 +36,11 @@ struct InstallationLoad {
     int tableRowCount = 0;             // every row of TbContadores
 };
 
-// Resets every record, then fills the table records at position number - 1 (so the walk of
-// the polling and the tiles always name the same record), the machine records in stored
-// order, total_recebido, and the payments still waiting for their hand-over.
-// Throws db::DbError.
+// Fills the table records at position number - 1 (so the walk of the polling and the tiles
+// always name the same record), the machine records in stored order, total_recebido, and the
+// payments still waiting for their hand-over. Only what the rows change is reset: a record whose
+// devices are still there keeps what the run knows of them, a record no row fills is cleared.
+// Throws db::DbError, and then has changed nothing in s.
 // Problems are worded in the language idioma (0 Portuguese, 1 English, 2 Spanish, 3 French).
 InstallationLoad loadInstallation(SharedState& s, int idioma = 0);
 

@@ -126,6 +126,28 @@ private slots:
         QCOMPARE(mq->Label_total_facturado->text(), QStringLiteral("3,50"));
     }
 
+    // A re-read while the hall runs keeps the credits of the machines still installed; a machine
+    // taken out of the installation takes its credits out of the total.
+    void rereadKeepsOnlyTheCreditsOfMachinesStillThere()
+    {
+        ProgramRun run({}, {1, 2, 3});
+        QVERIFY(run.start(0, 3));
+        Form_maquinas* mq = run.main().machinesScreen();
+        QVERIFY(run.hall.sim.addCredits(machineSn(2), 7));
+        QVERIFY(run.hall.sim.addCredits(machineSn(3), 2));
+        QTRY_COMPARE_WITH_TIMEOUT(mq->Label_total_facturado->text(), QStringLiteral("4,50"), 20000);
+        {
+            db::Db d(QString::fromLatin1(db::kComunicacao));
+            d.exec(QStringLiteral("DELETE FROM TbMaquinas WHERE NMaq='3'"));
+        }
+        run.state().pedido_ler = true;
+        QTRY_VERIFY(!run.state().pedido_ler);
+        QCOMPARE(mq->Maq(2)->Maq(), QStringLiteral("Inactiva"));
+        QCOMPARE(mq->Maq(2)->valor_ant, 0);
+        QCOMPARE(mq->Maq(1)->valor_ant, 350);
+        QCOMPARE(mq->Label_total_facturado->text(), QStringLiteral("3,50"));
+    }
+
     void pagesUpToTheHighestActiveMachine()
     {
         ProgramRun run({}, {1, 15});
