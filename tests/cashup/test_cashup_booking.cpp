@@ -79,6 +79,18 @@ class TestCashUpBooking : public QObject {
         m[72] = 4;
     }
 
+    // What a cash-up read from table 1 (A100001).
+    static DeviceReading table1Reading(qint64 acu, std::array<qint64, kBands> bands)
+    {
+        DeviceReading r;
+        r.kind = Kind::Table;
+        r.endereco = addr(QStringLiteral("A100001"));
+        r.numero = QStringLiteral("1");
+        r.total_acu = acu;
+        r.bandas = bands;
+        return r;
+    }
+
 private slots:
     void init()
     {
@@ -192,12 +204,7 @@ private slots:
     void deviceWithAnUnknownClearIsNotClearedAgain()
     {
         table(0, QStringLiteral("A100001"), QStringLiteral("1"));
-        std::vector<DeviceReading> r(1);
-        r[0].kind = Kind::Table;
-        r[0].endereco = addr(QStringLiteral("A100001"));
-        r[0].numero = QStringLiteral("1");
-        r[0].total_acu = 1000;
-        r[0].bandas = {100, 200, 300, 400, 500};
+        std::vector<DeviceReading> r{table1Reading(1000, {100, 200, 300, 400, 500})};
         findInstallationRows(r);
         Journal j = openJournal(QStringLiteral("x @ y"), true, false, r);
         markClearing(j.devices[0], allBits(kTableCounters));
@@ -233,11 +240,7 @@ private slots:
     void rowGoneStillGetsItsDayRow()
     {
         table(0, QStringLiteral("A100001"), QStringLiteral("1"));
-        std::vector<DeviceReading> r(1);
-        r[0].kind = Kind::Table;
-        r[0].endereco = addr(QStringLiteral("A100001"));
-        r[0].numero = QStringLiteral("1");
-        r[0].bandas = {5, 0, 0, 0, 0};
+        std::vector<DeviceReading> r{table1Reading(0, {5, 0, 0, 0, 0})};
         findInstallationRows(r);
         QCOMPARE(r[0].linha, qint64(1));
         Journal j = openJournal(QStringLiteral("x @ y"), true, false, r);

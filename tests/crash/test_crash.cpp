@@ -57,6 +57,16 @@ class TestCrash : public QObject {
         return true;
     }
 
+    // A data folder with one table installed, receipts on or off.
+    static bool prepareFolder(const QString& folder, bool receipts)
+    {
+        const QString here = QDir::currentPath();
+        if (!QDir::setCurrent(folder) || !prepareDatabases().isEmpty()) return false;
+        seedDemoInstallation(1, 0);
+        if (receipts) db::Db(QString::fromLatin1(db::kConfig)).exec(QStringLiteral("UPDATE user1 SET epsontm220=1"));
+        return QDir::setCurrent(here);
+    }
+
 private slots:
     void killedAtEachStepAndStartedAgain_data()
     {
@@ -81,14 +91,7 @@ private slots:
         QTemporaryDir data;
         QTemporaryDir pdfs;
         const QString timer = sim::Simulator::tableTimerSerial(1);
-        {
-            const QString here = QDir::currentPath();
-            QVERIFY(QDir::setCurrent(data.path()));
-            QCOMPARE(prepareDatabases(), QString());
-            seedDemoInstallation(1, 0);
-            db::Db(QString::fromLatin1(db::kConfig)).exec(QStringLiteral("UPDATE user1 SET epsontm220=1"));
-            QDir::setCurrent(here);
-        }
+        QVERIFY(prepareFolder(data.path(), true));
         // A game has ended at table 1 and waits for its payment.
         hall.sim.freezeClock(true);
         QVERIFY(hall.sim.startGame(timer));
@@ -145,13 +148,7 @@ private slots:
         QTemporaryDir data;
         QTemporaryDir pdfs;
         const QString timer = sim::Simulator::tableTimerSerial(1);
-        {
-            const QString here = QDir::currentPath();
-            QVERIFY(QDir::setCurrent(data.path()));
-            QCOMPARE(prepareDatabases(), QString());
-            seedDemoInstallation(1, 0);
-            QDir::setCurrent(here);
-        }
+        QVERIFY(prepareFolder(data.path(), false));
         auto set = [&](int reg, quint32 v, int bytes) {
             std::vector<std::uint8_t> b;
             for (int i = 0; i < bytes; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
