@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <array>
 #include <csignal>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
