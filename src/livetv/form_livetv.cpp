@@ -124,7 +124,11 @@ Form_livetv::~Form_livetv()
 
 void Form_livetv::buildControls()
 {
-    background_ = media::drawBuiltin(media::Builtin::LiveBackground);
+    // One backdrop for every live screen, opaque, so that it is drawn as a plain copy.
+    static const QImage backdrop =
+        media::drawBuiltin(media::Builtin::LiveBackground).convertToFormat(QImage::Format_RGB32);
+    background_ = backdrop;
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     Label_titulo = label(this, QStringLiteral("Salao de jogos"), {}, QColor(255, 226, 120), Qt::AlignLeft | Qt::AlignVCenter);
     place(Label_titulo, 56, 76, 577, 65, "Label_titulo");
@@ -297,6 +301,14 @@ void Form_livetv::Timer_roda_bilhares_Timer()
         if (i < 0) continue;
         showSlot(k, tableShown(i, host_.valorAPagar ? host_.valorAPagar(i) : QString()));
     }
+    // Only the banners on show are kept: a step brings one new banner, while those of every
+    // table in both states would hold some 30 MB.
+    for (auto it = ballCache_.begin(); it != ballCache_.end();) {
+        bool shownNow = false;
+        for (int k = 0; k < 4; ++k)
+            shownNow = shownNow || it.key() == slotTable_[std::size_t(k)] * 2 + (slotFree_[std::size_t(k)] ? 1 : 0);
+        it = shownNow ? std::next(it) : ballCache_.erase(it);
+    }
 }
 
 void Form_livetv::showSlot(int k, const TableShown& t)
@@ -442,6 +454,9 @@ void Form_livetv::fadeTick()
 {
     // The blends due by now, so the fade takes about a second whatever the tick rate.
     const int due = int(std::min<qint64>(CrossFade::kSteps, fadeClock_.elapsed() * CrossFade::kSteps / kFadeMs + 1));
+    // The box lets go of the last blend first, so that the next ones are drawn in place
+    // rather than on a fresh copy.
+    picDisplay->setImage({});
     const bool done = fade_.advance(std::max(1, due - fade_.nextAlpha()));
     picDisplay->setImage(fade_.image());
     if (done) onFadeFinished();

@@ -10,8 +10,10 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
+#include <array>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -29,6 +31,30 @@ constexpr int kFirstPauseMs = 500;   // before a new player, doubled at each los
 constexpr int kLongestPauseMs = 30000;
 constexpr qint64 kSteadyMs = 20000;  // a player that lived this long starts the pauses over
 
+class ProcessPlayback;
+
+// The frame buffer shared with the player, mapped read-only. The frames handed to the screen
+// are pictures over its slots, not copies: the mapping lives as long as the last of them, and
+// each slot counts the pictures over it, so that it is granted to the player only when none is
+// left.
+struct FrameBuffer {
+    const uchar* map = nullptr;
+    std::size_t bytes = 0;
+    std::array<int, player::kFrameSlots> held{};
+    QPointer<ProcessPlayback> owner; // told when a slot comes free; null once it is gone
+    ~FrameBuffer()
+    {
+        if (map) ::munmap(const_cast<uchar*>(map), bytes);
+    }
+};
+
+struct SlotRef {
+    std::shared_ptr<FrameBuffer> buffer;
+    int slot;
+};
+
+void releaseSlot(void* info);
+
 // The player process, watched. Everything here runs on the screen thread and never waits:
 // the process is started, written to and read from through the event loop.
 class ProcessPlayback final : public Playback {
@@ -39,9 +65,14 @@ public:
         fd_ = ::memfd_create("zozi-frames", MFD_CLOEXEC);
         if (fd_ >= 0 && ::ftruncate(fd_, off_t(bytes)) == 0) {
             void* m = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd_, 0);
-            if (m != MAP_FAILED) map_ = static_cast<const uchar*>(m);
+            if (m != MAP_FAILED) {
+                frames_ = std::make_shared<FrameBuffer>();
+                frames_->map = static_cast<const uchar*>(m);
+                frames_->bytes = bytes;
+                frames_->owner = this;
+            }
         }
-        if (!map_) qCWarning(lcPlayer) << "no frame buffer:" << std::strerror(errno);
+        if (!frames_) qCWarning(lcPlayer) << "no frame buffer:" << std::strerror(errno);
         watch_.setSingleShot(true);
         pause_.setSingleShot(true);
         connect(&watch_, &QTimer::timeout, this, &ProcessPlayback::onSilence);
@@ -58,8 +89,15 @@ public:
             p->waitForFinished(1000);
         }
         proc_ = nullptr;
-        if (map_) ::munmap(const_cast<uchar*>(map_), player::bufferBytes(size_));
+        // Frames still on show keep the mapping; they tell nobody when they go.
+        if (frames_) frames_->owner = nullptr;
         if (fd_ >= 0) ::close(fd_);
+    }
+
+    // A picture over a slot went: the player may have that slot again.
+    void slotFreed()
+    {
+        if (awaitingSlot_) grantSlot();
     }
 
     void play(const QUrl& source) override
@@ -83,13 +121,14 @@ public:
 private:
     void startProcess()
     {
-        if (!map_) {
+        if (!frames_) {
             emit failed(QStringLiteral("no frame buffer"));
             return;
         }
         auto* p = new QProcess(this);
         proc_ = p;
         ready_ = false;
+        awaitingSlot_ = false;
         buffer_.clear();
         const int fd = fd_;
         p->setChildProcessModifier([fd] {
@@ -121,6 +160,7 @@ private:
     {
         QProcess* p = std::exchange(proc_, nullptr);
         ready_ = false;
+        awaitingSlot_ = false;
         watch_.stop();
         buffer_.clear();
         if (!p) return;
@@ -179,15 +219,18 @@ private:
         if (word == "tick") return;
         if (word == "ready") {
             ready_ = true;
+            grantSlot();
             if (!source_.isEmpty()) send("play " + QByteArray::number(generation_) + ' ' + source_.toEncoded());
             return;
         }
         const bool current = parts.size() >= 2 && parts[1].toULongLong() == generation_ && !source_.isEmpty();
         if (word == "frame") {
-            QImage frame;
-            if (current) frame = takeFrame();
-            send("ack");
-            if (!frame.isNull()) emit frameReady(frame);
+            {
+                const QImage frame = current && parts.size() >= 3 ? frameIn(parts[2].toInt()) : QImage();
+                if (!frame.isNull()) emit frameReady(frame);
+            }
+            // Granted once the screen has let go of the frame before, if it keeps this one.
+            grantSlot();
         } else if (!current) {
             return;
         } else if (word == "pos" && parts.size() >= 3) {
@@ -201,24 +244,41 @@ private:
         }
     }
 
-    QImage takeFrame() const
+    // The frame in slot, as a read-only picture over the shared buffer: copying a full frame
+    // on the screen thread at the video's rate was what held it up.
+    QImage frameIn(int slot) const
     {
+        if (slot < 0 || slot >= player::kFrameSlots) return {};
+        const uchar* base = frames_->map + std::size_t(slot) * player::slotBytes(size_);
         player::FrameHeader head;
-        std::memcpy(&head, map_, sizeof head);
+        std::memcpy(&head, base, sizeof head);
         if (head.width != quint32(size_.width()) || head.height != quint32(size_.height())) return {};
-        QImage frame(size_, QImage::Format_RGB32);
-        const uchar* pixels = map_ + sizeof(player::FrameHeader);
-        const int row = size_.width() * 4;
-        for (int y = 0; y < size_.height(); ++y) std::memcpy(frame.scanLine(y), pixels + std::size_t(y) * row, size_t(row));
-        return frame;
+        ++frames_->held[std::size_t(slot)];
+        return QImage(base + sizeof(player::FrameHeader), size_.width(), size_.height(), size_.width() * 4,
+                      QImage::Format_RGB32, releaseSlot, new SlotRef{frames_, slot});
+    }
+
+    // The player's next slot: a free one, else the first that comes free.
+    void grantSlot()
+    {
+        awaitingSlot_ = false;
+        if (!proc_ || !ready_) return;
+        for (int slot = 0; slot < player::kFrameSlots; ++slot) {
+            if (frames_->held[std::size_t(slot)] == 0) {
+                send("ack " + QByteArray::number(slot));
+                return;
+            }
+        }
+        awaitingSlot_ = true;
     }
 
     QSize size_;
     float volume_;
     int fd_ = -1;
-    const uchar* map_ = nullptr;
+    std::shared_ptr<FrameBuffer> frames_;
     QProcess* proc_ = nullptr;
     bool ready_ = false;
+    bool awaitingSlot_ = false;
     QByteArray buffer_;
     QUrl source_;
     quint64 generation_ = 0;
@@ -227,6 +287,13 @@ private:
     int pauseMs_ = 0;
     QElapsedTimer lifetime_;
 };
+
+void releaseSlot(void* info)
+{
+    const std::unique_ptr<SlotRef> ref(static_cast<SlotRef*>(info));
+    --ref->buffer->held[std::size_t(ref->slot)];
+    if (ProcessPlayback* owner = ref->buffer->owner) owner->slotFreed();
+}
 
 } // namespace
 
@@ -295,6 +362,11 @@ void VideoSurface::setNotice(const QString& title, const QString& detail)
 void VideoSurface::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    // A frame covers the whole surface.
+    if (!frame_.isNull() && notice_.isEmpty()) {
+        p.drawImage(rect(), frame_);
+        return;
+    }
     p.fillRect(rect(), Qt::black);
     if (!notice_.isEmpty()) {
         QLinearGradient g(rect().topLeft(), rect().bottomLeft());
@@ -323,9 +395,7 @@ void VideoSurface::paintEvent(QPaintEvent*)
         p.setPen(QColor(180, 188, 210));
         p.drawText(QRect(10, height() / 2 + 70, width() - 20, 40), Qt::AlignCenter,
                    p.fontMetrics().elidedText(detail_, Qt::ElideRight, width() - 20));
-        return;
     }
-    if (!frame_.isNull()) p.drawImage(rect(), frame_);
 }
 
 } // namespace zozi::livetv

@@ -31,7 +31,9 @@ signals:
     void failed(const QString& why);
     // The position moved on (any frame or clock progress counts).
     void progressed(qint64 positionMs);
-    // A new picture, already converted and sized for the surface off the screen thread.
+    // A new picture, already converted and sized for the surface by the player. It lies in
+    // the buffer shared with the player, read-only and not copied: the slot stays the
+    // screen's while any copy of the picture lives, so keep only the one on show.
     void frameReady(const QImage& frame);
     // The player crashed, ended or stopped answering; the medium it had is dropped, and a new
     // player is started (after a pause that grows while they keep failing) at the next play().
@@ -39,8 +41,8 @@ signals:
 };
 
 // The media backend (ffmpeg when the platform offers it) in the player process. Frames come
-// converted to pictures of frameSize through shared memory; a frame that comes while the
-// screen has not taken the one before is dropped. volume 0: no audio output at all.
+// converted to pictures of frameSize in slots of shared memory; a frame that comes while no
+// slot is free is dropped. volume 0: no audio output at all.
 std::unique_ptr<Playback> makeMediaPlayback(QSize frameSize = {600, 450}, float volume = 0);
 
 // The player program: ZOZI_PLAYER when set, else beside the program, else where it was built.

@@ -47,8 +47,10 @@ QPixmap ballBanner(const TableShown& t)
     if (const int n = t.ballPicture(); n > 0) {
         // The hall may put its own pictures in place of the shipped ones.
         const QString path = QStringLiteral("imagens/bolas/%1.png").arg(n);
-        QPixmap p;
-        if (QFile::exists(path) && p.load(path)) return p;
+        // Read as a picture: QPixmap::load would also keep every ball ever shown in the
+        // application's pixmap cache, some 10 MB once the rotation has been round.
+        QImage img;
+        if (QFile::exists(path) && img.load(path)) return QPixmap::fromImage(std::move(img));
     }
     return QPixmap::fromImage(media::drawTableBall(t.table, t.free));
 }

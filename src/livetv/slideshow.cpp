@@ -10,17 +10,18 @@ QImage carrega_imagem(const QString& path, QSize size, bool* ok)
     QImage out(size, QImage::Format_RGB32);
     out.fill(Qt::black);
     QImageReader reader(path);
-    // Huge pictures are scaled while decoding; never more than four times the box.
     const QSize full = reader.size();
     if (full.width() > kLargestPictureSide || full.height() > kLargestPictureSide) {
         if (ok) *ok = false;
         return out;
     }
-    if (full.isValid() && (full.width() > size.width() * 4 || full.height() > size.height() * 4))
-        reader.setScaledSize(full.scaled(size * 4, Qt::KeepAspectRatio));
+    // Stretched while decoding where the format allows it (a JPEG decodes at a fraction of
+    // its size): the whole picture never lies in memory, only the box's worth.
+    reader.setScaledSize(size);
     const QImage picture = reader.read();
     if (ok) *ok = !picture.isNull();
     if (picture.isNull()) return out;
+    if (!picture.hasAlphaChannel() && picture.size() == size) return picture.convertToFormat(QImage::Format_RGB32);
     QPainter p(&out);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QRect(QPoint(0, 0), size), picture);

@@ -56,11 +56,19 @@ TickerStrip::TickerStrip(const TickerState& state, QWidget* parent) : QWidget(pa
     f.setBold(true);
     f.setPixelSize(53);
     setFont(f);
+    // It fills itself: nothing under it is drawn first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    laidOut_.setTextFormat(Qt::PlainText);
+    laidOut_.setPerformanceHint(QStaticText::AggressiveCaching);
 }
 
 int TickerStrip::textWidth(const QString& text) const
 {
-    return QFontMetrics(font()).horizontalAdvance(text);
+    if (text != measured_) {
+        measured_ = text;
+        measuredWidth_ = QFontMetrics(font()).horizontalAdvance(text);
+    }
+    return measuredWidth_;
 }
 
 void TickerStrip::paintEvent(QPaintEvent*)
@@ -72,7 +80,9 @@ void TickerStrip::paintEvent(QPaintEvent*)
     p.setFont(font());
     p.setPen(QColor(255, 214, 64));
     const QFontMetrics fm(font());
-    p.drawText(state_.x(), (height() - fm.height()) / 2 + fm.ascent(), state_.current());
+    if (laidOut_.text() != state_.current()) laidOut_.setText(state_.current());
+    // Placed by its top; the baseline lies where a plain drawText would put it.
+    p.drawStaticText(QPointF(state_.x(), (height() - fm.height()) / 2), laidOut_);
 }
 
 QFont fittedFont(const QString& family, int pixels, bool bold, const QString& text, QSize box)

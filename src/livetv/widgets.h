@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QLabel>
+#include <QStaticText>
 #include <QWidget>
 
 namespace zozi::livetv {
@@ -33,7 +34,8 @@ private:
     QImage image_;
 };
 
-// The ticker strip: draws the ticker's current message at its position.
+// The ticker strip: draws the ticker's current message at its position. It moves a pixel
+// every 10 ms: the message is laid out once, not at every step.
 class TickerStrip : public QWidget {
 public:
     TickerStrip(const TickerState& state, QWidget* parent = nullptr);
@@ -44,6 +46,9 @@ protected:
 
 private:
     const TickerState& state_;
+    mutable QString measured_;
+    mutable int measuredWidth_ = 0;
+    QStaticText laidOut_;
 };
 
 // The largest pixel size from `pixels` down at which text fits box on one line.

@@ -1,5 +1,6 @@
 // The player process: one medium at a time, decoded by the media backend, its frames written
-// converted and sized into the buffer the counter handed over (a file descriptor), its news
+// converted and sized into the slots of the buffer the counter handed over (a file descriptor)
+// as the counter grants them, its news
 // written as lines on standard output. It ends when its standard input closes.
 #include "player/wire.h"
 
@@ -83,7 +84,8 @@ public:
         player_->stop();
         player_->setSource(QUrl());
     }
-    std::atomic<bool> pending{false};
+    // The slot the counter granted for the next frame; -1 while none is.
+    std::atomic<int> grant{-1};
 
 signals:
     void news(const QByteArray& line);
@@ -97,20 +99,23 @@ private:
     }
     void onFrame(const QVideoFrame& f)
     {
-        // The counter still copies the one before: this one is dropped rather than queued.
-        if (!f.isValid() || pending.load()) return;
+        // No slot granted: the counter has not taken the one before; this one is dropped
+        // rather than queued.
+        if (!f.isValid() || grant.load() < 0) return;
         QImage img = f.toImage();
         if (img.isNull()) return;
         if (img.size() != size_) img = img.scaled(size_, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         img = img.convertToFormat(QImage::Format_RGB32);
-        auto* head = reinterpret_cast<FrameHeader*>(buffer_);
+        const int slot = grant.exchange(-1);
+        if (slot < 0) return;
+        uchar* base = buffer_ + std::size_t(slot) * slotBytes(size_);
+        auto* head = reinterpret_cast<FrameHeader*>(base);
         head->width = quint32(size_.width());
         head->height = quint32(size_.height());
-        uchar* pixels = buffer_ + sizeof(FrameHeader);
+        uchar* pixels = base + sizeof(FrameHeader);
         const int row = size_.width() * 4;
         for (int y = 0; y < size_.height(); ++y) std::memcpy(pixels + std::size_t(y) * row, img.constScanLine(y), size_t(row));
-        pending.store(true);
-        emit news(line("frame"));
+        emit news(line("frame", QByteArray::number(slot)));
     }
 
     QSize size_;
@@ -178,8 +183,10 @@ int main(int argc, char** argv)
             const QByteArray l = input.left(end);
             input.remove(0, end + 1);
             const QList<QByteArray> parts = l.split(' ');
-            if (parts.first() == "ack") {
-                worker->pending.store(false);
+            if (parts.first() == "ack" && parts.size() >= 2) {
+                bool ok = false;
+                const int slot = parts[1].toInt(&ok);
+                if (ok && slot >= 0 && slot < kFrameSlots) worker->grant.store(slot);
             } else if (parts.first() == "play" && parts.size() >= 3) {
                 const quint64 g = parts[1].toULongLong();
                 const QUrl url = QUrl::fromEncoded(parts[2]);

@@ -2,11 +2,15 @@
 // What the counter and its player process share: the frame buffer's layout and the line
 // messages on the player's standard input and output.
 //
-// counter -> player: "play <gen> <url>", "close <gen>", "ack" (the last frame was taken)
-// player -> counter: "ready", "tick" (every kHeartbeatMs), "frame <gen>", "pos <gen> <ms>",
+// counter -> player: "play <gen> <url>", "close <gen>", "ack <slot>" (write the next frame there)
+// player -> counter: "ready", "tick" (every kHeartbeatMs), "frame <gen> <slot>", "pos <gen> <ms>",
 //                    "ended <gen>", "failed <gen> <percent-encoded text>"
-// The player writes a frame only after the one before was acknowledged, so one buffer is
-// enough and never torn.
+// The buffer has kFrameSlots slots of one frame each. The counter draws a frame straight from
+// its slot, never copying it, and grants the player one slot at a time that nothing on the
+// counter's side still shows ("ack", after "ready" and after each frame); the player writes one
+// frame there and waits for the next grant, dropping the frames that come meanwhile. So a frame
+// on show is never written over: the screen holds one slot, the player writes another, and one
+// more is spare for a frame kept a moment longer elsewhere.
 #include <QSize>
 #include <QtGlobal>
 #include <cstddef>
@@ -26,9 +30,17 @@ inline std::size_t frameBytes(QSize size)
     return std::size_t(size.width()) * std::size_t(size.height()) * 4;
 }
 
-inline std::size_t bufferBytes(QSize size)
+constexpr int kFrameSlots = 3;
+
+// One slot: its header, then the pixels (Format_RGB32, rows of width * 4 bytes).
+inline std::size_t slotBytes(QSize size)
 {
     return sizeof(FrameHeader) + frameBytes(size);
+}
+
+inline std::size_t bufferBytes(QSize size)
+{
+    return slotBytes(size) * kFrameSlots;
 }
 
 } // namespace zozi::player

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 using namespace zozi;
 using namespace zozi::testing;
@@ -115,6 +116,37 @@ private slots:
         QVERIFY(!s.tvPlaceholderShown());
         QTRY_VERIFY_WITH_TIMEOUT(surface->framesShown() > 0, 20000);
         QVERIFY(!s.tvPlaceholderShown());
+    }
+
+    // Frames are pictures over the player's shared slots, not copies: one kept aside (as a
+    // screen keeps the frame on show) is never written over while later frames go on coming,
+    // and it stays readable after the player is gone.
+    void aKeptFrameIsNeverWrittenOver()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("moving.mp4"));
+        QVERIFY(QProcess::execute(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                           QStringLiteral("testsrc=size=160x120:rate=25:duration=4"),
+                                           QStringLiteral("-c:v"), QStringLiteral("mpeg4"), a}) == 0);
+        auto player = livetv::makeMediaPlayback({160, 120});
+        QImage kept, keptPixels, onShow;
+        int later = 0;
+        connect(player.get(), &livetv::Playback::frameReady, this, [&](const QImage& f) {
+            if (kept.isNull()) {
+                kept = f;
+                keptPixels = f.copy();
+                return;
+            }
+            onShow = f; // the screen lets go of the frame before
+            ++later;
+        });
+        player->play(QUrl::fromLocalFile(a));
+        QTRY_VERIFY_WITH_TIMEOUT(later >= 20, 20000);
+        QCOMPARE(kept, keptPixels);
+        QVERIFY(onShow != keptPixels); // the pattern moved on meanwhile
+        player.reset();
+        QCOMPARE(kept, keptPixels);
     }
 
     void tvChannelThatDoesNotAnswer()
