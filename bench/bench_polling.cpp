@@ -1,6 +1,8 @@
 // Polling of 48 tables and 102 machines at 19200 bit/s against the simulator in line-rate mode:
 // a run of steady ticks (the first with the machines) against the wire floor, our CPU per tick,
-// and the longest stall of the main screen's event loop while they ran.
+// and the longest stall of the main screen's event loop while they ran. The overhead per exchange
+// is split into ours (from a reply to the next request) and the device's (the simulator's timing,
+// with our wake-up on the reply).
 // Goals: at most 2% of one core, and a ratio to the floor of at most 1.02.
 #include "bench_util.h"
 #include "main/form_contadores.h"
@@ -56,6 +58,23 @@ int main(int argc, char** argv)
     // Ticks 1..10 set the clocks and settle the displays; tick 11 reads the machines again.
     if (!waitTicks(10)) return 1;
 
+    // The line's lamp flips red as a request goes out and green on its accepted reply: the gaps
+    // split each exchange into the device's part (request to reply) and ours (reply to request).
+    QElapsedTimer lineClock;
+    lineClock.start();
+    qint64 lastFlip = -1;
+    bool lastGreen = false;
+    double oursNs = 0, deviceNs = 0;
+    int oursN = 0, deviceN = 0;
+    const auto lamp = QObject::connect(&program.link(), &Link::ledChanged, [&](bool green) {
+        const qint64 now = lineClock.nsecsElapsed();
+        if (lastFlip >= 0 && green != lastGreen) {
+            (green ? deviceNs : oursNs) += double(now - lastFlip);
+            ++(green ? deviceN : oursN);
+        }
+        lastFlip = now;
+        lastGreen = green;
+    });
     // The figures first, with nothing else in the process; the stall probe wakes the loop every
     // millisecond and would count its own CPU, so it runs on the ticks after.
     const double sent0 = program.link().contador_tramas();
@@ -68,6 +87,7 @@ int main(int argc, char** argv)
     if (!waitTicks(10 + measured)) return 1;
     const double secs = t.nsecsElapsed() / 1e9;
     const double cpu = bench::cpuSeconds() - cpu0;
+    QObject::disconnect(lamp);
     const double exchanges = program.link().contador_tramas() - sent0;
     const double floor = exchanges * (bench::wireSeconds(baud) + bench::kFixedPause);
     const int timeouts = program.link().contador_tout() - timeouts0;
@@ -90,6 +110,10 @@ int main(int argc, char** argv)
     std::printf("  floor            %.3f s (wire time + fixed pauses)\n", floor);
     std::printf("  ratio            %.3f (goal at most 1.02)\n", secs / floor);
     std::printf("  overhead/exch    %.2f ms\n", (secs - floor) / exchanges * 1e3);
+    std::printf("    ours           %.2f ms from an accepted reply to the next request, over the fixed pause\n",
+                oursN ? (oursNs / oursN / 1e6 - bench::kFixedPause * 1e3) : 0.0);
+    std::printf("    device         %.2f ms from a request to its accepted reply, over the wire time (with our wake-up)\n",
+                deviceN ? (deviceNs / deviceN / 1e6 - bench::wireSeconds(baud) * 1e3) : 0.0);
     std::printf("  cpu              %.3f s (%.2f%% of one core; goal at most 2%%)\n", cpu, 100.0 * cpu / secs);
     std::printf("  cpu per tick     %.2f ms\n", cpu / measured * 1e3);
     std::printf("  longest stall    %lld ms of the event loop (2 more ticks, probed every ms)\n",

@@ -1,12 +1,13 @@
 #include "media.h"
 #include "media_parts.h"
 
-#include <QDateTime>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 #include <QMutex>
+
+#include <sys/stat.h>
 
 // The catalogue of shipped files and the public functions over it.
 namespace zozi::media {
@@ -85,29 +86,31 @@ QImage drawPicture(const QString& relativePath)
 QPixmap picture(const QString& relativePath)
 {
     const Asset* a = find(relativePath);
-    const QFileInfo file(QDir::current().filePath(a ? a->path : normalize(relativePath)));
-    // Read once, and again only when the file changes: the tiles ask at every tick.
+    const QString path = a ? a->path : normalize(relativePath);
+    // Read once, and again only when the file changes: the tiles ask at every tick, so the look
+    // is one stat, the file known by its device and inode (the current folder may change).
     struct Loaded {
-        QDateTime modified;
+        qint64 modifiedNs = 0;
         qint64 size = -1;
         QPixmap pixmap;
     };
     static QHash<QString, Loaded> loaded;
-    const QString key = file.absoluteFilePath();
-    if (file.exists()) {
-        const QDateTime modified = file.lastModified();
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        const QString key = path + QLatin1Char('@') + QString::number(quint64(st.st_dev)) + QLatin1Char(':')
+            + QString::number(quint64(st.st_ino));
+        const qint64 modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
         const auto it = loaded.constFind(key);
-        if (it != loaded.cend() && it->modified == modified && it->size == file.size()) {
+        if (it != loaded.cend() && it->modifiedNs == modified && it->size == qint64(st.st_size)) {
             if (!it->pixmap.isNull()) return it->pixmap;
         } else {
-            QImageReader reader(key);
+            QImageReader reader(path);
             reader.setDecideFormatFromContent(true); // a replacement may be a PNG under a .bmp name
             const QImage img = reader.read();
-            loaded.insert(key, {modified, file.size(), img.isNull() ? QPixmap() : QPixmap::fromImage(img)});
-            if (!img.isNull()) return loaded.value(key).pixmap;
+            const QPixmap pixmap = img.isNull() ? QPixmap() : QPixmap::fromImage(img);
+            loaded.insert(key, {modified, qint64(st.st_size), pixmap});
+            if (!pixmap.isNull()) return pixmap;
         }
-    } else {
-        loaded.remove(key);
     }
     if (!a || a->kind == Kind::Sound) return {};
     static QHash<QString, QPixmap> drawn; // a missing file must not cost a redraw on every tick

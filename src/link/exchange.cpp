@@ -1,11 +1,12 @@
 #include "exchange.h"
 
-#include "common/wait.h"
-
 #include <QDateTime>
 
-#include <termios.h>
+#include <QMetaMethod>
 #include <QSerialPort>
+#include <cstring>
+#include <termios.h>
+#include <unistd.h>
 
 namespace zozi {
 
@@ -15,6 +16,12 @@ Link::Link(SharedState& state, QObject* parent) : QObject(parent), state_(state)
     connect(&timeout_, &QTimer::timeout, this, &Link::onTimeout);
     receivePause_.setSingleShot(true);
     connect(&receivePause_, &QTimer::timeout, this, &Link::receive);
+    // Precise: the pauses between frames are part of what the devices expect.
+    pause_.setSingleShot(true);
+    pause_.setTimerType(Qt::PreciseTimer);
+    connect(&pause_, &QTimer::timeout, this, [this] {
+        if (auto h = std::exchange(pauseWaiter_, {})) h.resume();
+    });
     connect(&reopen_, &QTimer::timeout, this, [this] { tryReopen(); });
 }
 
@@ -165,6 +172,42 @@ Link::Target Link::findTarget(const QString& address) const
     return t;
 }
 
+// Suspends the exchange for ms on the link's own pause timer. Once the lease's owner is gone
+// the exchange is abandoned and the pause never ends, so it never returns into a freed run.
+struct Link::PauseAwait {
+    Link* link;
+    int ms;
+    bool await_ready() const noexcept { return ms <= 0; }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        link->pauseWaiter_ = h;
+        link->pause_.start(ms);
+    }
+    void await_resume() const noexcept {}
+};
+
+Link::PauseAwait Link::pause(int ms) { return PauseAwait{this, ms}; }
+
+void Link::writeRequest()
+{
+    // "$" and the request in one write straight to the line: through the port's buffer it
+    // would cost a write notification and another turn of the event loop per exchange.
+    char out[1 + frame::kLength];
+    out[0] = '$';
+    std::memcpy(out + 1, trama_envio_.data(), std::size_t(frame::kLength));
+    const int fd = int(port_->handle());
+    qint64 done = 0;
+    if (fd >= 0 && port_->bytesToWrite() == 0) {
+        const ssize_t n = ::write(fd, out, sizeof out);
+        if (n > 0) done = n;
+    }
+    if (done < qint64(sizeof out)) {
+        // What the line did not take at once (or a port without a descriptor) goes the buffered way.
+        port_->write(out + done, qint64(sizeof out) - done);
+        port_->flush();
+    }
+}
+
 namespace {
 // Suspends the exchange until endWait resumes it.
 struct ReplyAwait {
@@ -196,10 +239,9 @@ QCoro::Task<int> Link::ENVIATRAMA(QString endereco, std::uint8_t comando, std::u
         // Drop stale input first, so that a fast reply is never thrown away.
         port_->clear(QSerialPort::Input);
         port_->readAll();
-        port_->write("$", 1);
-        port_->write(trama_envio_.data(), qint64(trama_envio_.size()));
-        port_->flush();
-        emit frameSent(QByteArray::fromStdString(trama_envio_));
+        writeRequest();
+        if (isSignalConnected(QMetaMethod::fromSignal(&Link::frameSent)))
+            emit frameSent(QByteArray::fromStdString(trama_envio_));
         resposta_recebida_ = false;
         sem_resposta_ = true;
         emit ledChanged(false);
@@ -209,14 +251,14 @@ QCoro::Task<int> Link::ENVIATRAMA(QString endereco, std::uint8_t comando, std::u
         waiting_ = true;
         co_await ReplyAwait{&replyWaiter_, &resposta_recebida_};
         waiting_ = false;
-        co_await espera(timing_.afterWaitMs, waitContext());
+        co_await pause(timing_.afterWaitMs);
         if (!self) co_return 0;
 
         if (sem_resposta_) break; // timed out: the timeout has charged the device
         rejected = frame::validateReply(trama_resposta_, trama_envio_) != frame::ReplyVerdict::Ok;
         if (rejected) {
             ++contador_bf_;
-            co_await espera(timing_.afterRejectMs, waitContext());
+            co_await pause(timing_.afterRejectMs);
             if (!self) co_return 0;
             // Reopening the port throws away both buffers. When it does not open again the line
             // is down: the reopen timer keeps trying by the port's path.
@@ -252,15 +294,10 @@ void Link::abandonExchange()
     replyWaiter_ = {};
     timeout_.stop();
     receivePause_.stop();
+    pause_.stop();
+    pauseWaiter_ = {};
     waiting_ = false;
     busy_ = false;
-}
-
-QObject* Link::waitContext()
-{
-    // The pauses of an exchange belong to the lease's owner: once it is gone they never end,
-    // so the exchange never returns into a freed run.
-    return owner_ ? owner_.data() : this;
 }
 
 bool Link::Turn::await_ready() const noexcept

@@ -122,7 +122,6 @@ private:
     void giveLine(quint64 id);
     void forfeit(quint64 id);
     void abandonExchange();
-    QObject* waitContext();
     void wakeOnWholeReply(QSerialPort* port);
     // The device a request addressed, fixed when it is sent so that its failures are charged to it.
     struct Target {
@@ -136,6 +135,9 @@ private:
     void chargeTimeout();
     void clearCount(const Target& t);
     void endWait();
+    void writeRequest();
+    struct PauseAwait;
+    PauseAwait pause(int ms);
     void lose();
     bool tryReopen();
     QSerialPort* makePort(const QString& path, qint32 baud, QString* error);
@@ -147,6 +149,9 @@ private:
     LinkTiming timing_;
     QTimer timeout_;
     QTimer receivePause_;
+    // The pauses of an exchange: one timer for all of them, none made per exchange.
+    QTimer pause_;
+    std::coroutine_handle<> pauseWaiter_;
 
     bool wanted_ = false;        // openPort was asked for and closePort was not
     bool down_ = false;          // lineStateChanged(false) was the last said

@@ -57,6 +57,11 @@ Poller::Poller(SharedState& state, Link& link, PollingHost& host, QObject* paren
 {
     timer_.setInterval(15);
     connect(&timer_, &QTimer::timeout, this, &Poller::tick);
+    resume_.setSingleShot(true);
+    connect(&resume_, &QTimer::timeout, this, [this] {
+        updateTimer();
+        tick();
+    });
 }
 
 // The tick goes on past a failing step, whatever it threw: the polling must never be lost.
@@ -120,10 +125,21 @@ void Poller::stopTicks()
 void Poller::updateTimer()
 {
     if (running() && !stopping_) {
-        if (!timer_.isActive()) timer_.start();
+        // Not while a tick runs: every shot would only find it busy. tickEnded starts it again.
+        if (!inTick_ && !timer_.isActive() && !resume_.isActive()) timer_.start();
     } else {
         timer_.stop();
+        resume_.stop();
     }
+}
+
+void Poller::tickEnded()
+{
+    inTick_ = false;
+    if (!running() || stopping_ || timer_.isActive() || resume_.isActive()) return;
+    // The next tick starts where the timer, left running, would have started it.
+    const qint64 period = timer_.interval();
+    resume_.start(int(period - tickClock_.elapsed() % period));
 }
 
 std::string Poller::clockPayload()
@@ -151,6 +167,8 @@ void Poller::tick()
 {
     if (inTick_ || !running() || stopping_) return;
     inTick_ = true;
+    timer_.stop();
+    tickClock_.start();
     cycle(); // runs on by itself; inTick_ says when it has ended
 }
 
@@ -176,14 +194,14 @@ QCoro::Task<> Poller::cycle()
             co_await guarded("light command", [this] { return lightCommand(false); });
             storeUnsavedReceived();
         } else {
-            inTick_ = false;
+            tickEnded();
             if (stopping_) emit ticksStopped();
             co_return;
         }
     }
     // The line is given back: the requests' runs take it again themselves.
     if (!stopping_) co_await guarded("requests", [this] { return requests(); });
-    inTick_ = false;
+    tickEnded();
     emit tickFinished();
     if (stopping_) emit ticksStopped();
 }

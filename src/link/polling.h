@@ -86,6 +86,7 @@ private:
     template <typename F>
     QCoro::Task<> guarded(const char* step, F f);
     void updateTimer();
+    void tickEnded();
     QCoro::Task<> cycle();
     std::string clockPayload();
     QCoro::Task<> rowWork(int r);
@@ -108,6 +109,8 @@ private:
     Link& link_;
     PollingHost& host_;
     QTimer timer_;
+    QTimer resume_;            // after a tick: the shot timer_ would have fired next
+    QElapsedTimer tickClock_;  // since the shot that started the tick
     bool enabled_ = false;
     QSet<QString> holds_;
     bool inTick_ = false;

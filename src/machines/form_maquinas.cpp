@@ -162,8 +162,11 @@ void Form_maquinas::syncTile(int p)
     qint64 total = 0;
     for (int i = 0; i < kMaxMachines; ++i) total += ctx_.state.tiles_maquinas[i].valor;
     const QString text = QString::fromStdString(frame::formata_valor(total));
+    const int room = Label_total_facturado->width();
+    if (room == totalRoom_ && text == Label_total_facturado->text()) return; // each machine read: mostly unchanged
+    totalRoom_ = room;
     Label_total_facturado->setText(text);
-    Label_total_facturado->setFont(screenframe::fitFont(lettering("Calibri", 14.25, true), text, Label_total_facturado->width()));
+    Label_total_facturado->setFont(screenframe::fitFont(lettering("Calibri", 14.25, true), text, room));
 }
 
 void Form_maquinas::syncAll()

@@ -67,6 +67,7 @@ private:
     std::array<UserControl2*, 102> tiles_{};
     std::array<QLabel*, 4> panels_{};
     bool leaving_ = false;
+    int totalRoom_ = -1; // the width Label_total_facturado's font was fitted to
 };
 
 // The machines screen, loaded (hidden) when it is not: the polling and the statistics timer

@@ -119,12 +119,16 @@ void UserControl2::activa(bool estado) { setCor(QString::number(estado ? kBgrRed
 QString UserControl2::Maq() const { return Label_maq->text(); }
 void UserControl2::setMaq(const QString& text)
 {
+    // The polling gives the same name at every read: fitted again only when it or the room changes.
+    const int room = Label_maq->width() - 4;
+    if (room == maqRoom_ && text == Label_maq->text()) return;
+    maqRoom_ = room;
     Label_maq->setText(text);
     // A substitute for Calibri may run wider: the label shrinks rather than cutting the name.
     QFont f(QStringLiteral("Calibri"));
     f.setPointSizeF(14.25);
     f.setBold(true);
-    Label_maq->setFont(screenframe::fitFont(f, text, Label_maq->width() - 4));
+    Label_maq->setFont(screenframe::fitFont(f, text, room));
 }
 QString UserControl2::Tip() const { return Label_maq->toolTip(); }
 void UserControl2::setTip(const QString& text) { Label_maq->setToolTip(text); }

@@ -65,6 +65,7 @@ private:
     quint32 cor_ = 0xFFFFFF;
     int numero_ = 0;
     int pictureLoads_ = 0;
+    int maqRoom_ = -1; // the width Label_maq's font was fitted to
 };
 
 } // namespace zozi

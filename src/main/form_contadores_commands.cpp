@@ -182,7 +182,8 @@ void Form_contadores::Timer_aux_Timer()
     const QString window = letreiro_.show();
     if (window.isNull()) return;
     if (Text1->text() != window) Text1->setText(window); // an empty message costs no repaint
-    Timer_mensagem.start();
+    // The step on follows at once: a 1 ms timer for it would wake the program once more each time.
+    Timer_mensagem_Timer();
 }
 
 void Form_contadores::Timer_mensagem_Timer()
