@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -21,7 +20,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <cstdio>
-#include <functional>
 
 using namespace zozi;
 
@@ -43,25 +41,6 @@ bool makeClip(const QString& ffmpeg, const QString& path, const char* pattern)
                                       QString::fromLatin1(pattern) + QStringLiteral("=size=640x480:rate=30:duration=8"),
                                       QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"),
                                       QStringLiteral("5"), path}) == 0;
-}
-
-// A plain event loop until done() holds at a tick's end or the time is up. QTest::qWaitFor sleeps 10 ms
-// between its rounds of events: the replies and timers it leaves waiting would count as the
-// program's own stalls and slow polling.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs, const Poller* poller)
-{
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    const auto c = QObject::connect(poller, &Poller::tickFinished, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    guard.start(timeoutMs);
-    loop.exec();
-    QObject::disconnect(c);
-    return done();
 }
 
 } // namespace
@@ -145,7 +124,7 @@ int main(int argc, char** argv)
     Poller& poller = program.mainScreen()->poller();
     QSignalSpy ticks(&poller, &Poller::tickFinished);
     QSignalSpy videos(&live, &Form_livetv::videoStarted);
-    if (!waitUntil([&] { return ticks.count() >= 10; }, 600000, &poller)) return 1;
+    if (!bench::waitAtTickEnd(poller, [&] { return ticks.count() >= 10; }, 600000)) return 1;
 
     bench::StallProbe probe;
     const double sent0 = program.link().contador_tramas();
@@ -163,7 +142,7 @@ int main(int argc, char** argv)
         if (live.player()) playerKb = std::max(playerKb, residentKb("VmRSS:", live.player()->processId()));
     });
     playerMemory.start(500);
-    if (!waitUntil([&] { return ticks.count() >= 11; }, 600000, &poller)) return 1;
+    if (!bench::waitAtTickEnd(poller, [&] { return ticks.count() >= 11; }, 600000)) return 1;
     const double secs = t.nsecsElapsed() / 1e9;
     probe.stop();
     playerMemory.stop();

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 #include <QTest>
 #include <cstdio>
@@ -41,20 +40,8 @@ int main(int argc, char** argv)
     Poller& poller = program.mainScreen()->poller();
     int ticks = 0;
     QObject::connect(&poller, &Poller::tickFinished, [&] { ++ticks; });
-    // A plain event loop until the tick count is reached: nothing of the bench's own runs meanwhile.
-    auto waitTicks = [&](int n) {
-        QEventLoop loop;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-        const auto c = QObject::connect(&poller, &Poller::tickFinished, &loop, [&] {
-            if (ticks >= n) loop.quit();
-        });
-        guard.start(600000);
-        if (ticks < n) loop.exec();
-        QObject::disconnect(c);
-        return ticks >= n;
-    };
+    // Nothing of the bench's own runs while it waits.
+    auto waitTicks = [&](int n) { return bench::waitAtTickEnd(poller, [&] { return ticks >= n; }, 600000); };
     // Ticks 1..10 set the clocks and settle the displays; tick 11 reads the machines again.
     if (!waitTicks(10)) return 1;
 

@@ -2,11 +2,13 @@
 // Shared bits of the benchmarks: the simulator as its own process, and CPU time of ours.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <sys/resource.h>
 
 namespace zozi::bench {
@@ -76,5 +78,25 @@ private:
     QProcess proc_;
     QString link_;
 };
+
+// A plain event loop until done() holds at a tick's end, or the time is up. QTest::qWaitFor
+// sleeps 10 ms between its rounds of events: the replies and timers it leaves waiting would
+// count as the program's own stalls and slow the polling.
+template <typename Poller>
+bool waitAtTickEnd(const Poller& poller, const std::function<bool()>& done, int timeoutMs)
+{
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const auto c = QObject::connect(&poller, &Poller::tickFinished, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    guard.start(timeoutMs);
+    loop.exec();
+    QObject::disconnect(c);
+    return done();
+}
 
 } // namespace zozi::bench
