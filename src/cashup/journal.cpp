@@ -160,33 +160,21 @@ std::pair<int, int> judgeUncertain(const JournalDevice& dev, quint64 acuNow, con
         if (!(limpos & (1 << b)) && !(open & (1 << b))) left -= journaled(b);
     }
     if (open) {
-        std::vector<int> bits;
-        for (int b = 0; b < kBands; ++b)
-            if (open & (1 << b)) bits.push_back(b);
-        // The clears run in bit order, so cleared-then-left is the likelier of equal sums.
+        // The splits of the open counters into left and cleared whose sum fits. The clears run in
+        // bit order, so of equal sums the one cleared-then-left is taken.
         int chosen = -1;
-        for (int k = 0; k <= int(bits.size()); ++k) {
-            int leftSet = 0;
+        for (int leftSet = open;; leftSet = (leftSet - 1) & open) {
             qint64 sum = 0;
-            for (int i = k; i < int(bits.size()); ++i) {
-                leftSet |= 1 << bits[std::size_t(i)];
-                sum += journaled(bits[std::size_t(i)]);
-            }
-            if (sum == left) {
-                chosen = leftSet;
-                break;
-            }
-        }
-        for (int mask = 0; chosen < 0 && mask <= open; ++mask) {
-            if ((mask & ~open) != 0) continue;
-            qint64 sum = 0;
-            for (int b : bits)
-                if (mask & (1 << b)) sum += journaled(b);
-            if (sum == left) chosen = mask;
+            for (int b = 0; b < kBands; ++b)
+                if (leftSet & (1 << b)) sum += journaled(b);
+            const int cleared = open & ~leftSet;
+            const bool inOrder = leftSet == 0 || cleared < (leftSet & -leftSet);
+            if (sum == left && (chosen < 0 || inOrder)) chosen = leftSet;
+            if ((sum == left && inOrder) || leftSet == 0) break;
         }
         if (chosen >= 0) limpos |= open & ~chosen;
-        // No split adds up (a game booked between the reads and the clear, a wrap): the counter
-        // is taken as it reads, left in the device for the next cash-up.
+        // No split adds up (a game booked between the reads and the clear, a band's wrap): the
+        // counters are taken as they read, left in the device for the next cash-up.
         incertos &= ~open;
     }
     return {limpos, incertos};

@@ -173,6 +173,8 @@ private slots:
             << false << 0 << 0b111111 << QList<quint64>{250, 0, 300, 400, 500, 3} << quint64(90250) << 0b11 << 0;
         QTest::newRow("nothing played: the old read-back")
             << false << 0 << 0b111111 << QList<quint64>{0, 0, 0, 400, 500, 3} << quint64(90000) << 0b111 << 0;
+        QTest::newRow("two splits add up: the one in the clears' order")
+            << false << 0 << 0b111111 << QList<quint64>{150, 250, 900, 400, 500, 3} << quint64(91000) << 0b11 << 0;
         QTest::newRow("machine, its 2-byte register wrapped")
             << true << 0 << 0b11111 << QList<quint64>{10, 0, 0, 4, 1} << quint64(4) << 0b111 << 0;
         QTest::newRow("no split adds up: taken as it reads")
