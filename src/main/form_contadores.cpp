@@ -236,7 +236,7 @@ void Form_contadores::showMessage(const QString& title, const QString& text)
 {
     // A broken database file is named once per run, however many steps stumble on it.
     for (const char* f : {db::kConfig, db::kComunicacao, db::kTarifas, db::kTaloes})
-        if (text.startsWith(QString::fromLatin1(f) + QLatin1Char(':')) && shownMessages.contains(text)) return;
+        if (!tellAgain_ && text.startsWith(QString::fromLatin1(f) + QLatin1Char(':')) && shownMessages.contains(text)) return;
     shownMessages << text;
     shownTitles << title;
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
