@@ -305,8 +305,10 @@ ReportOutput::Result ReportOutput::produce(QWidget* parent, const QList<ReportDo
     // counter: the preview takes the whole screen it opens on (set once shown: the dialog picks
     // its own size as it first shows).
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-        dialog->setGeometry(screen->availableGeometry());
-        dialog->setWindowState(dialog->windowState() | Qt::WindowMaximized);
+        const QRect room = screen->availableGeometry();
+        const QSize frame = dialog->frameGeometry().size() - dialog->size();
+        dialog->resize(room.size() - frame);
+        dialog->move(room.topLeft());
     }
     ++jobs;
     return Result::Previewed;
