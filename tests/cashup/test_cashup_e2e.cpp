@@ -194,8 +194,10 @@ private slots:
     {
         QTest::addColumn<int>("idioma");
         QTest::addColumn<QString>("message");
-        QTest::newRow("portuguese") << 0 << "Existem contadores em jogo ou por pagar! Não pode fazer o fecho!";
-        QTest::newRow("spanish") << 2 << "Este contador está  funcionando ó en proceso de pago, no puede cobrarlo!";
+        // The refusal as it always read, then the tables it found, in the tiles' word.
+        QTest::newRow("portuguese") << 0 << "Existem contadores em jogo ou por pagar! Não pode fazer o fecho!\nMesa 2";
+        QTest::newRow("english") << 1 << "There are pool timers counting or in payment! You cannot cash-up!\nBilliard 2";
+        QTest::newRow("spanish") << 2 << "Este contador está  funcionando ó en proceso de pago, no puede cobrarlo!\nBillar 2";
         QTest::newRow("no such language: no message") << 7 << QString();
     }
     void refusedWhileATableIsInPlay()
