@@ -1,8 +1,5 @@
 #include "usercontrol2.h"
 
-#include <QPainter>
-#include <QPolygon>
-
 #include "common/media.h"
 #include "common/screenframe.h"
 #include "common/vbcolor.h"
@@ -60,21 +57,9 @@ UserControl2::UserControl2(QWidget* parent) : QWidget(parent)
         p->setScaledContents(true);
         Picture[std::size_t(i)] = p;
     }
-    // The decimal mark is a comma, as every amount the program writes (the total under the tiles).
-    Shape_ponto = named(new QLabel(this), "Shape_ponto", twips(945, 3435, 75, 120));
-    {
-        QPixmap comma(Shape_ponto->size());
-        comma.fill(Qt::transparent);
-        QPainter p(&comma);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        const int w = comma.width();
-        const int h = comma.height();
-        const int dot = std::max(1, std::min(w - 1, h / 2));
-        p.drawRect(w - dot, 0, dot, dot);
-        p.drawPolygon(QPolygon({QPoint(w - dot / 2, dot), QPoint(w, dot), QPoint(w - dot, h), QPoint(w - dot - 1, h)}));
-        Shape_ponto->setPixmap(comma);
-    }
+    Shape_ponto = named(new QLabel(this), "Shape_ponto", twips(945, 3435, 60, 60));
+    Shape_ponto->setAutoFillBackground(true);
+    setBackground(Shape_ponto, 0x000000);
     // Kept, never shown: the description lies outside the tile.
     Label_descricao = named(new QLabel(this), "Label_descricao", QRect(0, kSize.height(), 120, 20));
     Label_descricao->hide();
