@@ -223,7 +223,7 @@ QCoro::Task<> Poller::rowWork(int r)
 
     // A booking whose paid flag was not checked (the program ended first): checked before the
     // flag is read as the truth about the game now in the timer.
-    if (numbered && s_.conferir_pago[k].activo) co_await checkHandedOver(k, addr, false);
+    if (numbered && s_.conferir_pago[k].activo) co_await checkHandedOver(k, addr);
 
     if (m.acertar_relogio) {
         m.acertar_relogio = false;
@@ -368,10 +368,11 @@ QCoro::Task<> Poller::handOver(int k, QString addr)
     } else if (seen == PaidGame::Gone) {
         s_.mesas[k].jogo_pago = false; // the game after the paid one is owed once it ends
     }
-    co_await checkHandedOver(k, addr, flagged && cleared);
+    s_.conferir_pago[k].limpo = flagged && cleared;
+    co_await checkHandedOver(k, addr);
 }
 
-QCoro::Task<> Poller::checkHandedOver(int k, QString addr, bool cleared)
+QCoro::Task<> Poller::checkHandedOver(int k, QString addr)
 {
     // A game that started within the last exchanges, or ended while the program was down, may
     // have got the paid flag or the clear. Until this is settled the check stays stored.
@@ -390,7 +391,7 @@ QCoro::Task<> Poller::checkHandedOver(int k, QString addr, bool cleared)
         co_return; // an alarm: looked at again once the timer shows its game
     }
     if (outro) {
-        if (cleared && estado == estado_a_jogar) host_.clearLandedInPlay(k, valor);
+        if (s_.conferir_pago[k].limpo && estado == estado_a_jogar) host_.clearLandedInPlay(k, valor);
         s_.mesas[k].jogo_pago = false;
         const bool ok2 = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_pago, 1);
         if (!ok2) co_return;

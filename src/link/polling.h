@@ -101,7 +101,8 @@ private:
     // The timer's games count (register 72), -1 when it did not answer.
     QCoro::Task<qint32> readGames(QString address);
     QCoro::Task<> handOver(int k, QString address);
-    QCoro::Task<> checkHandedOver(int k, QString address, bool cleared);
+    // The check of the paid flag after a booked hand-over (conferir_pago); done, it is forgotten.
+    QCoro::Task<> checkHandedOver(int k, QString address);
     QCoro::Task<> checkStoppedGame(int k, QString address, qint32 valor);
     void storeUnsavedReceived();
     QCoro::Task<> lampReads();

@@ -92,6 +92,7 @@ struct IdentidadeJogo {
 struct ConferirPago {
     bool activo = false;
     IdentidadeJogo jogo;
+    bool limpo = false; // its amount was cleared this run: a game in play got the clear
 };
 
 // Codes of janela_config.
