@@ -40,6 +40,8 @@ constexpr std::uint8_t reg_pago = 185;
 constexpr std::uint8_t estado_a_jogar = 1;
 constexpr std::uint8_t estado_parado = 0;
 constexpr std::uint8_t estado_livre = 6;
+// Reads of a device's counters between two equal reads of its accumulated register.
+constexpr int kQuietReadTries = 3;
 
 // One clearing write of the device's plan.
 struct Step {
@@ -311,22 +313,31 @@ QCoro::Task<> CashUp::resolveUncertain(Journal& j)
 {
     for (JournalDevice& dev : j.devices) {
         if (!dev.incertos) continue;
-        // Every counter and the accumulated register: the growth of the one tells what the
-        // others held before play added to them.
+        // Every counter between two reads of the accumulated register: the growth of the one
+        // tells what the others held before play added to them. Play that lands between the
+        // reads (the register moved) makes the counters disagree with it: read again, and judge
+        // only a quiet pair; otherwise the clears stay uncertain for the next read.
         const bool table = dev.kind == Kind::Table;
-        const auto acu = co_await line_.read(dev.kind, dev.indice, dev.endereco,
-                                             table ? reg_total_acumulado_mesa : reg_total_acumulado_maq, table ? 3 : 2);
-        if (!acu) continue;
-        std::vector<quint64> now;
-        for (int b = 0; b < counterCount(dev.kind); ++b) {
-            const CounterReg r = counterReg(dev.kind, b);
-            const auto v = co_await line_.read(dev.kind, dev.indice, dev.endereco, r.reg, r.bytes);
-            if (!v) break;
-            now.push_back(*v);
+        const std::uint8_t acuReg = table ? reg_total_acumulado_mesa : reg_total_acumulado_maq;
+        const int acuBytes = table ? 3 : 2;
+        for (int attempt = 0; attempt < kQuietReadTries; ++attempt) {
+            const auto acu = co_await line_.read(dev.kind, dev.indice, dev.endereco, acuReg, acuBytes);
+            if (!acu) break;
+            std::vector<quint64> now;
+            for (int b = 0; b < counterCount(dev.kind); ++b) {
+                const CounterReg r = counterReg(dev.kind, b);
+                const auto v = co_await line_.read(dev.kind, dev.indice, dev.endereco, r.reg, r.bytes);
+                if (!v) break;
+                now.push_back(*v);
+            }
+            if (int(now.size()) != counterCount(dev.kind)) break;
+            const auto after = co_await line_.read(dev.kind, dev.indice, dev.endereco, acuReg, acuBytes);
+            if (!after) break;
+            if (*after != *acu) continue;
+            const std::pair<int, int> judged = judgeUncertain(dev, *acu, now);
+            if (judged.first != dev.limpos || judged.second != dev.incertos) markCleared(dev, judged.first, judged.second);
+            break;
         }
-        if (int(now.size()) != counterCount(dev.kind)) continue;
-        const std::pair<int, int> judged = judgeUncertain(dev, *acu, now);
-        if (judged.first != dev.limpos || judged.second != dev.incertos) markCleared(dev, judged.first, judged.second);
     }
 }
 

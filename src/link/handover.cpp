@@ -88,10 +88,15 @@ std::vector<db::TableDef> handoverTables()
                                         "jogo INTEGER NOT NULL DEFAULT 0"),
                          {QStringLiteral("mesa"), QStringLiteral("estado"), QStringLiteral("valor")}, {}, {}};
     pending.kept = true;
-    pending.addedColumns = {QStringLiteral("jogo INTEGER NOT NULL DEFAULT 0")};
+    pending.addedColumns = {QStringLiteral("jogo INTEGER NOT NULL DEFAULT 0"), QStringLiteral("jogos INTEGER NOT NULL DEFAULT -1")};
+    pending.ddlColumns += QStringLiteral(", jogos INTEGER NOT NULL DEFAULT -1");
     db::TableDef aside{kFile, QStringLiteral("PagamentosRetidos"),
-                       QStringLiteral("mesa, estado, valor, jogo, motivo TEXT, Data TEXT"),
+                       QStringLiteral("mesa, estado, valor, jogo, motivo TEXT, Data TEXT, jogos"),
                        {QStringLiteral("mesa"), QStringLiteral("valor"), QStringLiteral("motivo")}, {}, {}};
+    aside.addedColumns = {QStringLiteral("jogos")};
+    db::TableDef checks{kFile, QStringLiteral("PagosPorConferir"),
+                        QStringLiteral("mesa INTEGER UNIQUE NOT NULL, jogo INTEGER NOT NULL, jogos INTEGER NOT NULL DEFAULT -1"),
+                        {QStringLiteral("mesa"), QStringLiteral("jogo"), QStringLiteral("jogos")}, {}, {}};
     db::TableDef receipts{kFile, QStringLiteral("TaloesPorImprimir"),
                           QStringLiteral("numero INTEGER UNIQUE NOT NULL, valor INTEGER NOT NULL, Data TEXT NOT NULL, "
                                          "impresso INTEGER NOT NULL DEFAULT 0"),
@@ -99,14 +104,15 @@ std::vector<db::TableDef> handoverTables()
                           {}, {}};
     db::TableDef unnumbered{kFile, QStringLiteral("TaloesPorNumerar"), QStringLiteral("valor INTEGER NOT NULL, Data TEXT NOT NULL"),
                             {QStringLiteral("valor"), QStringLiteral("Data")}, {}, {}};
-    return {pending, aside, receipts, unnumbered};
+    return {pending, aside, receipts, unnumbered, checks};
 }
 
 std::vector<PendingHandover> pendingHandovers(db::Db& d)
 {
     std::vector<PendingHandover> out;
-    QSqlQuery q = d.exec(QStringLiteral("SELECT mesa, estado, valor, jogo FROM PagamentosPendentes ORDER BY id"));
-    while (q.next()) out.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt()});
+    QSqlQuery q = d.exec(QStringLiteral("SELECT mesa, estado, valor, jogo, jogos FROM PagamentosPendentes ORDER BY id"));
+    while (q.next())
+        out.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt()});
     return out;
 }
 
@@ -118,9 +124,9 @@ PendingLoad loadPendingHandovers(db::Db& d, const std::function<bool(int)>& tabl
         QString motivo;
     };
     std::vector<Bad> bad;
-    QSqlQuery q = d.exec(QStringLiteral("SELECT id, mesa, estado, valor, jogo FROM PagamentosPendentes ORDER BY id"));
+    QSqlQuery q = d.exec(QStringLiteral("SELECT id, mesa, estado, valor, jogo, jogos FROM PagamentosPendentes ORDER BY id"));
     while (q.next()) {
-        qint64 mesa = 0, estado = 0, valor = 0, jogo = 0;
+        qint64 mesa = 0, estado = 0, valor = 0, jogo = 0, jogos = -1;
         QString motivo;
         if (!wholeIn(q.value(1), 1, 48, &mesa) || !tableExists(int(mesa)))
             motivo = QStringLiteral("a mesa \"%1\" não existe na instalação").arg(q.value(1).toString());
@@ -130,8 +136,10 @@ PendingLoad loadPendingHandovers(db::Db& d, const std::function<bool(int)>& tabl
             motivo = QStringLiteral("o estado \"%1\" não é válido").arg(q.value(2).toString());
         else if (!wholeIn(q.value(4), 0, kMaxStoredCents, &jogo))
             motivo = QStringLiteral("o valor do jogo \"%1\" não é válido").arg(q.value(4).toString());
+        // A count that makes no sense only loses the count: the game is known by its amount.
+        if (!wholeIn(q.value(5), -1, 0xFFFF, &jogos)) jogos = -1;
         if (motivo.isEmpty()) {
-            out.rows.push_back({int(mesa), int(estado), qint32(valor), qint32(jogo)});
+            out.rows.push_back({int(mesa), int(estado), qint32(valor), qint32(jogo), qint32(jogos)});
             continue;
         }
         bad.push_back({q.value(0).toLongLong(), motivo});
@@ -144,8 +152,8 @@ PendingLoad loadPendingHandovers(db::Db& d, const std::function<bool(int)>& tabl
     try {
         inTransaction(d, [&] {
             for (const Bad& b : bad) {
-                d.exec(QStringLiteral("INSERT INTO PagamentosRetidos (mesa, estado, valor, jogo, motivo, Data) "
-                                      "SELECT mesa, estado, valor, jogo, ?, datetime('now', 'localtime') "
+                d.exec(QStringLiteral("INSERT INTO PagamentosRetidos (mesa, estado, valor, jogo, jogos, motivo, Data) "
+                                      "SELECT mesa, estado, valor, jogo, jogos, ?, datetime('now', 'localtime') "
                                       "FROM PagamentosPendentes WHERE id=?"),
                        {b.motivo, b.id});
                 d.exec(QStringLiteral("DELETE FROM PagamentosPendentes WHERE id=?"), {b.id});
@@ -161,10 +169,10 @@ PendingLoad loadPendingHandovers(db::Db& d, const std::function<bool(int)>& tabl
 void storePendingHandover(db::Db& d, const PendingHandover& p, const NumberedReceipt* receipt)
 {
     inTransaction(d, [&] {
-        QSqlQuery q = d.exec(QStringLiteral("INSERT INTO PagamentosPendentes (mesa, estado, valor, jogo) VALUES (?, ?, ?, ?) "
+        QSqlQuery q = d.exec(QStringLiteral("INSERT INTO PagamentosPendentes (mesa, estado, valor, jogo, jogos) VALUES (?, ?, ?, ?, ?) "
                                             "ON CONFLICT(mesa) DO UPDATE SET estado=excluded.estado, "
-                                            "valor=valor+excluded.valor, jogo=excluded.jogo"),
-                             {p.mesa, p.estado, p.valor, p.jogo});
+                                            "valor=valor+excluded.valor, jogo=excluded.jogo, jogos=excluded.jogos"),
+                             {p.mesa, p.estado, p.valor, p.jogo, p.jogos});
         exactlyOne(q, tr4({"o pagamento pendente da mesa %1 não foi guardado", "the pending payment of table %1 was not saved",
                            "el pago pendiente de la mesa %1 no se guardó", "le paiement en attente du billard %1 n'a pas été enregistré"},
                           programIdioma()).arg(p.mesa));
@@ -188,10 +196,14 @@ qint32 readReceived(db::Db& d)
     return qint32(v);
 }
 
-qint32 completeHandover(int mesa, qint32 valor)
+qint32 completeHandover(int mesa, qint32 valor, const PaidFlagCheck* check)
 {
     db::Db d(kFile);
     return inTransaction(d, [&] {
+        if (check)
+            d.exec(QStringLiteral("INSERT INTO PagosPorConferir (mesa, jogo, jogos) VALUES (?, ?, ?) "
+                                  "ON CONFLICT(mesa) DO UPDATE SET jogo=excluded.jogo, jogos=excluded.jogos"),
+                   {check->mesa, check->jogo, check->jogos});
         const qint32 total = addInTransaction(d, valor);
         // A second payment that came in during the hand-over stays waiting.
         QSqlQuery q = d.exec(QStringLiteral("UPDATE PagamentosPendentes SET valor = valor - ? WHERE mesa=?"), {valor, mesa});
@@ -201,6 +213,26 @@ qint32 completeHandover(int mesa, qint32 valor)
         d.exec(QStringLiteral("DELETE FROM PagamentosPendentes WHERE mesa=? AND valor <= 0"), {mesa});
         return total;
     });
+}
+
+std::vector<PaidFlagCheck> paidFlagChecks(db::Db& d)
+{
+    std::vector<PaidFlagCheck> out;
+    QSqlQuery q = d.exec(QStringLiteral("SELECT mesa, jogo, jogos FROM PagosPorConferir ORDER BY id"));
+    while (q.next()) {
+        qint64 mesa = 0, jogo = 0, jogos = -1;
+        if (!wholeIn(q.value(0), 1, 48, &mesa)) continue;
+        if (!wholeIn(q.value(1), 0, kMaxStoredCents, &jogo)) jogo = 0;
+        if (!wholeIn(q.value(2), -1, 0xFFFF, &jogos)) jogos = -1;
+        out.push_back({int(mesa), qint32(jogo), qint32(jogos)});
+    }
+    return out;
+}
+
+void paidFlagChecked(int mesa)
+{
+    db::Db d(kFile);
+    d.exec(QStringLiteral("DELETE FROM PagosPorConferir WHERE mesa=?"), {mesa});
 }
 
 qint32 addReceived(qint32 valor, const NumberedReceipt* receipt, int owedBy)

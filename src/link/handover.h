@@ -23,6 +23,17 @@ struct PendingHandover {
     // The paid game's amount as its timer showed it. The timer is told "paid" only while it still
     // shows that stopped game; once another game has started there, the payment is only booked.
     qint32 jogo = 0;
+    // The timer's games count read with that amount; -1 when unknown (rows stored before it
+    // was kept): the game is then known by its amount alone.
+    qint32 jogos = -1;
+};
+
+// A booked hand-over whose paid flag may have landed on a game started meanwhile: the paid
+// game as it was handed over. Stored with the booking, forgotten once the flag was checked.
+struct PaidFlagCheck {
+    int mesa = 0;
+    qint32 jogo = 0;
+    qint32 jogos = -1;
 };
 
 // A receipt numbered together with its money, not yet known to be printed. numero 0: the
@@ -58,8 +69,14 @@ void storePendingHandover(db::Db& d, const PendingHandover& p, const NumberedRec
 qint32 readReceived(db::Db& d);
 
 // The hand-over is done (or its game is gone): in one transaction valor is added to Tbrecebido
-// and taken off the table's pending row (removed when nothing is left). Returns the new total.
-qint32 completeHandover(int mesa, qint32 valor);
+// and taken off the table's pending row (removed when nothing is left), and the check of the
+// paid flag is stored when given. Returns the new total.
+qint32 completeHandover(int mesa, qint32 valor, const PaidFlagCheck* check = nullptr);
+
+// The paid-flag checks still to do, one per table (rows that do not make sense are dropped).
+std::vector<PaidFlagCheck> paidFlagChecks(db::Db& d);
+// The table's paid flag was checked (and mended when it had to be).
+void paidFlagChecked(int mesa);
 
 // Adds valor to Tbrecebido, with the receipt numbered for it when given, in one transaction
 // that also settles what table owedBy (when not 0) was stored as owing. Returns the new total.

@@ -256,6 +256,15 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
         s.estado_pagamento[k] = std::uint8_t(p.estado);
         s.valor_pago[k] = p.valor;
         s.valor_jogo_pago[k] = p.jogo;
+        s.jogos_jogo_pago[k] = p.jogos;
+    }
+    // A booking whose paid flag was not yet checked: checked before the flag is trusted.
+    for (int k = 0; k < kMaxTables; ++k) s.conferir_pago[k] = {};
+    try {
+        for (const PaidFlagCheck& c : paidFlagChecks(d))
+            if (seen.count(c.mesa)) s.conferir_pago[c.mesa - 1] = {true, {c.jogo, c.jogos}};
+    } catch (const db::DbError& e) {
+        out.problems << e.message();
     }
 
     s.mesa_actual = 0;

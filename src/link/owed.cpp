@@ -8,28 +8,40 @@ const QString kFile = QString::fromLatin1(db::kComunicacao);
 
 std::vector<db::TableDef> owedTables()
 {
-    return {{kFile, QStringLiteral("MesasEmDivida"),
-             QStringLiteral("mesa INTEGER UNIQUE NOT NULL, valor INTEGER NOT NULL, Data TEXT"),
-             {QStringLiteral("mesa"), QStringLiteral("valor")}, {}, {}}};
+    db::TableDef owed{kFile, QStringLiteral("MesasEmDivida"),
+                      QStringLiteral("mesa INTEGER UNIQUE NOT NULL, valor INTEGER NOT NULL, Data TEXT, "
+                                     "jogos INTEGER NOT NULL DEFAULT -1"),
+                      {QStringLiteral("mesa"), QStringLiteral("valor")}, {}, {}};
+    owed.addedColumns = {QStringLiteral("jogos INTEGER NOT NULL DEFAULT -1")};
+    return {owed};
 }
 
-void storeOwed(int mesa, qint32 cents)
+void storeOwed(int mesa, qint32 cents, qint32 jogos)
 {
     db::Db d(kFile);
-    d.exec(QStringLiteral("INSERT INTO MesasEmDivida (mesa, valor, Data) VALUES (?, ?, datetime('now', 'localtime')) "
-                          "ON CONFLICT(mesa) DO UPDATE SET valor=excluded.valor, Data=excluded.Data"),
-           {mesa, cents});
+    d.exec(QStringLiteral("INSERT INTO MesasEmDivida (mesa, valor, Data, jogos) VALUES (?, ?, datetime('now', 'localtime'), ?) "
+                          "ON CONFLICT(mesa) DO UPDATE SET valor=excluded.valor, Data=excluded.Data, jogos=excluded.jogos"),
+           {mesa, cents, jogos});
+}
+
+std::optional<OwedGame> owedGame(int mesa)
+{
+    db::Db d(kFile);
+    QSqlQuery q = d.exec(QStringLiteral("SELECT valor, jogos FROM MesasEmDivida WHERE mesa=?"), {mesa});
+    if (!q.next() || q.value(0).isNull()) return std::nullopt;
+    bool ok = false;
+    const qlonglong cents = q.value(0).toLongLong(&ok);
+    if (!ok || cents <= 0 || cents > 0xFFFFFF) return std::nullopt;
+    bool okJogos = false;
+    const qlonglong jogos = q.value(1).toLongLong(&okJogos);
+    return OwedGame{qint32(cents), okJogos && jogos >= 0 && jogos <= 0xFFFF ? qint32(jogos) : -1};
 }
 
 std::optional<qint32> owedBy(int mesa)
 {
-    db::Db d(kFile);
-    const QVariant v = d.scalar(QStringLiteral("SELECT valor FROM MesasEmDivida WHERE mesa=?"), {mesa});
-    if (!v.isValid() || v.isNull()) return std::nullopt;
-    bool ok = false;
-    const qlonglong cents = v.toLongLong(&ok);
-    if (!ok || cents <= 0 || cents > 0xFFFFFF) return std::nullopt;
-    return qint32(cents);
+    const std::optional<OwedGame> g = owedGame(mesa);
+    if (!g) return std::nullopt;
+    return g->valor;
 }
 
 void clearOwed(int mesa, std::optional<qint32> cents)

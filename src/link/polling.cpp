@@ -19,6 +19,7 @@ constexpr std::uint8_t reg_valor_jogo = 37;
 constexpr std::uint8_t reg_pago = 185;
 constexpr std::uint8_t reg_modo_programacao = 186;
 constexpr std::uint8_t reg_modo_gratis = 191;
+constexpr std::uint8_t reg_numero_jogos = 72;
 constexpr std::uint8_t reg_display_estado = 4;
 constexpr std::uint8_t reg_creditos = 61;
 constexpr std::uint8_t estado_livre = 6;
@@ -220,6 +221,10 @@ QCoro::Task<> Poller::rowWork(int r)
     const QString addr = m.endereco;
     s_.endereco_actual = addr;
 
+    // A booking whose paid flag was not checked (the program ended first): checked before the
+    // flag is read as the truth about the game now in the timer.
+    if (numbered && s_.conferir_pago[k].activo) co_await checkHandedOver(k, addr);
+
     if (m.acertar_relogio) {
         m.acertar_relogio = false;
         link_.setPayload(clockPayload());
@@ -228,7 +233,7 @@ QCoro::Task<> Poller::rowWork(int r)
             m.acertar_relogio = true;
         if (!m.acertar_relogio) {
             const bool ok2 = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_pago, 1);
-            if (ok2) {
+            if (ok2 && !(numbered && s_.conferir_pago[k].activo)) {
                 // A payment still waiting for its hand-over is paid, whatever the timer says yet.
                 if (numbered) s_.mesas[k].jogo_pago = link_.replyData()[0] != 0 || !s_.pagamento_enviado[k];
             } else {
@@ -261,6 +266,14 @@ QCoro::Task<> Poller::rowWork(int r)
         std::uint8_t estado = d[1];
         const qint32 valor = qint32(frame::littleEndian(d, 2, 3));
         if (numbered && estado == estado_a_jogar) pagoVisto_[std::size_t(k)] = -1;
+        if (numbered) {
+            // An unpaid stopped game is named by its amount and the games count read after it:
+            // a game cannot start and end within that one exchange.
+            IdentidadeJogo visto;
+            if (estado == estado_parado && valor > 0) visto.valor = valor;
+            if (visto.valor > 0 && !livre && !s_.mesas[k].jogo_pago) visto.jogos = co_await readGames(addr);
+            s_.jogo_visto[k] = visto;
+        }
         if (numbered && !livre && estado == estado_parado && valor > 0) co_await checkStoppedGame(k, addr, valor);
         if (livre) estado = estado_livre;
         m.estado_jogo = estado;
@@ -284,6 +297,12 @@ QCoro::Task<> Poller::rowWork(int r)
     co_await lightCommand(true);
 }
 
+QCoro::Task<qint32> Poller::readGames(QString addr)
+{
+    const bool ok = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_numero_jogos, 2);
+    co_return ok ? qint32(frame::littleEndian(link_.replyData(), 0, 2)) : -1;
+}
+
 QCoro::Task<Poller::PaidGame> Poller::lookAtPaidGame(int k, QString addr)
 {
     const bool ok = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_chamada_empregado, 5);
@@ -291,7 +310,13 @@ QCoro::Task<Poller::PaidGame> Poller::lookAtPaidGame(int k, QString addr)
     const auto d = link_.replyData();
     const std::uint8_t estado = d[1];
     const qint32 valor = qint32(frame::littleEndian(d, 2, 3));
-    if (estado == estado_parado && valor == s_.valor_jogo_pago[k]) co_return PaidGame::Same;
+    if (estado == estado_parado && valor == s_.valor_jogo_pago[k]) {
+        // The same amount may be the next game's: the games count tells them apart.
+        if (s_.jogos_jogo_pago[k] < 0) co_return PaidGame::Same;
+        const qint32 jogos = co_await readGames(addr);
+        if (jogos < 0) co_return PaidGame::NoReply;
+        co_return jogos == s_.jogos_jogo_pago[k] ? PaidGame::Same : PaidGame::Gone;
+    }
     if (estado == estado_a_jogar || estado == estado_parado) co_return PaidGame::Gone;
     co_return PaidGame::Wait; // an alarm: wait until the timer shows its game again
 }
@@ -316,13 +341,17 @@ QCoro::Task<> Poller::handOver(int k, QString addr)
         crashPoint("handover-after-paid-flag");
     }
     const qint32 handed = s_.valor_pago[k];
+    // Whatever was seen, the flag may sit on a game started since (written now, or by a hand-over
+    // cut short before): the check is kept with the booking until it is done.
+    const PaidFlagCheck check{k + 1, s_.valor_jogo_pago[k], s_.jogos_jogo_pago[k]};
     try {
-        s_.total_recebido = completeHandover(k + 1, handed) + s_.recebido_por_guardar;
+        s_.total_recebido = completeHandover(k + 1, handed, &check) + s_.recebido_por_guardar;
     } catch (const db::DbError& e) {
         // Nothing was booked; the whole hand-over is tried again next tick.
         host_.databaseProblem(e.message());
         co_return;
     }
+    s_.conferir_pago[k] = {true, {check.jogo, check.jogos}};
     crashPoint("handover-after-booking");
     s_.valor_pago[k] -= handed;
     s_.pagamento_enviado[k] = s_.valor_pago[k] == 0;
@@ -339,21 +368,47 @@ QCoro::Task<> Poller::handOver(int k, QString addr)
     } else if (seen == PaidGame::Gone) {
         s_.mesas[k].jogo_pago = false; // the game after the paid one is owed once it ends
     }
-    if (flagged) co_await checkHandedOver(k, addr, cleared);
+    s_.conferir_pago[k].limpo = flagged && cleared;
+    co_await checkHandedOver(k, addr);
 }
 
-QCoro::Task<> Poller::checkHandedOver(int k, QString addr, bool cleared)
+QCoro::Task<> Poller::checkHandedOver(int k, QString addr)
 {
-    // A game that started within the last exchange may have got the paid flag or the clear.
+    // A game that started within the last exchanges, or ended while the program was down, may
+    // have got the paid flag or the clear. Until this is settled the check stays stored.
     const bool ok = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_chamada_empregado, 5);
-    if (!ok || link_.replyData()[1] != estado_a_jogar) co_return;
-    if (cleared) qCWarning(lcPolling).noquote() << QStringLiteral("table %1: the clear of a paid game landed in a game in play").arg(k + 1);
-    s_.mesas[k].jogo_pago = false;
-    const bool ok2 = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_pago, 1);
-    if (!ok2 || link_.replyData()[0] == 0) co_return;
-    // Unpaid: the next look at the stopped game must ask for it.
-    co_await writeBytes(addr, reg_modo_programacao, bytes(1));
-    co_await writeBytes(addr, reg_pago, bytes(0));
+    if (!ok) co_return;
+    const auto d = link_.replyData();
+    const std::uint8_t estado = d[1];
+    const qint32 valor = qint32(frame::littleEndian(d, 2, 3));
+    const IdentidadeJogo pago = s_.conferir_pago[k].jogo;
+    bool outro = estado == estado_a_jogar;
+    if (estado == estado_parado && pago.jogos >= 0) {
+        const qint32 jogos = co_await readGames(addr);
+        if (jogos < 0) co_return;
+        outro = jogos != pago.jogos;
+    } else if (estado != estado_a_jogar && estado != estado_parado) {
+        co_return; // an alarm: looked at again once the timer shows its game
+    }
+    if (outro) {
+        if (s_.conferir_pago[k].limpo && estado == estado_a_jogar) host_.clearLandedInPlay(k, valor);
+        s_.mesas[k].jogo_pago = false;
+        const bool ok2 = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_pago, 1);
+        if (!ok2) co_return;
+        if (link_.replyData()[0] != 0) {
+            // Unpaid: the next look at the stopped game must ask for it.
+            co_await writeBytes(addr, reg_modo_programacao, bytes(1));
+            crashPoint("handover-before-repair");
+            if (!co_await writeBytes(addr, reg_pago, bytes(0))) co_return;
+        }
+    }
+    try {
+        paidFlagChecked(k + 1);
+        s_.conferir_pago[k] = {};
+    } catch (const db::DbError& e) {
+        // Checked again next tick: the flag is 0 by now, so nothing more is written.
+        host_.databaseProblem(e.message());
+    }
 }
 
 QCoro::Task<> Poller::checkStoppedGame(int k, QString addr, qint32 valor)

@@ -42,6 +42,9 @@ public:
     // After retoma_leitura: header buttons enabled, an open table-timer editor closed.
     virtual void resumed() = 0;
     virtual void databaseProblem(const QString& message) = 0;
+    // The clear of a paid game's amount landed in the game that started over it (position k),
+    // which now shows cents: the operator checks that game.
+    virtual void clearLandedInPlay(int k, qint32 cents) { (void)k, (void)cents; }
 };
 
 class Poller : public QObject {
@@ -95,8 +98,11 @@ private:
     // What the timer of a payment waiting for its hand-over shows now.
     enum class PaidGame { NoReply, Same, Gone, Wait };
     QCoro::Task<PaidGame> lookAtPaidGame(int k, QString address);
+    // The timer's games count (register 72), -1 when it did not answer.
+    QCoro::Task<qint32> readGames(QString address);
     QCoro::Task<> handOver(int k, QString address);
-    QCoro::Task<> checkHandedOver(int k, QString address, bool cleared);
+    // The check of the paid flag after a booked hand-over (conferir_pago); done, it is forgotten.
+    QCoro::Task<> checkHandedOver(int k, QString address);
     QCoro::Task<> checkStoppedGame(int k, QString address, qint32 valor);
     void storeUnsavedReceived();
     QCoro::Task<> lampReads();

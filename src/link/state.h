@@ -82,6 +82,19 @@ private:
     T scratch_{};
 };
 
+// A game as the timer shows it: its amount and the games count read with it.
+struct IdentidadeJogo {
+    qint32 valor = -1;
+    qint32 jogos = -1;
+};
+
+// The paid game of a booked hand-over whose paid flag is still to be checked.
+struct ConferirPago {
+    bool activo = false;
+    IdentidadeJogo jogo;
+    bool limpo = false; // its amount was cleared this run: a game in play got the clear
+};
+
 // Codes of janela_config.
 enum JanelaConfig : qint16 { janela_nenhuma = 0, janela_comunicacao = 1, janela_contador = 2, janela_maquina = 3 };
 
@@ -97,6 +110,15 @@ struct SharedState {
     // n - 1: the paid game's amount as its timer showed it. The hand-over tells the timer
     // only while it still shows that stopped game; otherwise the game is gone and it only books.
     Slots<qint32, 49> valor_jogo_pago;
+    // n - 1: the paid game's games count (the timer's register 72 read with it), -1 unknown. A
+    // stopped game that shows the same amount under another count is another game.
+    Slots<qint32, 49> jogos_jogo_pago;
+    // n - 1: the stopped game the timer showed at the last look, amount and games count read
+    // together (jogos -1 when not read), for the payment and the debt to name their game.
+    Slots<IdentidadeJogo, 49> jogo_visto;
+    // n - 1: a hand-over was booked and the paid flag may sit on another game; checked (and
+    // mended) before the flag is trusted. Kept in comunicacao.db until it is done.
+    Slots<ConferirPago, 49> conferir_pago;
     Slots<bool, 49> valor_enviado_display;           // n - 1
     Slots<std::uint8_t, 49> modo_display;            // n - 1
     Slots<bool, 49> modo_display_enviado;            // n - 1

@@ -759,6 +759,22 @@ void Form_contadores::reloadInstallation() { Command_ler_Click(); }
 
 void Form_contadores::resumed() { setHeaderButtonsEnabled(true); }
 
+void Form_contadores::clearLandedInPlay(int k, qint32 cents)
+{
+    const Captions texto{
+        "A mesa %1 começou um jogo no instante em que o jogo pago foi apagado: o contador pode ter perdido o que "
+        "esse jogo já contava (mostra agora %2 €). Confira o jogo da mesa.",
+        "Table %1 started a game at the moment the paid game was cleared: the timer may have lost what that "
+        "game had counted (it now shows %2 €). Check the table's game.",
+        "La mesa %1 empezó un juego en el instante en que se borró el juego pagado: el contador puede haber perdido "
+        "lo que ese juego ya contaba (ahora muestra %2 €). Revise el juego de la mesa.",
+        "Le billard %1 a commencé une partie au moment où la partie payée a été effacée : le compteur a pu "
+        "perdre ce que cette partie comptait déjà (il affiche %2 €). Vérifiez la partie du billard."};
+    const Captions titulo{"Atenção", "Attention", "Atención", "Attention"};
+    showMessage(tr4(titulo, ctx_.idioma),
+                tr4(texto, ctx_.idioma).arg(QString::number(k + 1), QString::fromStdString(frame::formata_valor(cents))));
+}
+
 void Form_contadores::databaseProblem(const QString& message)
 {
     // The same broken file must not bury the operator in boxes at every tick.

@@ -97,6 +97,7 @@ public:
     void reloadInstallation() override;
     void resumed() override;
     void databaseProblem(const QString& message) override;
+    void clearLandedInPlay(int k, qint32 cents) override;
 
     // TileServices (form_contadores_tiles.cpp)
     QPushButton* lightButton(int index) override;

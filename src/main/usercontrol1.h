@@ -8,6 +8,7 @@
 #include "app/context.h"
 #include "main/tileservices.h"
 #include "link/handover.h"
+#include "link/owed.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -155,8 +156,16 @@ private:
 
     bool divida_lida_ = false;       // the stored debt, if any, was looked at
     bool divida_resolvida_ = false;  // and settled against what the timer showed
-    std::optional<qint32> divida_;
+    std::optional<OwedGame> divida_;
     qint32 divida_por_apagar_ = 0;   // counted but not yet stored: the stored debt goes once it is
+    // Their receipts wait until then too: a restart before that counts the stored debt again,
+    // with a receipt of its own.
+    std::vector<qint32> taloes_por_guardar_;
+    // The game the pay prompt asks for: a stopped game under another games count is the next
+    // one, ended while the polling could not see it.
+    IdentidadeJogo jogo_pedido_;
+    // The games count read with valor (-1 when it was not).
+    qint32 jogos_de(qint32 valor) const;
     quint32 cor_legenda_ = 0;
     int espera_talao_ms_ = 1000;
     int pausa_pagamento_ms_ = 2000;

@@ -16,13 +16,21 @@ constexpr std::uint8_t kPlaying = 1;
 constexpr std::uint8_t kStopped = 0;
 } // namespace
 
+qint32 UserControl1::jogos_de(qint32 valor) const
+{
+    const int n = numero_mesa();
+    if (n == 0) return -1;
+    const IdentidadeJogo& visto = ctx_.state.jogo_visto[n - 1];
+    return visto.valor == valor ? visto.jogos : -1;
+}
+
 void UserControl1::guarda_divida()
 {
     const int n = numero_mesa();
     // Only an amount the timer showed this run: valor_ant starts as a placeholder.
     if (n == 0 || !divida_lida_ || valor_ant <= 0) return;
     try {
-        storeOwed(n, valor_ant);
+        storeOwed(n, valor_ant, jogos_de(valor_ant));
     } catch (const db::DbError& e) {
         // Still owed in this run; only a restart before it is settled would forget it.
         qCWarning(lcOwed) << "table" << n << "owes" << valor_ant << "but it was not stored:" << e.message();
@@ -44,11 +52,29 @@ void UserControl1::divida_de_antes(qint32 valor)
         } catch (const db::DbError&) {
         }
     }
+    if (!taloes_por_guardar_.empty() && ctx_.state.recebido_por_guardar == 0) {
+        // Stored now: the receipts follow.
+        const std::vector<qint32> contados = std::move(taloes_por_guardar_);
+        taloes_por_guardar_.clear();
+        if (ctx_.epson_tm220 == 1)
+            for (qint32 c : contados) talao(c, nullptr);
+    }
+    if (pagamento_em_aberto && jogo_pedido_.jogos >= 0 && modo_ == kStopped) {
+        // The game asked for was followed by another that ended unseen (the polling held or
+        // the timer silent): that one is counted as received, and the new one is asked for.
+        const qint32 jogos = jogos_de(valor);
+        if (jogos >= 0 && jogos != jogo_pedido_.jogos) {
+            const qint32 antes = jogo_pedido_.valor;
+            jogo_pedido_ = {};
+            vez_do_som = 0;
+            conta_jogo_por_pagar(antes);
+        }
+    }
     if (divida_resolvida_) return;
     if (!divida_lida_) {
         divida_lida_ = true;
         try {
-            divida_ = owedBy(n);
+            divida_ = owedGame(n);
         } catch (const db::DbError& e) {
             qCWarning(lcOwed) << "the amount table" << n << "owed before the start cannot be read:" << e.message();
             divida_resolvida_ = true;
@@ -59,12 +85,17 @@ void UserControl1::divida_de_antes(qint32 valor)
         divida_resolvida_ = true;
         return;
     }
-    const qint32 devido = *divida_;
+    const qint32 devido = divida_->valor;
     const SharedState& s = ctx_.state;
     if (modo_ == kStopped) {
         // A cleared timer started no game: the amount stays owed, as it would in a running program.
         if (valor == 0) return;
-        if (valor == devido) {
+        const qint32 jogos = jogos_de(valor);
+        // The games count of an unpaid game is read with its amount: a tick that missed it waits.
+        if (valor == devido && divida_->jogos >= 0 && jogos < 0 && !s.mesas[n - 1].jogo_pago) return;
+        // Of two games of one amount, the later one ended under another games count.
+        const bool mesmoJogo = divida_->jogos < 0 || jogos < 0 || jogos == divida_->jogos;
+        if (valor == devido && mesmoJogo) {
             // The same game: the prompt asks for it again, unless the timer was told it is paid.
             divida_resolvida_ = true;
             if (s.mesas[n - 1].jogo_pago && s.pagamento_enviado[n - 1]) {

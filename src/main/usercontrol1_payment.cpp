@@ -85,7 +85,7 @@ void UserControl1::Command_pagar_Click()
         if (comTalao) recibo = receiptForPayment(ctx_.numtal, valor, QDateTime::currentDateTime(), &numeradosAntes, &semNumero);
         crashPoint("payment-before-store");
         db::Db d(QString::fromLatin1(db::kComunicacao));
-        storePendingHandover(d, PendingHandover{n, 1, valor, valor}, comTalao ? &recibo : nullptr);
+        storePendingHandover(d, PendingHandover{n, 1, valor, valor, jogos_de(valor)}, comTalao ? &recibo : nullptr);
     } catch (const db::DbError& e) {
         Command_pagar->setEnabled(true);
         avisa(tr4(kAtencao, ctx_.idioma), tr4(kPagamentoNaoGuardado, ctx_.idioma).arg(euros(valor), Mesa(), e.message()));
@@ -107,7 +107,9 @@ void UserControl1::Command_pagar_Click()
     // A payment still waiting for its hand-over keeps its amount: the stored row adds up too.
     s.valor_pago[n - 1] += valor;
     s.valor_jogo_pago[n - 1] = valor;
+    s.jogos_jogo_pago[n - 1] = jogos_de(valor);
     pagamento_em_aberto = false;
+    jogo_pedido_ = {};
     pagar_escondido = false;
 
     // Idle look at once, so a game start meanwhile finds nothing to count.
@@ -155,6 +157,7 @@ void UserControl1::conta_jogo_por_pagar(qint32 valor)
     std::vector<NumberedReceipt> numeradosAntes;
     QString semNumero;
     bool numerado = false;
+    bool guardado = true;
     try {
         if (comTalao) recibo = receiptForPayment(ctx_.numtal, valor, QDateTime::currentDateTime(), &numeradosAntes, &semNumero);
         s.total_recebido = addReceived(valor, comTalao ? &recibo : nullptr, numero_mesa()) + s.recebido_por_guardar;
@@ -163,12 +166,16 @@ void UserControl1::conta_jogo_por_pagar(qint32 valor)
         s.recebido_por_guardar += valor;
         s.total_recebido += valor;
         divida_por_apagar_ = valor;
+        guardado = false;
         avisa(tr4(kAtencao, ctx_.idioma), tr4(kRecebidoNaoGuardado, ctx_.idioma).arg(a, mesa, e.message()));
     }
     crashPoint("unpaid-game-booked");
     if (comTalao) talaoPorNumerar(numeradosAntes, numerado ? semNumero : QString());
 
-    if (ctx_.epson_tm220 == 1) talao(valor, numerado ? &recibo : nullptr);
+    // Money not stored gets its receipt once it is: a restart before that counts the stored debt
+    // again, with a receipt of its own.
+    if (!guardado) taloes_por_guardar_.push_back(valor);
+    else if (ctx_.epson_tm220 == 1) talao(valor, numerado ? &recibo : nullptr);
     QApplication::beep();
 }
 

@@ -190,6 +190,7 @@ void UserControl1::Timer_euro_Timer()
 {
     SharedState& s = ctx_.state;
     if (vez_do_som == 0) {
+        jogo_pedido_ = {valor_ant, jogos_de(valor_ant)};
         guarda_divida();
         Sound::play(QStringLiteral("euro"));
         const int n = numero_registo();

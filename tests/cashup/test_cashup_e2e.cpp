@@ -190,6 +190,60 @@ private slots:
         QCOMPARE(h.scalar(QStringLiteral("SELECT sum(total_12) FROM TBValoresDiarios WHERE Mesa='2'")).toInt(), 300);
     }
 
+    // Killed after every band of table 2 was cleared, its clears unconfirmed; at the restart a
+    // game ends on that timer between the recovery's read of the accumulated register and its
+    // reads of the bands. The game's band then holds more than the journaled value and more than
+    // "played since" as the first read says: judged on those reads it looks left in the device
+    // and its journaled value is never booked. Judged on a quiet pair of reads, every band is
+    // booked once, and the game goes into the next cash-up.
+    void gameEndingBetweenTheRecoveryReadsIsNotJudgedOnThem()
+    {
+        CashUpHall h;
+        QVERIFY(h.start());
+        CHECKED(loadCounters(h));
+        h.run.program.reset();
+
+        const TimerCounters journaled{kTable2.acu, {10, 10, 10, 10, 10}, 3};
+        cashup::DeviceReading r;
+        r.kind = cashup::Kind::Table;
+        r.indice = 1;
+        r.endereco = addressOf(CashUpHall::timer(2));
+        r.numero = QStringLiteral("2");
+        r.total_acu = journaled.acu;
+        for (int b = 0; b < 5; ++b) r.bandas[std::size_t(b)] = journaled.bands[std::size_t(b)];
+        r.N_jogos = journaled.games;
+        std::vector<cashup::DeviceReading> read{r};
+        cashup::findInstallationRows(read);
+        cashup::Journal j = cashup::openJournal(QStringLiteral("17/12/2026 @ 23:00:00"), true, false, read);
+        cashup::markClearing(j.devices[0], cashup::allBits(6));
+        CHECKED(h.setTimer(2, {journaled.acu, {0, 0, 0, 0, 0}, 0}));
+        // A game of more than any band held, ending right after the recovery's first read of 32.
+        QVERIFY(h.sim().startGame(CashUpHall::timer(2)));
+        h.sim().advance(15 * 60'000);
+        const auto amount = h.memory(CashUpHall::timer(2), 37, 3);
+        QVERIFY(amount > 10);
+        QVERIFY(h.sim().armGame(CashUpHall::timer(2), false, sim::Simulator::At::After, frame::cmd_ler, 32));
+
+        QVERIFY(h.restart());
+        QVERIFY(!h.sim().gameArmed(CashUpHall::timer(2)));
+        QTRY_COMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TbFechoJornal WHERE aberto<>0")).toInt(), 0);
+        const QString bands = QStringLiteral("SELECT total_00||'/'||total_08||'/'||total_12||'/'||total_15||'/'||total_20 "
+                                             "FROM TbContadores WHERE NMESA='2'");
+        QCOMPARE(h.scalar(bands).toString(), QStringLiteral("10/10/10/10/10"));
+        // The operator is told the counters were cleared and booked, not that they stayed.
+        const QString told = h.run.main().shownMessages.join(QLatin1Char('\n'));
+        QVERIFY2(!told.contains(QStringLiteral("não apagados")) && !told.contains(QStringLiteral("não foi confirmado")), qPrintable(told));
+
+        // The game is paid, and booked by the next cash-up, once.
+        auto* pay = h.main().Mesa(1)->findChild<QPushButton*>(QStringLiteral("Command_pagar"));
+        QTRY_VERIFY(!pay->isHidden() && pay->isEnabled());
+        QTest::mouseClick(pay, Qt::LeftButton);
+        QTRY_VERIFY(h.state().pagamento_enviado[1]);
+        QVERIFY(h.cashUp());
+        QCOMPARE(h.scalar(QStringLiteral("SELECT total_00+total_08+total_12+total_15+total_20 FROM TbContadores WHERE NMESA='2'")).toLongLong(),
+                 qint64(50 + amount));
+    }
+
     void refusedWhileATableIsInPlay_data()
     {
         QTest::addColumn<int>("idioma");

@@ -5,11 +5,13 @@
 #include "common/db.h"
 #include "program/program.h"
 #include "program/startup.h"
+#include "link/frame.h"
 #include "sim/table_timer.h"
 #include "support/hall_fixture.h"
 
 #include <QProcess>
 #include <functional>
+#include <numeric>
 
 using namespace zozi;
 using namespace zozi::testing;
@@ -72,21 +74,34 @@ private slots:
     {
         QTest::addColumn<QString>("point");
         QTest::addColumn<bool>("nextGameOverIt"); // the game is not paid: the next one starts over it
-        QTest::addColumn<bool>("whileDown");      // and it starts while the program is down
+        QTest::addColumn<QString>("whileDown");   // "start": the next game starts while the program is down;
+                                                  // "same": and ends there, costing the same
+                                                  // "end": the game started in the hand-over ends there
+        QTest::addColumn<bool>("startAtPaidFlag"); // the next game starts right before the paid flag lands
         for (const char* p : {"payment-before-store", "payment-stored", "receipt-in-history", "receipt-job-open",
                               "receipt-printed", "handover-before-paid-flag", "handover-after-paid-flag",
                               "handover-after-booking", "handover-after-last-look"})
-            QTest::newRow(p) << QString::fromLatin1(p) << false << false;
+            QTest::newRow(p) << QString::fromLatin1(p) << false << QString() << false;
         for (const char* p : {"unpaid-game-booked", "receipt-in-history", "receipt-job-open", "receipt-printed"})
             QTest::newRow(qPrintable(QStringLiteral("next game: %1").arg(QString::fromLatin1(p))))
-                << QString::fromLatin1(p) << true << false;
-        QTest::newRow("next game while down: owed-stored") << QStringLiteral("owed-stored") << true << true;
+                << QString::fromLatin1(p) << true << QString() << false;
+        QTest::newRow("next game while down: owed-stored") << QStringLiteral("owed-stored") << true << QStringLiteral("start") << false;
+        // Two games of one amount are two games: the one paid or owed before the kill, and the
+        // one played while the program was down, which is asked for.
+        QTest::newRow("same amount while down: payment-stored") << QStringLiteral("payment-stored") << false << QStringLiteral("same") << false;
+        QTest::newRow("same amount while down: owed-stored") << QStringLiteral("owed-stored") << true << QStringLiteral("same") << false;
+        // The paid flag landed on the next game; the program dies before it is taken back, and
+        // that game ends while it is down: it is asked for all the same.
+        for (const char* p : {"handover-after-booking", "handover-before-repair"})
+            QTest::newRow(qPrintable(QStringLiteral("paid flag on the next game: %1").arg(QString::fromLatin1(p))))
+                << QString::fromLatin1(p) << false << QStringLiteral("end") << true;
     }
     void killedAtEachStepAndStartedAgain()
     {
         QFETCH(QString, point);
         QFETCH(bool, nextGameOverIt);
-        QFETCH(bool, whileDown);
+        QFETCH(QString, whileDown);
+        QFETCH(bool, startAtPaidFlag);
         SimHall hall({1}, {});
         QTemporaryDir data;
         QTemporaryDir pdfs;
@@ -97,9 +112,13 @@ private slots:
         QVERIFY(hall.sim.startGame(timer));
         hall.sim.advance(47 * 60'000);
         QVERIFY(hall.sim.stopGame(timer));
-        const auto amountBytes = hall.sim.readMemory(timer, sim::MemorySpace::Registers, sim::timer_reg::kAmount, 3).value();
-        const int metered = amountBytes[0] | amountBytes[1] << 8 | amountBytes[2] << 16;
+        auto amount = [&] {
+            const auto b = hall.sim.readMemory(timer, sim::MemorySpace::Registers, sim::timer_reg::kAmount, 3).value();
+            return b[0] | b[1] << 8 | b[2] << 16;
+        };
+        const int metered = amount();
         QVERIFY(metered > 0);
+        if (startAtPaidFlag) QVERIFY(hall.sim.armGame(timer, true, sim::Simulator::At::Before, frame::cmd_escrever, sim::timer_reg::kPaid));
 
         const QString mark = data.filePath(QStringLiteral("crashed"));
         QProcess::ExitStatus status{};
@@ -108,32 +127,47 @@ private slots:
         bool started = false;
         QVERIFY(run(data.path(), hall.link, pdfs.path(), nextGameOverIt ? QStringLiteral("wait") : QStringLiteral("pay"),
                     point, mark, &status, &code, [&] {
-                        if (nextGameOverIt && !started && QFile::exists(owed)) started = hall.sim.startGame(timer);
+                        if (nextGameOverIt && whileDown.isEmpty() && !started && QFile::exists(owed))
+                            started = hall.sim.startGame(timer);
                     }));
         QVERIFY2(QFile::exists(mark), qPrintable(QStringLiteral("the crash point was not reached (status %1, code %2)").arg(int(status)).arg(code)));
         QCOMPARE(status, QProcess::CrashExit);
-        if (whileDown) QVERIFY(hall.sim.startGame(timer));
+        if (startAtPaidFlag) QVERIFY(!hall.sim.gameArmed(timer));
+        // Games charged in all: the first, and one ended while the program was down.
+        QList<int> games{metered};
+        if (whileDown == QLatin1String("start") || whileDown == QLatin1String("same")) QVERIFY(hall.sim.startGame(timer));
+        if (whileDown == QLatin1String("same") || whileDown == QLatin1String("end")) {
+            hall.sim.advance(whileDown == QLatin1String("same") ? 47 * 60'000 : 11 * 60'000);
+            QVERIFY(hall.sim.stopGame(timer));
+            if (whileDown == QLatin1String("same")) QVERIFY(hall.sim.setAmount(timer, quint32(metered)));
+            games << amount();
+            QVERIFY(games.last() > 0);
+        }
 
         QVERIFY(run(data.path(), hall.link, pdfs.path(), QStringLiteral("settle"), {}, {}, &status, &code));
         QCOMPARE(status, QProcess::NormalExit);
         QCOMPARE(code, 0);
 
-        // Charged exactly once: received plus pending is the metered amount, and the timer knows.
+        // Charged exactly once each: received plus pending is what they metered, and the timer knows.
         const int received = scalarIn(data.path(), db::kComunicacao, QStringLiteral("SELECT valor FROM Tbrecebido")).toInt();
         const int pending =
             scalarIn(data.path(), db::kComunicacao, QStringLiteral("SELECT coalesce(sum(valor), 0) FROM PagamentosPendentes")).toInt();
-        QCOMPARE(received + pending, metered);
+        QCOMPARE(received + pending, std::accumulate(games.begin(), games.end(), 0));
         QCOMPARE(pending, 0);
         // The timer is told only of a paid game; the next game over an unpaid one is its own.
         const auto paid = hall.sim.readMemory(timer, sim::MemorySpace::Registers, sim::timer_reg::kPaid, 1).value();
-        QCOMPARE(int(paid[0]), nextGameOverIt ? 0 : 1);
+        QCOMPARE(int(paid[0]), nextGameOverIt && games.size() == 1 ? 0 : 1);
 
-        // One payment, one receipt: numbered from 1 without a gap, for the amount, printed.
+        // One receipt a game: numbered from 1 without a gap, for its amount, printed.
+        QStringList expected;
+        for (int i = 0; i < games.size(); ++i) expected << QStringLiteral("%1:%2").arg(i + 1).arg(receiptAmountText(games[i]));
         const QString numbers =
             scalarIn(data.path(), db::kTaloes, QStringLiteral("SELECT group_concat(numero || ':' || total) FROM historico")).toString();
-        QCOMPARE(numbers, QStringLiteral("1:") + receiptAmountText(metered));
-        QVERIFY(QFile::exists(pdfs.filePath(QStringLiteral("talao-1.pdf"))));
+        QCOMPARE(numbers, expected.join(QLatin1Char(',')));
+        for (int i = 0; i < games.size(); ++i) QVERIFY(QFile::exists(pdfs.filePath(QStringLiteral("talao-%1.pdf").arg(i + 1))));
         QCOMPARE(scalarIn(data.path(), db::kComunicacao, QStringLiteral("SELECT count(*) FROM TaloesPorImprimir")).toInt(), 0);
+        // No check of a paid flag is left behind.
+        QCOMPARE(scalarIn(data.path(), db::kComunicacao, QStringLiteral("SELECT count(*) FROM PagosPorConferir")).toInt(), 0);
 
         for (const char* f : {db::kConfig, db::kComunicacao, db::kTarifas, db::kTaloes})
             QCOMPARE(scalarIn(data.path(), f, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));

@@ -1,6 +1,7 @@
 // Money under faults, on the real program against the simulated hall: every game charged
 // once, every payment kept, whatever the timer, the line or the database does meanwhile.
 #include "support/checked.h"
+#include "link/frame.h"
 #include "link/owed.h"
 #include "main/form_aviso.h"
 #include "main/receipt.h"
@@ -274,6 +275,43 @@ private slots:
         QCOMPARE(h.received(), amount);
     }
 
+    // The pay prompt is up when the next game runs from start to end unseen, costing the same:
+    // the game asked for is counted as received with the unpaid-game notice, the next one asked for.
+    void nextGameEndedUnseenUnderThePromptIsAnotherGame_data()
+    {
+        QTest::addColumn<bool>("silentTimer");
+        QTest::newRow("timer silent") << true;
+        QTest::newRow("polling held") << false;
+    }
+    void nextGameEndedUnseenUnderThePromptIsAnotherGame()
+    {
+        QFETCH(bool, silentTimer);
+        Hall h;
+        QVERIFY(h.start());
+        const qint32 first = h.play(30);
+        QVERIFY(first > 0);
+        h.run.program->link().timing().replyTimeoutMs = 30;
+        if (silentTimer) QVERIFY(h.sim().setFault(h.timer, {sim::FaultKind::Silent}));
+        else h.run.main().poller().hold(QStringLiteral("test"));
+        QVERIFY(h.sim().startGame(h.timer));
+        h.sim().advance(30 * 60'000);
+        QVERIFY(h.sim().stopGame(h.timer));
+        QVERIFY(h.sim().setAmount(h.timer, quint32(first)));
+        if (silentTimer) QVERIFY(h.sim().clearFaults(h.timer));
+        else h.run.main().poller().release(QStringLiteral("test"));
+        h.run.program->link().timing().replyTimeoutMs = 1000;
+
+        QTRY_COMPARE(h.received(), first);
+        auto* aviso = h.run.main().findChild<Form_aviso*>();
+        QVERIFY(aviso && aviso->Label_aviso->text().contains(QStringLiteral("tem %1€ por pagar!").arg(receiptAmount(first))));
+        QTRY_VERIFY(!h.pay()->isHidden() && h.pay()->isEnabled());
+        click(h.pay());
+        QTRY_COMPARE(h.received(), 2 * first);
+        QTRY_COMPARE(h.reg(sim::timer_reg::kPaid), 1);
+        QVERIFY(h.run.ticks(3));
+        QCOMPARE(h.received(), 2 * first);
+    }
+
     // A payment whose row cannot be stored is not handed over: a restart would lose it.
     void paymentThatCannotBeStoredIsNotHandedOver()
     {
@@ -321,6 +359,84 @@ private slots:
         QCOMPARE(h.state().total_recebido, cents);
         QCOMPARE(h.pendingRows(), 0);
         QCOMPARE(h.reg(sim::timer_reg::kAmount, 3), 0);
+    }
+
+    // A data folder from before the games count was kept: its tables gain the column, and the
+    // owed game stored without it is known by its amount, as it was: asked for once, paid once.
+    void owedRowWithoutTheGamesCountIsKnownByItsAmount()
+    {
+        Hall h;
+        QVERIFY(h.sim().startGame(h.timer));
+        h.sim().advance(30 * 60'000);
+        QVERIFY(h.sim().stopGame(h.timer));
+        const qint32 owed = h.reg(sim::timer_reg::kAmount, 3);
+        QVERIFY(h.start(false, [&] {
+            for (const char* t : {"MesasEmDivida", "PagamentosPendentes"})
+                execSql(db::kComunicacao, QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
+            execSql(db::kComunicacao, QStringLiteral("CREATE TABLE MesasEmDivida (id INTEGER PRIMARY KEY, mesa INTEGER UNIQUE NOT NULL, "
+                                                     "valor INTEGER NOT NULL, Data TEXT)"));
+            execSql(db::kComunicacao, QStringLiteral("CREATE TABLE PagamentosPendentes (id INTEGER PRIMARY KEY, mesa INTEGER UNIQUE "
+                                                     "NOT NULL, estado INTEGER NOT NULL, valor INTEGER NOT NULL, jogo INTEGER NOT NULL DEFAULT 0)"));
+            execSql(db::kComunicacao, QStringLiteral("INSERT INTO MesasEmDivida (mesa, valor) VALUES (1, ?)"), {owed});
+        }));
+        QVERIFY2(!h.shown().contains(QStringLiteral("danificada")), qPrintable(h.shown()));
+        for (const char* t : {"MesasEmDivida", "PagamentosPendentes"})
+            QCOMPARE(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM pragma_table_info('%1') WHERE name='jogos'")
+                                                  .arg(QLatin1String(t))).toInt(), 1);
+        QTRY_VERIFY(!h.pay()->isHidden() && h.pay()->isEnabled());
+        QVERIFY(h.run.ticks(2));
+        QCOMPARE(h.received(), 0);
+        click(h.pay());
+        QTRY_COMPARE(h.received(), owed);
+        QTRY_COMPARE(h.reg(sim::timer_reg::kPaid), 1);
+        QCOMPARE(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM MesasEmDivida")).toInt(), 0);
+    }
+
+    // The next game starts right before the clear of the paid game's amount: the clear lands in
+    // it, and the operator is told which table and what it shows; the game is asked for once it ends.
+    void clearThatLandsInAGameInPlayIsTold()
+    {
+        Hall h;
+        QVERIFY(h.start());
+        const qint32 paid = h.play(37);
+        QVERIFY(paid > 0);
+        QVERIFY(h.sim().armGame(h.timer, true, sim::Simulator::At::Before, frame::cmd_escrever, sim::timer_reg::kAmount));
+        click(h.pay());
+        QTRY_VERIFY(h.state().pagamento_enviado[0]);
+        QTRY_VERIFY(h.shown().contains(QStringLiteral("A mesa 1 começou um jogo")));
+        QVERIFY(!h.sim().gameArmed(h.timer));
+        QVERIFY2(h.shown().contains(QStringLiteral("(mostra agora 0,00 €)")), qPrintable(h.shown()));
+        QCOMPARE(h.received(), paid);
+
+        h.sim().advance(9 * 60'000);
+        const qint32 next = h.reg(sim::timer_reg::kAmount, 3);
+        QVERIFY(next > 0);
+        QVERIFY(h.sim().stopGame(h.timer));
+        QTRY_VERIFY(!h.pay()->isHidden() && h.pay()->isEnabled());
+        QCOMPARE(h.tile().valor_ant, next);
+    }
+
+    // A game over an unpaid one counted while the money could not be stored, then the program
+    // ends before it is: the restart counts the stored debt again, and the game has one receipt.
+    void unpaidGameNotStoredHasOneReceiptAcrossARestart()
+    {
+        Hall h;
+        QVERIFY(h.start(true));
+        const qint32 first = h.play(30);
+        QVERIFY(first > 0);
+        QTRY_COMPARE(owedBy(1).value_or(-1), first);
+        refuseWrites("Tbrecebido", true);
+        QVERIFY(h.sim().startGame(h.timer));
+        QTRY_COMPARE(h.state().recebido_por_guardar, first);
+
+        h.run.program.reset();
+        refuseWrites("Tbrecebido", false);
+        QVERIFY(h.restart());
+        QTRY_COMPARE(h.received(), first);
+        QTRY_VERIFY(QFile::exists(h.pdfs.filePath(QStringLiteral("talao-1.pdf"))));
+        QVERIFY(h.run.ticks(3));
+        QCOMPARE(scalar(db::kTaloes, QStringLiteral("SELECT group_concat(numero || ':' || total) FROM historico")).toString(),
+                 QStringLiteral("1:") + receiptAmount(first));
     }
 
     // A game started over an unpaid one is counted as received; when that cannot be stored it
@@ -516,6 +632,8 @@ private slots:
         QTest::newRow("next game playing") << "start" << true;
         QTest::newRow("next game played and stopped") << "start stop" << true;
         QTest::newRow("same game still owed") << "" << false;
+        // Two games of one length cost the same: the games count tells them apart.
+        QTest::newRow("next game of the same amount played and stopped") << "start stop same" << true;
     }
     void owedAmountSurvivesARestart()
     {
@@ -533,6 +651,7 @@ private slots:
             h.sim().advance(7 * 60'000);
         }
         if (meanwhile.contains(QLatin1String("stop"))) QVERIFY(h.sim().stopGame(h.timer));
+        if (meanwhile.contains(QLatin1String("same"))) QVERIFY(h.sim().setAmount(h.timer, quint32(owed)));
         const qint32 shownNow = h.reg(sim::timer_reg::kAmount, 3);
 
         QVERIFY(h.restart());

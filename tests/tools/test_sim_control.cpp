@@ -110,6 +110,35 @@ private slots:
         QCOMPARE(r.value("device").toObject().value("call").toInt(), 0);
     }
 
+    // A game armed on a frame starts or stops around that frame only: the read it follows
+    // still sees the game before, the next one sees it after.
+    void gameArmedOnAFrame()
+    {
+        QVERIFY(call(R"({"cmd":"game","device":"A123456","action":"start"})").value("ok").toBool());
+        sim->advance(3'600'000);
+        QJsonObject r = call(R"({"cmd":"game","device":"A123456","action":"stop","at":"after","command":1,"reg":32})");
+        QCOMPARE(r.value("armed").toBool(), true);
+        QCOMPARE(r.value("device").toObject().value("playing").toBool(), true);
+        auto total = [&] {
+            const Outcome o = sim->respond(request("A8322C0", frame::cmd_ler, 32, 3));
+            return frame::littleEndian(frame::replyData(o.reply), 0, 3);
+        };
+        // Another register passes it by.
+        sim->respond(request("A8322C0", frame::cmd_ler, 35, 5));
+        QVERIFY(sim->timer(QStringLiteral("A123456"))->playing());
+        QCOMPARE(total(), 0u);
+        QVERIFY(!sim->timer(QStringLiteral("A123456"))->playing());
+        QCOMPARE(total(), 500u);
+        QVERIFY(!sim->gameArmed(QStringLiteral("A123456")));
+
+        // Before a write: the write lands in the game just started.
+        QVERIFY(call(R"({"cmd":"game","device":"A123456","action":"start","at":"before","command":2,"reg":185})").value("ok").toBool());
+        QVERIFY(sim->gameArmed(QStringLiteral("A123456")));
+        sim->respond(request("A8322C0", frame::cmd_escrever, 185, 1, {1}));
+        QVERIFY(sim->timer(QStringLiteral("A123456"))->playing());
+        QCOMPARE(sim->readMemory(QStringLiteral("A123456"), MemorySpace::Registers, 185, 1).value()[0], 1);
+    }
+
     void hallFaultsAndLog()
     {
         QJsonObject r = call(R"({"cmd":"hall","tables":"1-2","machines":"1","lights":false})");
@@ -160,6 +189,12 @@ private slots:
         QTest::newRow("delay without ms") << QByteArray(R"({"cmd":"fault","device":"A123456","kind":"delay"})") << "missing \"ms\"";
         QTest::newRow("game on a display") << QByteArray(R"({"cmd":"game","device":"D000001","action":"start"})") << "not a table timer";
         QTest::newRow("stop without a game") << QByteArray(R"({"cmd":"game","device":"A123456","action":"stop"})") << "no game";
+        QTest::newRow("armed without its frame") << QByteArray(R"({"cmd":"game","device":"A123456","action":"start","at":"after"})")
+                                                 << "missing \"command\"";
+        QTest::newRow("armed call") << QByteArray(R"({"cmd":"game","device":"A123456","action":"call","at":"after","command":1,"reg":32})")
+                                    << "start or stop";
+        QTest::newRow("armed at noon") << QByteArray(R"({"cmd":"game","device":"A123456","action":"stop","at":"noon","command":1,"reg":32})")
+                                       << "before or after";
         QTest::newRow("amount without cents") << QByteArray(R"({"cmd":"game","device":"A123456","action":"amount"})") << "\"cents\"";
         QTest::newRow("clock: good advance, bad date") << QByteArray(R"({"cmd":"clock","advance":60000,"set":"yesterday"})")
                                                        << "\"set\"";

@@ -130,7 +130,7 @@ private:
             {QStringLiteral("log"), {fields({"since", "last"}), &Commands::log}},
             {QStringLiteral("clear-log"), {{}, &Commands::clearLog}},
             {QStringLiteral("rate"), {fields({"baud"}), &Commands::rate}},
-            {QStringLiteral("game"), {fields({"action", "cents", "on"}, true), &Commands::game}},
+            {QStringLiteral("game"), {fields({"action", "cents", "on", "at", "command", "reg"}, true), &Commands::game}},
             {QStringLiteral("credit"), {fields({"credits"}, true), &Commands::credit}},
             {QStringLiteral("clock"), {fields({"advance", "set", "freeze"}), &Commands::clock}},
             {QStringLiteral("demo"), {fields({"on", "seed"}), &Commands::demo}},
@@ -331,6 +331,20 @@ private:
             refuse(QStringLiteral("\"cents\" goes with, and only with, action amount"));
         if (a.has("on") && action != QLatin1String("call") && action != QLatin1String("alarm"))
             refuse(QStringLiteral("\"on\" goes with action call or alarm"));
+        const bool startStop = action == QLatin1String("start") || action == QLatin1String("stop");
+        if ((a.has("at") || a.has("command") || a.has("reg")) && !startStop)
+            refuse(QStringLiteral("\"at\", \"command\" and \"reg\" go with action start or stop"));
+        if (a.has("at")) {
+            // Armed: the game starts or stops around the next such frame.
+            const QString at = a.string("at");
+            if (at != QLatin1String("before") && at != QLatin1String("after")) refuse(QStringLiteral("\"at\" is before or after"));
+            const int command = int(a.integer("command", 0, 255));
+            const int reg = int(a.integer("reg", 0, 255));
+            sim_.armGame(key(d), action == QLatin1String("start"), at == QLatin1String("before") ? Simulator::At::Before : Simulator::At::After,
+                         command, reg);
+            return {{QStringLiteral("armed"), true}, {QStringLiteral("device"), sim_.describe(key(d))}};
+        }
+        if (a.has("command") || a.has("reg")) refuse(QStringLiteral("\"command\" and \"reg\" go with \"at\""));
         if (action == QLatin1String("start")) {
             if (!sim_.startGame(key(d))) refuse(QStringLiteral("a game is already running"));
         } else if (action == QLatin1String("stop")) {

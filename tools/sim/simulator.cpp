@@ -110,7 +110,21 @@ Outcome Simulator::decide(std::string_view f)
         o.note = QStringLiteral("silent");
         return o;
     }
+    // A game armed on this frame starts or stops around it.
+    const auto armed = std::find_if(armed_.begin(), armed_.end(), [&](const ArmedGame& g) {
+        return g.address == d.address() && g.command == request->command && g.reg == request->p2;
+    });
+    std::optional<ArmedGame> game;
+    if (armed != armed_.end()) {
+        game = *armed;
+        armed_.erase(armed);
+    }
+    auto play = [&] {
+        if (auto* t = dynamic_cast<TableTimer*>(&d)) game->start ? t->startGame(clock_.now()) : t->stopGame(clock_.now());
+    };
+    if (game && game->at == At::Before) play();
     const auto data = d.handle(*request, clock_.now());
+    if (game && game->at == At::After) play();
     if (!data) {
         o.note = QStringLiteral("command not supported");
         return o;
@@ -298,6 +312,21 @@ bool Simulator::startGame(const QString& key)
 {
     auto* t = timer(key);
     return t && t->startGame(clock_.now());
+}
+
+bool Simulator::armGame(const QString& key, bool start, At at, int command, int reg)
+{
+    auto* t = timer(key);
+    if (!t) return false;
+    std::erase_if(armed_, [&](const ArmedGame& g) { return g.address == t->address(); });
+    armed_.push_back({t->address(), start, at, command, reg});
+    return true;
+}
+
+bool Simulator::gameArmed(const QString& key) const
+{
+    const auto* t = timer(key);
+    return t && std::any_of(armed_.begin(), armed_.end(), [&](const ArmedGame& g) { return g.address == t->address(); });
 }
 
 bool Simulator::stopGame(const QString& key)

@@ -104,6 +104,13 @@ public:
     // As the acknowledge command: answers the waiter call and the alarm.
     bool acknowledge(const QString& timer);
     bool addCredits(const QString& machine, int credits);
+    // A game that starts or stops at a chosen frame: once, on the next request to the timer
+    // with this command and p2 (the register), just before it is handled or just after.
+    // false for a device that is not a timer. Arming again replaces the one armed.
+    enum class At { Before, After };
+    bool armGame(const QString& timer, bool start, At at, int command, int reg);
+    // Whether a game armed on the timer is still waiting for its frame.
+    bool gameArmed(const QString& timer) const;
 
     // --- clock
     QDateTime now() const { return clock_.now(); }
@@ -148,6 +155,14 @@ private:
     QTimer demoTimer_;
     std::vector<HallTable> hallTables_;
     std::vector<HallMachine> hallMachines_;
+    struct ArmedGame {
+        std::string address;
+        bool start = false;
+        At at = At::Before;
+        int command = 0;
+        int reg = 0;
+    };
+    std::vector<ArmedGame> armed_;
 };
 
 } // namespace zozi::sim
