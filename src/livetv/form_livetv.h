@@ -204,6 +204,8 @@ signals:
     // screen's status line.
     void playerTrouble(const QString& item);
     void itemSetAside(const QString& item);
+    // The player program is missing or does not start (why names it): said once in a run.
+    void playerUnavailable(const QString& why);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -222,6 +224,9 @@ private:
     void onVideoEnded();
     void onVideoFailed(const QString& why);
     void onPlayerLost(const QString& why);
+    void onPlayerUnavailable();
+    // The video entry or TV address on the player now.
+    QString currentItem() const;
     QString tvNoticeDetail() const;
     void pictureLoaded(quint64 ticket, int index, const QString& path, bool ok, const QImage& picture);
     void fadeTick();
@@ -281,6 +286,7 @@ private:
     QHash<QString, int> lossesByItem_;
     QSet<QString> setAside_;
     int losses_ = 0;
+    bool unavailableTold_ = false;
 
     QLabel* Picture_pub = nullptr;
     QStringList publicidade_;
