@@ -107,8 +107,9 @@ Form_livetv::Form_livetv(LiveHost host, QWidget* parent)
     connect(&stallTimer_, &QTimer::timeout, this, [this] {
         // A player stuck inside the backend would not take the next item either.
         if (player_) player_->restart();
-        onVideoFailed(QStringLiteral("no picture for 10 s"));
+        onVideoFailed(checking_ ? QStringLiteral("its file not found within 10 s") : QStringLiteral("no picture for 10 s"));
     });
+    setFileCheck(std::make_unique<FileCheck>());
     connect(&retryTimer_, &QTimer::timeout, this, &Form_livetv::retryFailedVideos);
     connect(&PictureCache::instance(), &PictureCache::ready, this, &Form_livetv::sponsorDecoded);
 }
@@ -558,6 +559,39 @@ void Form_livetv::ensurePlayer()
     });
 }
 
+void Form_livetv::setFileCheck(std::unique_ptr<livetv::FileCheck> check)
+{
+    files_ = std::move(check);
+    connect(files_.get(), &FileCheck::answered, this, &Form_livetv::onFileChecked);
+}
+
+void Form_livetv::onFileChecked(quint64 ticket, bool there)
+{
+    // The medium changed, stopped or gave up meanwhile.
+    if (ticket != checkTicket_ || !checking_ || !playing_) return;
+    checking_ = false;
+    if (mode_ == Medium::Tv) {
+        if (there) {
+            startTv(checkedUrl_);
+            return;
+        }
+        playing_ = false;
+        stallTimer_.stop();
+        player_videos->setNotice(QStringLiteral("TV indisponível"), tvNoticeDetail());
+        return;
+    }
+    if (currentItem() != checkedEntry_) {
+        // The list was refilled meanwhile: its entry now.
+        playCurrentVideo();
+        return;
+    }
+    if (!there) {
+        onVideoFailed(QStringLiteral("missing file"));
+        return;
+    }
+    startVideo(checkedEntry_, checkedUrl_);
+}
+
 QString Form_livetv::currentItem() const
 {
     if (mode_ == Medium::Tv) return tvAddress_;
@@ -589,6 +623,8 @@ void Form_livetv::startVideoMode()
 void Form_livetv::playCurrentVideo()
 {
     stallTimer_.stop();
+    ++checkTicket_;
+    checking_ = false;
     if (!player_) return;
     if (vidCurrent_ < 0 || vidCurrent_ >= videos_.size()) {
         // A refilled list may be shorter than the index: draw again within it.
@@ -600,8 +636,6 @@ void Form_livetv::playCurrentVideo()
         }
     }
     const QString entry = videos_.at(vidCurrent_);
-    // Whether the file is there is the player's to say: a network share that does not answer
-    // holds its thread, never this one.
     const QUrl url = sourceFor(entry);
     if (setAside_.contains(entry)) {
         playing_ = true;
@@ -609,6 +643,20 @@ void Form_livetv::playCurrentVideo()
         return;
     }
     playing_ = true;
+    // The watchdog also bounds a file system that does not answer.
+    stallTimer_.start();
+    if (url.isLocalFile()) {
+        checking_ = true;
+        checkedEntry_ = entry;
+        checkedUrl_ = url;
+        files_->ask(checkTicket_, url.toLocalFile());
+        return;
+    }
+    startVideo(entry, url);
+}
+
+void Form_livetv::startVideo(const QString& entry, const QUrl& url)
+{
     player_->play(url);
     stallTimer_.start();
     emit videoStarted(entry);
@@ -617,6 +665,7 @@ void Form_livetv::playCurrentVideo()
 void Form_livetv::onVideoEnded()
 {
     playing_ = false;
+    checking_ = false;
     stallTimer_.stop();
     if (mode_ == Medium::Tv) {
         Timer_videos.start();
@@ -630,6 +679,7 @@ void Form_livetv::onVideoEnded()
 void Form_livetv::onVideoFailed(const QString& why)
 {
     playing_ = false;
+    checking_ = false;
     stallTimer_.stop();
     if (mode_ == Medium::Tv) {
         qCWarning(lcLiveTv).noquote() << "TV channel not playing:" << tvAddress_ << why;
@@ -748,7 +798,8 @@ void Form_livetv::startTvMode()
 
 void Form_livetv::playTv()
 {
-    // A file is looked for by the player, off this thread.
+    ++checkTicket_;
+    checking_ = false;
     if (!tvAddressWellFormed(tvAddress_) || setAside_.contains(tvAddress_)) {
         // No browser plug-in and no downloaded code: an address the media backend cannot
         // take gets the notice instead.
@@ -757,9 +808,23 @@ void Form_livetv::playTv()
     }
     ensurePlayer();
     if (!player_) return;
-    player_videos->setNotice({});
     playing_ = true;
-    player_->play(sourceFor(tvAddress_));
+    stallTimer_.start();
+    const QUrl url = sourceFor(tvAddress_);
+    if (url.isLocalFile()) {
+        checking_ = true;
+        checkedEntry_ = tvAddress_;
+        checkedUrl_ = url;
+        files_->ask(checkTicket_, url.toLocalFile());
+        return;
+    }
+    startTv(url);
+}
+
+void Form_livetv::startTv(const QUrl& url)
+{
+    player_videos->setNotice({});
+    player_->play(url);
     stallTimer_.start();
     emit videoStarted(tvAddress_);
 }

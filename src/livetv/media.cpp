@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -356,6 +359,38 @@ void releaseSlot(void* info)
 }
 
 } // namespace
+
+namespace {
+
+QThreadPool* checkPool()
+{
+    // Never destroyed: the program's end must not wait for a share that does not answer.
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        return p;
+    }();
+    return pool;
+}
+
+} // namespace
+
+void FileCheck::ask(quint64 ticket, const QString& path)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
+        const bool there = watcher->future().resultCount() > 0 && watcher->result();
+        watcher->deleteLater();
+        emit answered(ticket, there);
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    checkPool()->start([promise, path] {
+        promise->addResult(QFileInfo(path).isFile());
+        promise->finish();
+    });
+}
 
 std::unique_ptr<Playback> makeMediaPlayback(QSize frameSize, float volume)
 {

@@ -60,6 +60,19 @@ bool playableTvAddress(const QString& address);
 // The same without looking at the file system: whether a file is there is left to the player.
 bool tvAddressWellFormed(const QString& address);
 
+// Asks the file system whether a media path is a file, off the screen thread: a network share
+// that does not answer holds a thread of a small pool of its own, never the screen.
+class FileCheck : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // answered() comes later, on this object's thread, unless this object is gone by then.
+    virtual void ask(quint64 ticket, const QString& path);
+
+signals:
+    void answered(quint64 ticket, bool isFile);
+};
+
 // Draws the last frame stretched to its size, or a drawn notice panel.
 class VideoSurface : public QWidget {
     Q_OBJECT

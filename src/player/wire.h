@@ -43,10 +43,10 @@ inline bool fitsTheScreen(QSize size)
         && qint64(size.width()) * size.height() <= kLargestPixels;
 }
 
-// The player's memory (its data, not counting the shared frame buffer): a 4K H.264 decode with
-// a thread per core, with room. Beyond it the player fails and is replaced; the counter PC
-// keeps the rest.
-constexpr qint64 kPlayerMemoryBytes = qint64(1536) << 20;
+// The player's memory (its data, not counting the shared frame buffer): 1080p takes some
+// 230 MB, 4K some 250 MB, with a decoding thread per core on eight cores. Beyond it the player
+// fails and is replaced; the counter PC keeps the rest.
+constexpr qint64 kPlayerMemoryBytes = qint64(1024) << 20;
 
 // One slot: its header, then the pixels (Format_RGB32, rows of width * 4 bytes).
 inline std::size_t slotBytes(QSize size)
