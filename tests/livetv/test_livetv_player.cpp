@@ -1,6 +1,8 @@
 // The player in a process of its own. In the real program against the simulated hall: a file
 // that brings the decoder down, in the video list and as the TV channel, while the hall is
-// polled and paid. And a player killed or stopped in the middle of a video.
+// polled and paid; files named in Portuguese and other scripts; a stand-in player that breaks
+// the rules, and one that cannot start; media with no picture for the screen. And a player
+// killed or stopped in the middle of a video.
 #include "support/checked.h"
 #include "livetv/editrows.h"
 #include "livetv/form_livetv.h"
