@@ -290,15 +290,17 @@ private slots:
         QVERIFY(h.start([&](Program& p) {
             Form_livetv* live = p.liveScreen();
             QVERIFY(live && live->player());
-            // Started with the live screen's load, before this.
-            first = live->player()->processId();
+            // The first player starts once the first video's file is found.
+            connect(live, &Form_livetv::videoStarted, this, [&first, live] {
+                if (first == 0) first = live->player()->processId();
+            });
             connect(live->player(), &livetv::Playback::playerLost, this, [&reasons](const QString& why) { reasons << why; });
         }));
-        QVERIFY(first > 0);
         // A stand-in breaks the rules once in its life: a second time is a second player.
         QTRY_VERIFY_WITH_TIMEOUT(reasons.size() >= 2, 30000);
         QCOMPARE(reasons.at(0), reason);
         QCOMPARE(reasons.at(1), reason);
+        QVERIFY(first > 0);
         // The one let go is gone.
         QTRY_VERIFY(::kill(pid_t(first), 0) != 0);
         CHECKED(h.counterCarriedOn());
@@ -374,8 +376,6 @@ private slots:
         livetv::writeConfigValue(QStringLiteral("Visualizacao"), QStringLiteral("Videos"));
         QStringList started, ended;
         QVERIFY(h.start([&](Program& p) {
-            // The first video started with the live screen's load, before this.
-            started << p.liveScreen()->Lista_videos().value(p.liveScreen()->currentVideo());
             connect(p.liveScreen(), &Form_livetv::videoStarted, this, [&started](const QString& s) { started << s; });
             livetv::Playback* player = p.liveScreen()->player();
             connect(player, &livetv::Playback::ended, this, [&ended, player] { ended << player->source().toLocalFile(); });
