@@ -186,6 +186,8 @@ private:
                                            std::function<QCoro::Task<>()> beforeEnd);
     cashup::CashUpHost cashUpHost();
     bool cashUpRunning_ = false;
+    // Set while a message answers what the operator asked for: told even when said before.
+    bool tellAgain_ = false;
     bool busyForEnd() const;
     void powerOffWhenIdle();
     void setCaptions();
