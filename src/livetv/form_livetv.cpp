@@ -7,7 +7,6 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QThreadPool>
@@ -23,7 +22,7 @@ constexpr int kPictureStepMs = 5000;   // one picture every 5 seconds
 constexpr int kFadeMs = 1000;          // the cross-fade's length
 constexpr int kFadeTickMs = 15;
 constexpr int kNextVideoMs = 100;      // from a video's end to the next one
-constexpr int kStallMs = 10000;        // a video without progress for this long is skipped
+constexpr int kStallMs = 10000;        // a video without a new picture for this long is skipped
 constexpr int kRetryRoundMs = 60000;   // after every video failed, the list is tried again
 constexpr int kTickerMs = 10;          // the ticker: one pixel per 10 ms
 constexpr int kTickerMaxStep = 50;     // pixels made up at most after a late tick
@@ -108,8 +107,9 @@ Form_livetv::Form_livetv(LiveHost host, QWidget* parent)
     connect(&stallTimer_, &QTimer::timeout, this, [this] {
         // A player stuck inside the backend would not take the next item either.
         if (player_) player_->restart();
-        onVideoFailed(QStringLiteral("no progress for 10 s"));
+        onVideoFailed(checking_ ? QStringLiteral("its file not found within 10 s") : QStringLiteral("no picture for 10 s"));
     });
+    setFileCheck(std::make_unique<FileCheck>());
     connect(&retryTimer_, &QTimer::timeout, this, &Form_livetv::retryFailedVideos);
     connect(&PictureCache::instance(), &PictureCache::ready, this, &Form_livetv::sponsorDecoded);
 }
@@ -511,13 +511,12 @@ void Form_livetv::ensurePlayer()
     if (player_) return;
     player_ = makePlayer_ ? makePlayer_() : nullptr;
     if (!player_) return;
+    // Only a picture keeps the watchdog quiet: a clock that moves on over black (sound only,
+    // or frames that never come) is a stall for the players.
     connect(player_.get(), &Playback::frameReady, this, [this](const QImage& f) {
         if (!playing_) return;
         player_videos->setFrame(f);
         stallTimer_.start();
-    });
-    connect(player_.get(), &Playback::progressed, this, [this](qint64) {
-        if (playing_) stallTimer_.start();
     });
     connect(player_.get(), &Playback::ended, this, [this] {
         if (playing_) onVideoEnded();
@@ -533,6 +532,80 @@ void Form_livetv::ensurePlayer()
         if (playing_) onPlayerLost(why);
         if (losses_ == 1) emit playerTrouble(item);
     });
+    connect(player_.get(), &Playback::playerUnavailable, this, [this](const QString& why) {
+        qCWarning(lcLiveTv).noquote() << "no video player:" << why;
+        if (!unavailableTold_) emit playerUnavailable(why);
+        unavailableTold_ = true;
+        if (playing_) onPlayerUnavailable();
+    });
+    connect(player_.get(), &Playback::unplayable, this, [this](const QString& why) {
+        if (!playing_) return;
+        const QString item = currentItem();
+        if (!item.isEmpty() && !setAside_.contains(item)) {
+            setAside_.insert(item);
+            qCWarning(lcLiveTv).noquote() << "set aside for this run," << why << ':' << item;
+            emit itemSetAside(item);
+        }
+        player_videos->clearFrame();
+        if (mode_ != Medium::Tv) {
+            onVideoFailed(why);
+            return;
+        }
+        // Not tried again in this run, as a channel that brought the player down.
+        playing_ = false;
+        stallTimer_.stop();
+        player_->close();
+        player_videos->setNotice(QStringLiteral("TV indisponível"), tvNoticeDetail());
+    });
+}
+
+void Form_livetv::setFileCheck(std::unique_ptr<livetv::FileCheck> check)
+{
+    files_ = std::move(check);
+    connect(files_.get(), &FileCheck::answered, this, &Form_livetv::onFileChecked);
+}
+
+void Form_livetv::onFileChecked(quint64 ticket, bool there)
+{
+    // The medium changed, stopped or gave up meanwhile.
+    if (ticket != checkTicket_ || !checking_ || !playing_) return;
+    checking_ = false;
+    if (mode_ == Medium::Tv) {
+        if (there) {
+            startTv(checkedUrl_);
+            return;
+        }
+        playing_ = false;
+        stallTimer_.stop();
+        player_videos->setNotice(QStringLiteral("TV indisponível"), tvNoticeDetail());
+        return;
+    }
+    if (currentItem() != checkedEntry_) {
+        // The list was refilled meanwhile: its entry now.
+        playCurrentVideo();
+        return;
+    }
+    if (!there) {
+        onVideoFailed(QStringLiteral("missing file"));
+        return;
+    }
+    startVideo(checkedEntry_, checkedUrl_);
+}
+
+QString Form_livetv::currentItem() const
+{
+    if (mode_ == Medium::Tv) return tvAddress_;
+    return vidCurrent_ >= 0 && vidCurrent_ < videos_.size() ? videos_.at(vidCurrent_) : QString();
+}
+
+void Form_livetv::onPlayerUnavailable()
+{
+    // No item is to blame: the list stays as it is and is tried again in a minute.
+    playing_ = false;
+    stallTimer_.stop();
+    player_videos->clearFrame();
+    if (mode_ == Medium::Tv) player_videos->setNotice(QStringLiteral("TV indisponível"), tvNoticeDetail());
+    retryTimer_.start();
 }
 
 void Form_livetv::startVideoMode()
@@ -550,6 +623,8 @@ void Form_livetv::startVideoMode()
 void Form_livetv::playCurrentVideo()
 {
     stallTimer_.stop();
+    ++checkTicket_;
+    checking_ = false;
     if (!player_) return;
     if (vidCurrent_ < 0 || vidCurrent_ >= videos_.size()) {
         // A refilled list may be shorter than the index: draw again within it.
@@ -562,17 +637,26 @@ void Form_livetv::playCurrentVideo()
     }
     const QString entry = videos_.at(vidCurrent_);
     const QUrl url = sourceFor(entry);
-    if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile()) {
-        playing_ = true;
-        onVideoFailed(QStringLiteral("missing file"));
-        return;
-    }
     if (setAside_.contains(entry)) {
         playing_ = true;
         onVideoFailed(QStringLiteral("set aside for this run"));
         return;
     }
     playing_ = true;
+    // The watchdog also bounds a file system that does not answer.
+    stallTimer_.start();
+    if (url.isLocalFile()) {
+        checking_ = true;
+        checkedEntry_ = entry;
+        checkedUrl_ = url;
+        files_->ask(checkTicket_, url.toLocalFile());
+        return;
+    }
+    startVideo(entry, url);
+}
+
+void Form_livetv::startVideo(const QString& entry, const QUrl& url)
+{
     player_->play(url);
     stallTimer_.start();
     emit videoStarted(entry);
@@ -581,6 +665,7 @@ void Form_livetv::playCurrentVideo()
 void Form_livetv::onVideoEnded()
 {
     playing_ = false;
+    checking_ = false;
     stallTimer_.stop();
     if (mode_ == Medium::Tv) {
         Timer_videos.start();
@@ -594,6 +679,7 @@ void Form_livetv::onVideoEnded()
 void Form_livetv::onVideoFailed(const QString& why)
 {
     playing_ = false;
+    checking_ = false;
     stallTimer_.stop();
     if (mode_ == Medium::Tv) {
         qCWarning(lcLiveTv).noquote() << "TV channel not playing:" << tvAddress_ << why;
@@ -712,7 +798,9 @@ void Form_livetv::startTvMode()
 
 void Form_livetv::playTv()
 {
-    if (!playableTvAddress(tvAddress_) || setAside_.contains(tvAddress_)) {
+    ++checkTicket_;
+    checking_ = false;
+    if (!tvAddressWellFormed(tvAddress_) || setAside_.contains(tvAddress_)) {
         // No browser plug-in and no downloaded code: an address the media backend cannot
         // take gets the notice instead.
         player_videos->setNotice(QStringLiteral("TV indisponível"), tvNoticeDetail());
@@ -720,9 +808,23 @@ void Form_livetv::playTv()
     }
     ensurePlayer();
     if (!player_) return;
-    player_videos->setNotice({});
     playing_ = true;
-    player_->play(sourceFor(tvAddress_));
+    stallTimer_.start();
+    const QUrl url = sourceFor(tvAddress_);
+    if (url.isLocalFile()) {
+        checking_ = true;
+        checkedEntry_ = tvAddress_;
+        checkedUrl_ = url;
+        files_->ask(checkTicket_, url.toLocalFile());
+        return;
+    }
+    startTv(url);
+}
+
+void Form_livetv::startTv(const QUrl& url)
+{
+    player_videos->setNotice({});
+    player_->play(url);
     stallTimer_.start();
     emit videoStarted(tvAddress_);
 }

@@ -71,6 +71,8 @@ public:
     std::function<QTime()> clockSource;
     void setRandomSeed(quint32 seed) { pick_ = livetv::RandomPick(seed); }
     void setPlayerFactory(std::function<std::unique_ptr<livetv::Playback>()> make) { makePlayer_ = std::move(make); }
+    // What looks for video and TV files (off the screen thread by default).
+    void setFileCheck(std::unique_ptr<livetv::FileCheck> check);
 
     // The load step: settings and lists from db_livetv, display mode, timers. Runs once
     // (the first show runs it when nobody did before); a failing step is skipped.
@@ -204,6 +206,8 @@ signals:
     // screen's status line.
     void playerTrouble(const QString& item);
     void itemSetAside(const QString& item);
+    // The player program is missing or does not start (why names it): said once in a run.
+    void playerUnavailable(const QString& why);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -222,6 +226,13 @@ private:
     void onVideoEnded();
     void onVideoFailed(const QString& why);
     void onPlayerLost(const QString& why);
+    void onPlayerUnavailable();
+    void onFileChecked(quint64 ticket, bool there);
+    // Hands the entry or channel to the player once its file was found.
+    void startVideo(const QString& entry, const QUrl& url);
+    void startTv(const QUrl& url);
+    // The video entry or TV address on the player now.
+    QString currentItem() const;
     QString tvNoticeDetail() const;
     void pictureLoaded(quint64 ticket, int index, const QString& path, bool ok, const QImage& picture);
     void fadeTick();
@@ -281,6 +292,12 @@ private:
     QHash<QString, int> lossesByItem_;
     QSet<QString> setAside_;
     int losses_ = 0;
+    bool unavailableTold_ = false;
+    std::unique_ptr<livetv::FileCheck> files_;
+    quint64 checkTicket_ = 0; // the check whose answer is awaited; older answers are stale
+    bool checking_ = false;
+    QString checkedEntry_;
+    QUrl checkedUrl_;
 
     QLabel* Picture_pub = nullptr;
     QStringList publicidade_;

@@ -3,7 +3,11 @@
 #include "player/wire.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -17,6 +21,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace zozi::livetv {
@@ -30,6 +35,8 @@ constexpr int kSilenceMs = 1500;     // no word for this long: the player is sto
 constexpr int kFirstPauseMs = 500;   // before a new player, doubled at each loss in a row
 constexpr int kLongestPauseMs = 30000;
 constexpr qint64 kSteadyMs = 20000;  // a player that lived this long starts the pauses over
+// The longest message the player sends is a failure's text; anything longer is not a message.
+constexpr qsizetype kLongestLine = 64 * 1024;
 
 class ProcessPlayback;
 
@@ -62,8 +69,11 @@ public:
     ProcessPlayback(QSize size, float volume) : size_(size), volume_(volume)
     {
         const std::size_t bytes = player::bufferBytes(size_);
-        fd_ = ::memfd_create("zozi-frames", MFD_CLOEXEC);
-        if (fd_ >= 0 && ::ftruncate(fd_, off_t(bytes)) == 0) {
+        fd_ = ::memfd_create("zozi-frames", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        // Sealed at its size before the player gets it: a player that shrank it would take the
+        // counter down (SIGBUS) at its next look at a frame.
+        if (fd_ >= 0 && ::ftruncate(fd_, off_t(bytes)) == 0
+            && ::fcntl(fd_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0) {
             void* m = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd_, 0);
             if (m != MAP_FAILED) {
                 frames_ = std::make_shared<FrameBuffer>();
@@ -129,12 +139,16 @@ private:
         proc_ = p;
         ready_ = false;
         awaitingSlot_ = false;
+        granted_ = -1;
         buffer_.clear();
         const int fd = fd_;
         p->setChildProcessModifier([fd] {
             // The frame buffer goes to the player alone, and the player goes with the counter.
             ::fcntl(fd, F_SETFD, 0);
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            // A decoder that runs away fails in the player, not on the whole machine.
+            const rlimit limit{rlim_t(player::kPlayerMemoryBytes), rlim_t(player::kPlayerMemoryBytes)};
+            ::setrlimit(RLIMIT_DATA, &limit);
         });
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         connect(p, &QProcess::readyReadStandardOutput, this, [this, p] {
@@ -161,6 +175,7 @@ private:
         QProcess* p = std::exchange(proc_, nullptr);
         ready_ = false;
         awaitingSlot_ = false;
+        granted_ = -1;
         watch_.stop();
         buffer_.clear();
         if (!p) return;
@@ -175,7 +190,11 @@ private:
 
     void lost(const QString& why)
     {
-        qCWarning(lcPlayer).noquote() << why << "while playing" << source_.toString();
+        // Before its first word the player has not been given the medium: whatever went wrong
+        // is the program's, not the medium's.
+        const bool started = ready_;
+        const QString text = started ? why : QStringLiteral("%1 (%2)").arg(why, playerProgram());
+        qCWarning(lcPlayer).noquote() << text << "while playing" << source_.toString();
         dropProcess();
         if (lifetime_.isValid() && lifetime_.elapsed() > kSteadyMs) pauseMs_ = 0;
         pauseMs_ = pauseMs_ == 0 ? kFirstPauseMs : std::min(pauseMs_ * 2, kLongestPauseMs);
@@ -183,7 +202,14 @@ private:
         // The medium is dropped: the screen decides what comes next.
         source_ = QUrl();
         ++generation_;
-        emit playerLost(why);
+        if (started) emit playerLost(text);
+        else emit playerUnavailable(text);
+    }
+
+    // A player that breaks the rules is not trusted with anything more.
+    void misbehaved(const QString& why)
+    {
+        if (proc_) lost(why);
     }
 
     void onSilence()
@@ -202,13 +228,22 @@ private:
 
     void readLines()
     {
-        buffer_ += proc_->readAllStandardOutput();
-        if (ready_ || buffer_.contains("ready")) watch_.start(kSilenceMs);
-        qsizetype end;
-        while (proc_ && (end = buffer_.indexOf('\n')) >= 0) {
-            const QByteArray line = buffer_.left(end);
-            buffer_.remove(0, end + 1);
-            handle(line);
+        // Taken a bounded piece at a time: what waits beyond it stays in the pipe, and a
+        // player that never ends a line is let go at the bound.
+        QProcess* p = proc_;
+        while (proc_ == p && p->bytesAvailable() > 0) {
+            buffer_ += p->read(kLongestLine + 1 - buffer_.size());
+            if (ready_ || buffer_.contains("ready")) watch_.start(kSilenceMs);
+            qsizetype end;
+            while (proc_ == p && (end = buffer_.indexOf('\n')) >= 0) {
+                const QByteArray line = buffer_.left(end);
+                buffer_.remove(0, end + 1);
+                handle(line);
+            }
+            if (proc_ == p && buffer_.size() > kLongestLine) {
+                misbehaved(QStringLiteral("player sent a line too long"));
+                return;
+            }
         }
     }
 
@@ -223,18 +258,39 @@ private:
             if (!source_.isEmpty()) send("play " + QByteArray::number(generation_) + ' ' + source_.toEncoded());
             return;
         }
-        const bool current = parts.size() >= 2 && parts[1].toULongLong() == generation_ && !source_.isEmpty();
+        static const QList<QByteArray> news{"frame", "pos", "ended", "failed", "toolarge"};
+        if (!news.contains(word)) return; // not ours: a library's chatter
+        // Every number is checked: a medium is one the player was given, a slot the one granted.
+        bool ok = parts.size() >= 2;
+        const quint64 generation = ok ? parts[1].toULongLong(&ok) : 0;
+        if (!ok || generation > generation_) return misbehaved(QStringLiteral("player sent a bad number"));
+        const bool current = generation == generation_ && !source_.isEmpty();
         if (word == "frame") {
-            {
-                const QImage frame = current && parts.size() >= 3 ? frameIn(parts[2].toInt()) : QImage();
-                if (!frame.isNull()) emit frameReady(frame);
-            }
+            const int slot = parts.size() >= 3 ? parts[2].toInt(&ok) : -1;
+            if (!ok || slot < 0 || slot != granted_) return misbehaved(QStringLiteral("player sent a bad frame"));
+            granted_ = -1;
+            if (!holdsFrame(slot)) return misbehaved(QStringLiteral("player sent a bad frame"));
+            if (current) emit frameReady(frameIn(slot));
             // Granted once the screen has let go of the frame before, if it keeps this one.
             grantSlot();
-        } else if (!current) {
             return;
-        } else if (word == "pos" && parts.size() >= 3) {
-            emit progressed(parts[2].toLongLong());
+        }
+        if (word == "pos") {
+            const qint64 pos = parts.size() >= 3 ? parts[2].toLongLong(&ok) : -1;
+            if (!ok || pos < 0) return misbehaved(QStringLiteral("player sent a bad number"));
+            if (current) emit progressed(pos);
+            return;
+        }
+        if (word == "toolarge") {
+            const int w = parts.size() >= 4 ? parts[2].toInt(&ok) : -1;
+            const int h = ok && parts.size() >= 4 ? parts[3].toInt(&ok) : -1;
+            if (!ok || w <= 0 || h <= 0 || player::fitsTheScreen({w, h}))
+                return misbehaved(QStringLiteral("player sent a bad number"));
+            if (current) emit unplayable(QStringLiteral("picture of %1 x %2 is too large").arg(w).arg(h));
+            return;
+        }
+        if (!current) {
+            return;
         } else if (word == "ended") {
             pauseMs_ = 0;
             emit ended();
@@ -244,15 +300,20 @@ private:
         }
     }
 
+    // Whether slot holds a frame of the surface's size, as the player must have written it.
+    bool holdsFrame(int slot) const
+    {
+        if (slot < 0 || slot >= player::kFrameSlots) return false;
+        player::FrameHeader head;
+        std::memcpy(&head, frames_->map + std::size_t(slot) * player::slotBytes(size_), sizeof head);
+        return head.width == quint32(size_.width()) && head.height == quint32(size_.height());
+    }
+
     // The frame in slot, as a read-only picture over the shared buffer: copying a full frame
     // on the screen thread at the video's rate was what held it up.
     QImage frameIn(int slot) const
     {
-        if (slot < 0 || slot >= player::kFrameSlots) return {};
         const uchar* base = frames_->map + std::size_t(slot) * player::slotBytes(size_);
-        player::FrameHeader head;
-        std::memcpy(&head, base, sizeof head);
-        if (head.width != quint32(size_.width()) || head.height != quint32(size_.height())) return {};
         ++frames_->held[std::size_t(slot)];
         return QImage(base + sizeof(player::FrameHeader), size_.width(), size_.height(), size_.width() * 4,
                       QImage::Format_RGB32, releaseSlot, new SlotRef{frames_, slot});
@@ -265,6 +326,7 @@ private:
         if (!proc_ || !ready_) return;
         for (int slot = 0; slot < player::kFrameSlots; ++slot) {
             if (frames_->held[std::size_t(slot)] == 0) {
+                granted_ = slot;
                 send("ack " + QByteArray::number(slot));
                 return;
             }
@@ -279,6 +341,7 @@ private:
     QProcess* proc_ = nullptr;
     bool ready_ = false;
     bool awaitingSlot_ = false;
+    int granted_ = -1; // the slot the player may write its next frame in; -1: none
     QByteArray buffer_;
     QUrl source_;
     quint64 generation_ = 0;
@@ -296,6 +359,38 @@ void releaseSlot(void* info)
 }
 
 } // namespace
+
+namespace {
+
+QThreadPool* checkPool()
+{
+    // Never destroyed: the program's end must not wait for a share that does not answer.
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        return p;
+    }();
+    return pool;
+}
+
+} // namespace
+
+void FileCheck::ask(quint64 ticket, const QString& path)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
+        const bool there = watcher->future().resultCount() > 0 && watcher->result();
+        watcher->deleteLater();
+        emit answered(ticket, there);
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    checkPool()->start([promise, path] {
+        promise->addResult(QFileInfo(path).isFile());
+        promise->finish();
+    });
+}
 
 std::unique_ptr<Playback> makeMediaPlayback(QSize frameSize, float volume)
 {
@@ -317,20 +412,28 @@ QUrl sourceFor(const QString& entry)
     const QUrl url(e);
     // "C:\..." parses as scheme "c": a one-letter scheme is a drive, not an address.
     if (url.isValid() && url.scheme().size() > 1) return url;
-    return QUrl::fromLocalFile(QFileInfo(e).absoluteFilePath());
+    // Made whole by name alone: the file is not looked at here.
+    return QUrl::fromLocalFile(QDir::current().absoluteFilePath(e));
 }
 
-bool playableTvAddress(const QString& address)
+bool tvAddressWellFormed(const QString& address)
 {
     const QString a = address.trimmed();
     if (a.isEmpty()) return false;
     const QUrl url(a);
     static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtsp"),
                                      QStringLiteral("rtmp"), QStringLiteral("file")};
-    if (url.isValid() && url.scheme().size() > 1) {
-        if (!schemes.contains(url.scheme().toLower())) return false;
+    if (url.isValid() && url.scheme().size() > 1) return schemes.contains(url.scheme().toLower());
+    return true;
+}
+
+bool playableTvAddress(const QString& address)
+{
+    if (!tvAddressWellFormed(address)) return false;
+    const QString a = address.trimmed();
+    const QUrl url(a);
+    if (url.isValid() && url.scheme().size() > 1)
         return url.scheme().toLower() != QLatin1String("file") || QFileInfo::exists(url.toLocalFile());
-    }
     return QFileInfo(a).isFile();
 }
 

@@ -38,6 +38,11 @@ signals:
     // The player crashed, ended or stopped answering; the medium it had is dropped, and a new
     // player is started (after a pause that grows while they keep failing) at the next play().
     void playerLost(const QString& why);
+    // The player program is missing or does not come up: nothing the medium did. Tried again
+    // at the next play(), after the same pause.
+    void playerUnavailable(const QString& why);
+    // The medium can never play here (its picture is too large for the screen): set it aside.
+    void unplayable(const QString& why);
 };
 
 // The media backend (ffmpeg when the platform offers it) in the player process. Frames come
@@ -52,6 +57,21 @@ QString playerProgram();
 QUrl sourceFor(const QString& entry);
 // Whether the TV address can be played here (http, https, rtsp, rtmp, file, or a local file).
 bool playableTvAddress(const QString& address);
+// The same without looking at the file system: whether a file is there is left to the player.
+bool tvAddressWellFormed(const QString& address);
+
+// Asks the file system whether a media path is a file, off the screen thread: a network share
+// that does not answer holds a thread of a small pool of its own, never the screen.
+class FileCheck : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // answered() comes later, on this object's thread, unless this object is gone by then.
+    virtual void ask(quint64 ticket, const QString& path);
+
+signals:
+    void answered(quint64 ticket, bool isFile);
+};
 
 // Draws the last frame stretched to its size, or a drawn notice panel.
 class VideoSurface : public QWidget {

@@ -6,8 +6,10 @@
 
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMediaDevices>
+#include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QSocketNotifier>
@@ -20,12 +22,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 using namespace zozi::player;
 
 namespace {
+
+// The counter's line: standard output as it was handed over. Standard output itself goes to
+// standard error, so that what a library prints there never mixes with the messages.
+int g_out = STDOUT_FILENO;
 
 // Whole lines, from the main thread only.
 void say(const QByteArray& line)
@@ -34,7 +41,7 @@ void say(const QByteArray& line)
     const char* p = out.constData();
     qsizetype left = out.size();
     while (left > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, p, size_t(left));
+        const ssize_t n = ::write(g_out, p, size_t(left));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) ::_exit(0); // the counter is gone
         p += n;
@@ -61,10 +68,13 @@ public:
             player_->setAudioOutput(audio);
         }
         connect(sink_, &QVideoSink::videoFrameChanged, this, &Worker::onFrame);
-        connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 pos) { emit news(line("pos", QByteArray::number(pos))); });
+        connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 pos) {
+            emit news(line("pos", QByteArray::number(std::max<qint64>(pos, 0))));
+        });
         connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus st) {
             if (st == QMediaPlayer::EndOfMedia) emit news(line("ended"));
             else if (st == QMediaPlayer::InvalidMedia) emit news(line("failed", "invalid%20media"));
+            else if (st == QMediaPlayer::LoadedMedia) refuseIfTooLarge(player_->metaData().value(QMediaMetaData::Resolution).toSize());
         });
         connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error e, const QString& text) {
             if (e == QMediaPlayer::NoError) return;
@@ -74,8 +84,30 @@ public:
     void play(quint64 generation, const QUrl& source)
     {
         generation_ = generation;
+        refused_ = false;
         player_->stop();
-        player_->setSource(source);
+        QUrl url = source;
+        if (source.isLocalFile()) {
+            // The backend opens the Latin-1 form of a path: a name with "ç" or "ã" never opens.
+            // The file is opened here, and the backend given a name of plain digits for it.
+            const int fd = ::open(QFile::encodeName(source.toLocalFile()).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                const int err = errno;
+                player_->setSource(QUrl());
+                closeFile();
+                emit news(line("failed", err == ENOENT ? QByteArray("missing%20file")
+                                                        : QUrl::toPercentEncoding(QString::fromLocal8Bit(std::strerror(err)))));
+                return;
+            }
+            url = QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(fd));
+            player_->setSource(url);
+            closeFile();
+            fd_ = fd;
+        } else {
+            player_->setSource(url);
+            closeFile();
+        }
+        if (refuseIfTooLarge(player_->metaData().value(QMediaMetaData::Resolution).toSize())) return;
         player_->play();
     }
     void close(quint64 generation)
@@ -83,6 +115,7 @@ public:
         generation_ = generation;
         player_->stop();
         player_->setSource(QUrl());
+        closeFile();
     }
     // The slot the counter granted for the next frame; -1 while none is.
     std::atomic<int> grant{-1};
@@ -91,6 +124,22 @@ signals:
     void news(const QByteArray& line);
 
 private:
+    void closeFile()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    // A picture beyond what the screen can show is not decoded: its frames alone would take
+    // more memory than the player is given.
+    bool refuseIfTooLarge(QSize size)
+    {
+        if (refused_) return true;
+        if (!size.isValid() || fitsTheScreen(size)) return false;
+        refused_ = true;
+        player_->stop();
+        emit news(line("toolarge", QByteArray::number(size.width()) + ' ' + QByteArray::number(size.height())));
+        return true;
+    }
     QByteArray line(const char* word, const QByteArray& rest = {}) const
     {
         QByteArray l = QByteArray(word) + ' ' + QByteArray::number(generation_);
@@ -101,7 +150,7 @@ private:
     {
         // No slot granted: the counter has not taken the one before; this one is dropped
         // rather than queued.
-        if (!f.isValid() || grant.load() < 0) return;
+        if (!f.isValid() || refuseIfTooLarge(f.size()) || grant.load() < 0) return;
         QImage img = f.toImage();
         if (img.isNull()) return;
         if (img.size() != size_) img = img.scaled(size_, Qt::IgnoreAspectRatio, Qt::FastTransformation);
@@ -124,6 +173,8 @@ private:
     QMediaPlayer* player_ = nullptr;
     QVideoSink* sink_ = nullptr;
     quint64 generation_ = 0;
+    int fd_ = -1;          // the file playing, opened here
+    bool refused_ = false; // the medium is too large: nothing more of it is said
 };
 
 } // namespace
@@ -135,6 +186,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     // The backend's chatter about hardware decoders would fill the counter's log.
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "*.debug=false");
+    g_out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (g_out < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 2;
     QGuiApplication app(argc, argv);
     int fd = -1;
     QSize size(600, 450);

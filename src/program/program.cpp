@@ -259,6 +259,17 @@ void Program::showMainScreen()
             panel->setToolTip(item);
             panel->show();
         });
+        // A player program that is missing or does not start is no fault of the videos: said
+        // as such, with the program's path in the tooltip.
+        connect(live_, &Form_livetv::playerUnavailable, main_, [this](const QString& why) {
+            static const Captions text{"Ecrã TV: o leitor de vídeo não arranca", "TV screen: the video player does not start",
+                                       "Pantalla TV: el reproductor de vídeo no arranca",
+                                       "Écran TV: le lecteur vidéo ne démarre pas"};
+            QLabel* panel = main_->StatusBar1[3];
+            panel->setText(tr4(text, ctx_.idioma));
+            panel->setToolTip(why);
+            panel->show();
+        });
         // The list editors and the tournament reach the running live screen by its name.
         screens_.add(QString::fromLatin1(Form_livetv::kName), [this]() -> QWidget* { return live_; });
     }

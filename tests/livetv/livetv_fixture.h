@@ -5,6 +5,7 @@
 #include "livetv/tables.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,6 +34,13 @@ public:
 
 private:
     QUrl source_;
+};
+
+// Looks for the file at once, on the screen thread: with the fake player, the screen's steps
+// follow each other without waits.
+class ImmediateFileCheck : public livetv::FileCheck {
+public:
+    void ask(quint64 ticket, const QString& path) override { emit answered(ticket, QFileInfo(path).isFile()); }
 };
 
 struct LiveRig {
@@ -84,6 +92,7 @@ struct LiveRig {
         host.endProgram = [this] { ++endRequests; };
         screen = std::make_unique<Form_livetv>(std::move(host));
         screen->setRandomSeed(seed);
+        if (fakePlayer) screen->setFileCheck(std::make_unique<ImmediateFileCheck>());
         if (fakePlayer)
             screen->setPlayerFactory([this] {
                 auto p = std::make_unique<FakePlayback>();

@@ -1,6 +1,8 @@
 // The player in a process of its own. In the real program against the simulated hall: a file
 // that brings the decoder down, in the video list and as the TV channel, while the hall is
-// polled and paid. And a player killed or stopped in the middle of a video.
+// polled and paid; files named in Portuguese and other scripts; a stand-in player that breaks
+// the rules, and one that cannot start; media with no picture for the screen. And a player
+// killed or stopped in the middle of a video.
 #include "support/checked.h"
 #include "livetv/editrows.h"
 #include "livetv/form_livetv.h"
@@ -45,6 +47,28 @@ bool crashingFile(const QString& path)
                 QStringLiteral("-f"), QStringLiteral("mpegts"), path});
 }
 
+// 1080p H.264, as halls get them: the decoder's threads must start under the player's memory limit.
+bool hdClip(const QString& path, double seconds, QSize size = {1920, 1080})
+{
+    return run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc=size=%1x%2:rate=25:duration=%3").arg(size.width()).arg(size.height()).arg(seconds),
+                QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
+}
+
+bool audioOnly(const QString& path, double seconds)
+{
+    return run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), QStringLiteral("-c:a"), QStringLiteral("aac"), path});
+}
+
+// Sets an environment variable for the scope (the player program and what a stand-in does).
+struct EnvGuard {
+    const char* name;
+    EnvGuard(const char* n, const QByteArray& value) : name(n) { qputenv(n, value); }
+    ~EnvGuard() { qunsetenv(name); }
+};
+
 bool clip(const QString& path, const QString& pattern, double seconds)
 {
     return run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -71,11 +95,12 @@ struct PlayerHall {
     }
     QString path(const char* name) const { return run.data.filePath(QString::fromLatin1(name)); }
 
-    bool start()
+    // beforeShown: as ProgramRun::start's, before the live screen's first event.
+    bool start(std::function<void(Program&)> beforeShown = {})
     {
         QDir::setCurrent(run.data.path());
         run.hall.sim.freezeClock(true);
-        if (!run.start(1, 0)) return false;
+        if (!run.start(1, 0, std::move(beforeShown))) return false;
         run.program->link().timing().afterWaitMs = 0;
         run.main().receiptPrinter().usePdfFolder(pdfs.path());
         return run.ticks(2) && run.program->liveScreen();
@@ -201,6 +226,168 @@ private slots:
         screen->lista_tv_Click(screen->lista_tv->row(it));
         QVERIFY(screen->previewSource().isEmpty());
         screen->close();
+    }
+
+    // A hall's file names: accents, "ç", "ã", spaces, other scripts. The video as 1080p, so the
+    // decoder's threads are also shown to start under the player's memory limit.
+    void filesNamedInAnyLanguagePlay_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("video") << QStringLiteral("Videos") << QStringLiteral("Promoção de Verão.mp4");
+        QTest::newRow("TV channel file") << QStringLiteral("TV") << QStringLiteral("Canal Informação ã 東京.ts");
+    }
+    void filesNamedInAnyLanguagePlay()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, name);
+        PlayerHall h;
+        const QString file = h.run.data.filePath(name);
+        QVERIFY(hdClip(file, 4));
+        if (mode == QLatin1String("TV")) {
+            livetv::rows::addChannel({0, QStringLiteral("Canal Informação"), file, QStringLiteral("0")});
+            livetv::writeConfigValue(QStringLiteral("canal_tv"), QStringLiteral("Canal Informação"));
+        } else {
+            livetv::writeList(livetv::List::Videos, {file});
+        }
+        livetv::writeConfigValue(QStringLiteral("Visualizacao"), mode);
+        QVERIFY(h.start());
+        Form_livetv& live = h.live();
+        QTRY_VERIFY_WITH_TIMEOUT(surfaceOf(live).framesShown() > 10, 30000);
+        QVERIFY(!live.tvPlaceholderShown());
+        QVERIFY(live.setAsideItems().isEmpty());
+        QCOMPARE(live.playerLosses(), 0);
+        QVERIFY(h.run.ticks(2));
+    }
+
+    // A player that breaks the rules is the one to go: the counter stays up and polling, and a
+    // new player takes the next video.
+    void misbehavingPlayerIsReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("standin");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("shrinks the frame buffer") << QByteArray("shrink") << QStringLiteral("player sent a bad frame");
+        QTest::newRow("output without newlines") << QByteArray("flood") << QStringLiteral("player sent a line too long");
+        QTest::newRow("slot beyond the buffer") << QByteArray("slot") << QStringLiteral("player sent a bad frame");
+        QTest::newRow("slot not granted") << QByteArray("ungranted") << QStringLiteral("player sent a bad frame");
+        QTest::newRow("medium never given") << QByteArray("future") << QStringLiteral("player sent a bad number");
+        QTest::newRow("position not a number") << QByteArray("position") << QStringLiteral("player sent a bad number");
+    }
+    void misbehavingPlayerIsReplaced()
+    {
+        QFETCH(QByteArray, standin);
+        QFETCH(QString, reason);
+        PlayerHall h;
+        const QString a = h.path("Promoção A.mp4"), b = h.path("Promoção B.mp4");
+        QVERIFY(clip(a, QStringLiteral("testsrc"), 2));
+        QVERIFY(clip(b, QStringLiteral("smptebars"), 2));
+        livetv::writeList(livetv::List::Videos, {a, b});
+        livetv::writeConfigValue(QStringLiteral("Visualizacao"), QStringLiteral("Videos"));
+        EnvGuard program("ZOZI_PLAYER", ZOZI_STANDIN_PLAYER);
+        EnvGuard what("ZOZI_STANDIN", standin);
+        qint64 first = 0;
+        QStringList reasons;
+        QVERIFY(h.start([&](Program& p) {
+            Form_livetv* live = p.liveScreen();
+            QVERIFY(live && live->player());
+            // The first player starts once the first video's file is found.
+            connect(live, &Form_livetv::videoStarted, this, [&first, live] {
+                if (first == 0) first = live->player()->processId();
+            });
+            connect(live->player(), &livetv::Playback::playerLost, this, [&reasons](const QString& why) { reasons << why; });
+        }));
+        // A stand-in breaks the rules once in its life: a second time is a second player.
+        QTRY_VERIFY_WITH_TIMEOUT(reasons.size() >= 2, 30000);
+        QCOMPARE(reasons.at(0), reason);
+        QCOMPARE(reasons.at(1), reason);
+        QVERIFY(first > 0);
+        // The one let go is gone.
+        QTRY_VERIFY(::kill(pid_t(first), 0) != 0);
+        CHECKED(h.counterCarriedOn());
+    }
+
+    // Without a player to start, the operator is told that, once; no video is blamed for it.
+    void playerThatCannotStart_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("missing") << QStringLiteral("/nonexistent/quorvila-zozi-player");
+        QTest::newRow("not executable") << QStringLiteral("plain-file");
+        QTest::newRow("ends before it is ready") << QStringLiteral("/bin/false");
+    }
+    void playerThatCannotStart()
+    {
+        QFETCH(QString, program);
+        PlayerHall h;
+        if (program == QLatin1String("plain-file")) {
+            program = h.path("quorvila-zozi-player");
+            QFile f(program);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a program\n");
+        }
+        const QString a = h.path("Promoção A.mp4"), b = h.path("Promoção B.mp4");
+        QVERIFY(clip(a, QStringLiteral("testsrc"), 2));
+        QVERIFY(clip(b, QStringLiteral("smptebars"), 2));
+        livetv::writeList(livetv::List::Videos, {a, b});
+        livetv::writeConfigValue(QStringLiteral("Visualizacao"), QStringLiteral("Videos"));
+        EnvGuard player("ZOZI_PLAYER", program.toLocal8Bit());
+        std::unique_ptr<QSignalSpy> told, refused;
+        QVERIFY(h.start([&](Program& p) {
+            told = std::make_unique<QSignalSpy>(p.liveScreen(), &Form_livetv::playerUnavailable);
+            refused = std::make_unique<QSignalSpy>(p.liveScreen()->player(), &livetv::Playback::playerUnavailable);
+        }));
+        Form_livetv& live = h.live();
+        QTRY_VERIFY_WITH_TIMEOUT(refused->count() == 1, 20000);
+        QCOMPARE(told->count(), 1);
+        QLabel* panel = h.run.main().StatusBar1[3];
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->text(), QStringLiteral("Ecrã TV: o leitor de vídeo não arranca"));
+        QVERIFY(panel->toolTip().contains(program));
+        // Tried again (each minute): not told again, and no video set aside.
+        for (int attempt = 2; attempt <= 3; ++attempt) {
+            QVERIFY(live.retryPending());
+            live.retryFailedVideos();
+            QTRY_VERIFY_WITH_TIMEOUT(refused->count() == attempt, 20000);
+        }
+        QCOMPARE(told->count(), 1);
+        QVERIFY(live.setAsideItems().isEmpty());
+        QCOMPARE(live.playerLosses(), 0);
+        QVERIFY(!h.run.main().shownMessages.join(QLatin1Char(' ')).contains(QStringLiteral("leitor")));
+        QVERIFY(h.run.ticks(2));
+    }
+
+    // No picture for 10 s is a stall, whatever the clock says: an audio file is skipped long
+    // before its end, and a video too large for the screen is set aside at once.
+    void mediaWithoutAPictureForTheScreen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("audio only") << QStringLiteral("Só música.m4a") << false;
+        QTest::newRow("larger than 4K") << QStringLiteral("Cartaz gigante.mp4") << true;
+    }
+    void mediaWithoutAPictureForTheScreen()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, setAside);
+        PlayerHall h;
+        const QString odd = h.run.data.filePath(name), good = h.path("Promoção.mp4");
+        QVERIFY(setAside ? hdClip(odd, 0.2, {5000, 5000}) : audioOnly(odd, 120));
+        QVERIFY(clip(good, QStringLiteral("testsrc"), 3));
+        livetv::writeList(livetv::List::Videos, {odd, good});
+        livetv::writeConfigValue(QStringLiteral("Visualizacao"), QStringLiteral("Videos"));
+        QStringList started, ended;
+        QVERIFY(h.start([&](Program& p) {
+            connect(p.liveScreen(), &Form_livetv::videoStarted, this, [&started](const QString& s) { started << s; });
+            livetv::Playback* player = p.liveScreen()->player();
+            connect(player, &livetv::Playback::ended, this, [&ended, player] { ended << player->source().toLocalFile(); });
+        }));
+        Form_livetv& live = h.live();
+        // Over, and the good one on after it, with no end reported for it.
+        QTRY_VERIFY_WITH_TIMEOUT(started.contains(odd) && started.lastIndexOf(good) > started.indexOf(odd), 40000);
+        QVERIFY(!ended.contains(odd));
+        QCOMPARE(live.isSetAside(odd), setAside);
+        QCOMPARE(live.playerLosses(), 0);
+        const int frames = surfaceOf(live).framesShown();
+        QTRY_VERIFY_WITH_TIMEOUT(surfaceOf(live).framesShown() > frames + 5, 20000);
     }
 
     // The player is watched: killed or stopped mid-video, the live screen goes on with its

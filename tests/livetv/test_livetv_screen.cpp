@@ -437,6 +437,34 @@ private slots:
         QVERIFY(!p.played.contains(QUrl::fromLocalFile(missing).toString()));
     }
 
+    // A file on a share that does not answer: the screen is not held, and the watchdog moves
+    // on to the next entry as for a video that gives no picture.
+    void aFileThatIsNeverFoundIsSkipped()
+    {
+        struct Unanswered : livetv::FileCheck {
+            QStringList asked;
+            void ask(quint64, const QString& path) override { asked << path; }
+        };
+        LiveRig rig;
+        const QString a = rig.videoFile(QStringLiteral("a.mp4"));
+        const QString b = rig.videoFile(QStringLiteral("b.mp4"));
+        rig.list(livetv::List::Videos, {a, b});
+        rig.set(QStringLiteral("Visualizacao"), QStringLiteral("Videos"));
+        Form_livetv& s = rig.make(true, 1, false);
+        auto check = std::make_unique<Unanswered>();
+        Unanswered& asked = *check;
+        s.setFileCheck(std::move(check));
+        s.Form_Load();
+        QCOMPARE(asked.asked.size(), 1);
+        QVERIFY(rig.fake->played.isEmpty());
+        QVERIFY(s.watchdog().isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(s.Timer_videos.isActive(), 20000);
+        s.Timer_videos_Timer();
+        QCOMPARE(asked.asked.size(), 2);
+        QVERIFY(asked.asked.at(0) != asked.asked.at(1));
+        QVERIFY(rig.fake->played.isEmpty());
+    }
+
     void aListThatNeverPlaysIsTriedAgainLater()
     {
         LiveRig rig;

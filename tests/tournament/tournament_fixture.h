@@ -92,6 +92,7 @@ struct TournamentHall : OperatorHall {
         host.endProgram = [] {};
         liveScreen = std::make_unique<Form_livetv>(std::move(host));
         liveScreen->setRandomSeed(1);
+        liveScreen->setFileCheck(std::make_unique<ImmediateFileCheck>());
         liveScreen->setPlayerFactory([this] {
             auto p = std::make_unique<FakePlayback>();
             player = p.get();
