@@ -309,7 +309,7 @@ bool Link::Turn::await_ready() const noexcept
 
 void Link::Turn::await_suspend(std::coroutine_handle<> h)
 {
-    link->queue_.push_back({h, owner});
+    link->queue_.push_back({h, owner, !owner.isNull()});
 }
 
 LineLease Link::Turn::await_resume() const noexcept { return LineLease(link, link->leaseId_); }
@@ -343,10 +343,10 @@ void Link::giveLine(quint64 id)
     while (!queue_.empty()) {
         Waiter w = queue_.front();
         queue_.pop_front();
-        if (!w.owner) continue;
+        if (w.gone()) continue;
         grant(w.owner);
-        QMetaObject::invokeMethod(this, [this, h = w.h, owner = w.owner, id = leaseId_] {
-            if (owner && id == leaseId_) h.resume();
+        QMetaObject::invokeMethod(this, [this, w, id = leaseId_] {
+            if (!w.gone() && id == leaseId_) w.h.resume();
         }, Qt::QueuedConnection);
         return; // the line passes on still taken
     }

@@ -10,6 +10,7 @@
 #include "link/polling.h"
 #include "tileservices.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -143,7 +144,8 @@ public:
     void Label5_Click() { showMinimized(); }
     void Image3_Click();
     void Timer3_Timer();
-    // Ends the program once no cash-up, exchange or payment booking is half done.
+    // Ends the program once no tick, run or cash-up is half done; a run stops at the end of the
+    // device it is at. Refused while a cash-up runs.
     void requestEnd();
     // After "Sim": no new tick, then off once the work in progress has ended.
     void powerOffConfirmed();
@@ -157,7 +159,6 @@ public:
     std::function<void()> powerOff;
     // Keyboard modifiers at the click (Shift ends the program without turning off).
     std::function<Qt::KeyboardModifiers()> modifiers;
-    int paymentsInProgress = 0;      // a tile is booking a payment
 
     Letreiro& letreiro() { return letreiro_; }
     void Timer_aux_Timer();
@@ -173,6 +174,10 @@ public:
     QStringList shownTitles;
     void showMessage(const QString& title, const QString& text) override;
 
+signals:
+    // The counter's window has closed at the program's end: the rest of the program goes now.
+    void programEnded();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -187,6 +192,10 @@ private:
     cashup::CashUpHost cashUpHost();
     bool cashUpRunning_ = false;
     bool busyForEnd() const;
+    void beginEndWait();
+    bool endMustWait() const;
+    void endWhenIdle();
+    void refuseEndDuringCashUp();
     void powerOffWhenIdle();
     void setCaptions();
     void setLamp(quint32 bgr); // the link lamp's colour
@@ -211,6 +220,8 @@ private:
     Letreiro letreiro_;
     bool endRequested_ = false;
     bool powerOffPending_ = false;
+    bool endWaiting_ = false;
+    QElapsedTimer endClock_;
     bool ending_ = false;
     std::array<QString, 100> legendas_guardadas;
     std::array<quint32, 100> cores_guardadas{};
