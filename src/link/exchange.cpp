@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <QMetaMethod>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <cstring>
 #include <termios.h>
@@ -226,6 +227,15 @@ QCoro::Task<int> Link::ENVIATRAMA(QString endereco, std::uint8_t comando, std::u
     if (!isOpen()) co_return 0; // the reopen timer brings the port back
     busy_ = true;
     QPointer<Link> self(this);
+    const quint64 exchange = ++exchangeId_;
+    // However the exchange leaves (a slot of frameSent may throw into it), it is over then.
+    const auto over = qScopeGuard([self, exchange] {
+        if (self && self->exchangeId_ == exchange) {
+            self->timeout_.stop();
+            self->waiting_ = false;
+            self->busy_ = false;
+        }
+    });
 
     const std::string address = endereco.toStdString();
     trama_envio_ = frame::buildRequest(address, comando, registo, quantidade, dados_trama_);

@@ -163,6 +163,7 @@ private:
     QDateTime downSince_;
     QTimer reopen_;
     bool busy_ = false;
+    quint64 exchangeId_ = 0; // which exchange busy_ stands for
     bool waiting_ = false;
     std::coroutine_handle<> replyWaiter_;   // the exchange suspended on its reply
     struct Waiter {
