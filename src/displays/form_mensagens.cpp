@@ -1,6 +1,7 @@
 #include "form_mensagens.h"
 
 #include "common/db.h"
+#include "common/failure.h"
 #include "common/vbcolor.h"
 #include "common/wait.h"
 #include "link/exchange.h"
@@ -20,6 +21,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <limits>
 #include <tuple>
@@ -27,6 +29,7 @@
 namespace zozi {
 
 namespace {
+Q_LOGGING_CATEGORY(lcMessages, "zozi.displays.messages")
 constexpr int kLimite = 80;
 constexpr int kLimiteUmDisplay = 72;
 constexpr int kPausaAbrir = 20;
@@ -298,14 +301,22 @@ QCoro::Task<> Form_mensagens::runRows()
     QPointer<Form_mensagens> vivo(this);
     // One display after another, the line taken for the whole job; the close of the screen waits
     // for the job's end, and the screen's end (the program's) drops the job with the line.
-    if (ctx_.link) {
-        LineLease line = co_await ctx_.link->acquire(this);
-        for (std::size_t i = 0; i < rows_.size() && !stopping_; ++i) {
-            if (running_ == Run::Send) co_await sendTo(rows_[i]);
-            else co_await readFrom(rows_[i]);
-            if (!vivo) co_return;
+    try {
+        if (ctx_.link) {
+            LineLease line = co_await ctx_.link->acquire(this);
+            // The program is ending: the display before was closed; no other is opened.
+            for (std::size_t i = 0; i < rows_.size() && !stopping_ && !ctx_.link->windingDown(); ++i) {
+                if (running_ == Run::Send) co_await sendTo(rows_[i]);
+                else co_await readFrom(rows_[i]);
+                if (!vivo) co_return;
+            }
         }
+    } catch (...) {
+        const QString what = escapedText(std::current_exception());
+        qCWarning(lcMessages).noquote() << "display message run failed:" << what;
+        notDone_ << QStringLiteral("erro interno: %1").arg(what);
     }
+    if (!vivo) co_return;
     if (stopping_) notDone_ << QStringLiteral("o tempo do trabalho esgotou-se");
     if (running_ == Run::Send) finishSend();
     else finishRead();

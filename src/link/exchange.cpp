@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <QMetaMethod>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <cstring>
 #include <termios.h>
@@ -232,6 +233,15 @@ QCoro::Task<int> Link::ENVIATRAMA(QString endereco, std::uint8_t comando, std::u
     busy_ = true;
     exchange_.start();
     QPointer<Link> self(this);
+    const quint64 exchange = ++exchangeId_;
+    // However the exchange leaves (a slot of frameSent may throw into it), it is over then.
+    const auto over = qScopeGuard([self, exchange] {
+        if (self && self->exchangeId_ == exchange) {
+            self->timeout_.stop();
+            self->waiting_ = false;
+            self->busy_ = false;
+        }
+    });
 
     const std::string address = endereco.toStdString();
     trama_envio_ = frame::buildRequest(address, comando, registo, quantidade, dados_trama_);
@@ -345,7 +355,7 @@ bool Link::Turn::await_ready() const noexcept
 
 void Link::Turn::await_suspend(std::coroutine_handle<> h)
 {
-    link->queue_.push_back({h, owner});
+    link->queue_.push_back({h, owner, !owner.isNull()});
 }
 
 LineLease Link::Turn::await_resume() const noexcept { return LineLease(link, link->leaseId_); }
@@ -379,10 +389,10 @@ void Link::giveLine(quint64 id)
     while (!queue_.empty()) {
         Waiter w = queue_.front();
         queue_.pop_front();
-        if (!w.owner) continue;
+        if (w.gone()) continue;
         grant(w.owner);
-        QMetaObject::invokeMethod(this, [this, h = w.h, owner = w.owner, id = leaseId_] {
-            if (owner && id == leaseId_) h.resume();
+        QMetaObject::invokeMethod(this, [this, w, id = leaseId_] {
+            if (!w.gone() && id == leaseId_) w.h.resume();
         }, Qt::QueuedConnection);
         return; // the line passes on still taken
     }

@@ -81,7 +81,7 @@ public:
 
     // The line arbiter: co_await acquire(owner) gives a LineLease once every earlier taker has
     // given the line back, in the order they asked. A taker whose owner is gone by its turn is
-    // skipped (its coroutine is never resumed). When the owner of the lease is destroyed while it
+    // skipped (its coroutine is never resumed); a taker without an owner always gets its turn. When the owner of the lease is destroyed while it
     // holds the line, its exchange is dropped, its coroutine is never resumed again, and the line
     // passes on: a run never outlives its screen, and never keeps the line from the others.
     struct Turn {
@@ -92,9 +92,14 @@ public:
         LineLease await_resume() const noexcept;
     };
     Turn acquire(QObject* owner) { return Turn{this, QPointer<QObject>(owner)}; }
+    // The one answer to "is the line busy": a tick or a run holds it, or waits for it.
     bool lineTaken() const { return taken_; }
     QObject* lineOwner() const { return owner_; }
     int waitingForLine() const { return int(queue_.size()); }
+    // The program is ending: a run closes the bracket of the device it is at and stops there,
+    // and one that starts now sends nothing.
+    void setWindingDown(bool on) { windingDown_ = on; }
+    bool windingDown() const { return windingDown_; }
 
     // dados_trama: payload of the next write, clock or message write. Never cleared.
     void setPayload(const std::string& twelveChars);
@@ -175,13 +180,17 @@ private:
     bool silent_ = false;
     QDateTime silentSince_;
     bool busy_ = false;
+    quint64 exchangeId_ = 0; // which exchange busy_ stands for
     bool waiting_ = false;
     std::coroutine_handle<> replyWaiter_;   // the exchange suspended on its reply
     struct Waiter {
         std::coroutine_handle<> h;
         QPointer<QObject> owner;
+        bool owned = false; // a null owner above is a gone owner only when there was one
+        bool gone() const { return owned && !owner; }
     };
     bool taken_ = false;                    // a lease is out
+    bool windingDown_ = false;
     quint64 leaseId_ = 0;
     QPointer<QObject> owner_;               // the holder's owner, when it named one
     QMetaObject::Connection ownerGone_;

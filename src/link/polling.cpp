@@ -69,7 +69,7 @@ Poller::Poller(SharedState& state, Link& link, PollingHost& host, QObject* paren
 // What failed is logged, once for a run of the same failure, so a fault that repeats at
 // every tick does not flood the log.
 template <typename F>
-QCoro::Task<> Poller::guarded(const char* step, F f)
+QCoro::Task<> Poller::guarded(const char* step, const F& f)
 {
     // The device is the one the step last addressed: none when it sent nothing.
     const double sentBefore = link_.contador_tramas();
@@ -182,17 +182,25 @@ QCoro::Task<> Poller::cycle()
             ++ticks_;
             link_.setPayload(std::string(frame::kPayloadChars, '0'));
             s_.modo_mesas = true;
-            if (pedido_subtotal_) co_await guarded("sub-totals", [this] { return subtotals(); });
-            if (s_.ler_luzes) co_await guarded("lamp reads", [this] { return lampReads(); });
-            for (int r = 0; r < kMaxTables; ++r) co_await guarded("table row", [this, r] { return rowWork(r); });
+            // Each step is named before it is awaited: no callable is made inside a co_await.
+            const auto subtotalsStep = [this] { return subtotals(); };
+            const auto lampsStep = [this] { return lampReads(); };
+            const auto machinesStep = [this] { return machines(); };
+            const auto lightStep = [this] { return lightCommand(false); };
+            if (pedido_subtotal_) co_await guarded("sub-totals", subtotalsStep);
+            if (s_.ler_luzes) co_await guarded("lamp reads", lampsStep);
+            for (int r = 0; r < kMaxTables; ++r) {
+                const auto rowStep = [this, r] { return rowWork(r); };
+                co_await guarded("table row", rowStep);
+            }
             if (s_.ciclo_maquinas == 10) {
-                co_await guarded("machines", [this] { return machines(); });
+                co_await guarded("machines", machinesStep);
                 // Cleared once a machines cycle has served it: a request made between two cycles (the
                 // machines screen loaded again) would otherwise be dropped by the next tick.
                 s_.acertar_relogio_maquinas = false;
             }
             if (s_.ciclo_maquinas > 0 && --s_.ciclo_maquinas == 0) s_.ciclo_maquinas = 10;
-            co_await guarded("light command", [this] { return lightCommand(false); });
+            co_await guarded("light command", lightStep);
             storeUnsavedReceived();
         } else {
             tickEnded();
@@ -201,7 +209,8 @@ QCoro::Task<> Poller::cycle()
         }
     }
     // The line is given back: the requests' runs take it again themselves.
-    if (!stopping_) co_await guarded("requests", [this] { return requests(); });
+    const auto requestsStep = [this] { return requests(); };
+    if (!stopping_) co_await guarded("requests", requestsStep);
     tickEnded();
     emit tickFinished();
     if (stopping_) emit ticksStopped();
@@ -543,19 +552,22 @@ QCoro::Task<> Poller::machines()
 QCoro::Task<> Poller::requests()
 {
     if (s_.pedido_fecho) {
-        co_await guarded("cash-up", [this] { return host_.runCashUp(); });
+        const auto cashUpStep = [this] { return host_.runCashUp(); };
+        co_await guarded("cash-up", cashUpStep);
         s_.pedido_fecho = false;
     }
     // A message request is taken when it is served: one that fails is not run again at
     // every tick, and one made while it runs waits for the next tick.
     if (s_.pedido_envio_mensagens) {
         s_.pedido_envio_mensagens = false;
-        co_await guarded("message send", [this] { return host_.runMessageSend(); });
+        const auto sendStep = [this] { return host_.runMessageSend(); };
+        co_await guarded("message send", sendStep);
         setEnabled(true);
     }
     if (s_.pedido_leitura_mensagens) {
         s_.pedido_leitura_mensagens = false;
-        co_await guarded("message read", [this] { return host_.runMessageRead(); });
+        const auto readStep = [this] { return host_.runMessageRead(); };
+        co_await guarded("message read", readStep);
         setEnabled(true);
     }
     if (s_.pedido_iluminacao) {
@@ -567,16 +579,18 @@ QCoro::Task<> Poller::requests()
     }
     if (s_.janela_config != janela_nenhuma) {
         setEnabled(false);
-        co_await guarded("configuration screen", [this]() -> QCoro::Task<> {
+        const auto openStep = [this]() -> QCoro::Task<> {
             host_.openConfigScreen(s_.janela_config);
             co_return;
-        });
+        };
+        co_await guarded("configuration screen", openStep);
     }
     if (s_.pedido_ler) {
-        co_await guarded("installation reload", [this]() -> QCoro::Task<> {
+        const auto reloadStep = [this]() -> QCoro::Task<> {
             host_.reloadInstallation();
             co_return;
-        });
+        };
+        co_await guarded("installation reload", reloadStep);
         co_await espera(reloadPauseMs_, this);
         s_.pedido_ler = false;
     }

@@ -86,8 +86,12 @@ signals:
     void ticksStopped(); // after stopTicks, once no tick is in progress
 
 private:
+    // f: a named callable of the awaiting coroutine, never a temporary (GCC 12 destroys a
+    // temporary made inside a co_await twice); it outlives the step.
     template <typename F>
-    QCoro::Task<> guarded(const char* step, F f);
+    QCoro::Task<> guarded(const char* step, const F& f);
+    template <typename F>
+    QCoro::Task<> guarded(const char* step, F&& f) = delete;
     void updateTimer();
     void tickEnded();
     QCoro::Task<> cycle();

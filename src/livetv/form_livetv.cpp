@@ -1018,10 +1018,17 @@ void Form_livetv::paintEvent(QPaintEvent*)
     p.drawImage(rect(), background_);
 }
 
+void Form_livetv::closeWithProgram()
+{
+    programEnding_ = true;
+    close();
+}
+
 void Form_livetv::closeEvent(QCloseEvent* e)
 {
     // The players' screen lives as long as the program; only the program's end takes it away.
-    e->ignore();
+    if (programEnding_) e->accept();
+    else e->ignore();
 }
 
 } // namespace zozi

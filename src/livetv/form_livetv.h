@@ -78,6 +78,8 @@ public:
     // (the first show runs it when nobody did before); a failing step is skipped.
     void Form_Load();
     bool loaded() const { return loaded_; }
+    // The program's end: the one close the players' screen accepts.
+    void closeWithProgram();
     QStringList loadProblems() const { return problems_; }
 
     // ---- what the load read
@@ -245,6 +247,7 @@ private:
     LiveHost host_;
     std::function<std::unique_ptr<livetv::Playback>()> makePlayer_;
     bool loaded_ = false;
+    bool programEnding_ = false;
     QStringList problems_;
     livetv::LiveConfig config_;
     Medium mode_ = Medium::None;

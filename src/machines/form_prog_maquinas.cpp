@@ -1,5 +1,6 @@
 #include "form_prog_maquinas.h"
 
+#include "common/failure.h"
 #include "common/vbcolor.h"
 #include "common/wait.h"
 #include "link/exchange.h"
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QScreen>
 
@@ -57,6 +59,7 @@ std::vector<std::pair<std::uint8_t, std::uint8_t>> programmingWrites(const Week&
 } // namespace happyhour
 
 namespace {
+Q_LOGGING_CATEGORY(lcHappyHours, "zozi.machines.happyhours")
 using screenframe::place;
 
 const char* const kDayKeys[7] = {"dom", "seg", "ter", "qua", "qui", "sex", "sab"};
@@ -334,11 +337,13 @@ QCoro::Task<> Form_prog_maquinas::runMachines()
         finish();
         co_return;
     }
-    {
+    try {
         // The line is the run's until its last machine: the close of the screen waits for the
         // run's end, and the screen's end (the program's) drops it with the line.
         LineLease line = co_await ctx_.link->acquire(this);
         for (const Target& t : std::as_const(targets_)) {
+            // The program is ending: the machine before was taken out of programming; no other starts.
+            if (ctx_.link->windingDown()) break;
             if (running_ == Run::Read) {
                 co_await readMachine(t);
                 continue;
@@ -346,6 +351,10 @@ QCoro::Task<> Form_prog_maquinas::runMachines()
             const bool programmed = co_await programMachine(t, week_);
             if (programmed) done_ << machineText(t);
         }
+    } catch (...) {
+        const QString what = escapedText(std::current_exception());
+        qCWarning(lcHappyHours).noquote() << "happy-hour run failed:" << what;
+        failed_ << QStringLiteral("Erro interno: %1.").arg(what);
     }
     finish();
 }

@@ -10,6 +10,7 @@
 #include "link/polling.h"
 #include "tileservices.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -145,7 +146,8 @@ public:
     void Label5_Click() { showMinimized(); }
     void Image3_Click();
     void Timer3_Timer();
-    // Ends the program once no cash-up, exchange or payment booking is half done.
+    // Ends the program once no tick, run or cash-up is half done; a run stops at the end of the
+    // device it is at. Refused while a cash-up runs.
     void requestEnd();
     // After "Sim": no new tick, then off once the work in progress has ended.
     void powerOffConfirmed();
@@ -159,7 +161,6 @@ public:
     std::function<void()> powerOff;
     // Keyboard modifiers at the click (Shift ends the program without turning off).
     std::function<Qt::KeyboardModifiers()> modifiers;
-    int paymentsInProgress = 0;      // a tile is booking a payment
 
     Letreiro& letreiro() { return letreiro_; }
     void Timer_aux_Timer();
@@ -176,6 +177,10 @@ public:
     QStringList shownMessages;
     QStringList shownTitles;
     void showMessage(const QString& title, const QString& text) override;
+
+signals:
+    // The counter's window has closed at the program's end: the rest of the program goes now.
+    void programEnded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -194,6 +199,10 @@ private:
     // Set while a message answers what the operator asked for: told even when said before.
     bool tellAgain_ = false;
     bool busyForEnd() const;
+    void beginEndWait();
+    bool endMustWait() const;
+    void endWhenIdle();
+    void refuseEndDuringCashUp();
     void powerOffWhenIdle();
     void setCaptions();
     void setLamp(quint32 bgr); // the link lamp's colour
@@ -218,6 +227,8 @@ private:
     Letreiro letreiro_;
     bool endRequested_ = false;
     bool powerOffPending_ = false;
+    bool endWaiting_ = false;
+    QElapsedTimer endClock_;
     bool ending_ = false;
     std::array<QString, 100> legendas_guardadas;
     std::array<quint32, 100> cores_guardadas{};

@@ -1,20 +1,28 @@
 // The operator's commands on the main screen: header buttons, lighting, turning off, ending.
 #include "common/db.h"
+#include "common/messagebox.h"
 #include "common/screenframe.h"
 #include "common/language.h"
 #include "common/vbcolor.h"
 #include "form_contadores.h"
 #include "operator/form_menu.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include "common/messagebox.h"
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QProcess>
 
 namespace zozi {
+
+namespace {
+Q_LOGGING_CATEGORY(lcEnd, "zozi.end")
+// How often the end looks again whether the tick and the runs are over.
+constexpr int kEndRecheckMs = 50;
+// The longest the end waits for them.
+constexpr qint64 kEndWaitMs = 30000;
+} // namespace
 
 void Form_contadores::Command_consulta_Click()
 {
@@ -105,57 +113,103 @@ void Form_contadores::powerOffConfirmed()
                         ctx_.idioma));
         return;
     }
-    // No new tick starts; the exchange in progress and its bookings end first.
-    if (powerOffPending_) return;
+    // No new tick starts; the tick and the run in progress end first.
+    if (powerOffPending_ || ending_) return;
     powerOffPending_ = true;
     poller_->stopTicks();
+    beginEndWait();
     powerOffWhenIdle();
 }
 
 void Form_contadores::powerOffWhenIdle()
 {
-    if (busyForEnd()) {
-        // A tick in progress says when it is over; a payment or an exchange of a screen's run
-        // ends by itself within its bounds.
-        if (poller_->inTick())
-            connect(poller_, &Poller::ticksStopped, this, &Form_contadores::powerOffWhenIdle, Qt::SingleShotConnection);
-        else
-            QTimer::singleShot(50, this, &Form_contadores::powerOffWhenIdle);
+    if (endMustWait()) {
+        QTimer::singleShot(kEndRecheckMs, this, &Form_contadores::powerOffWhenIdle);
         return;
     }
+    powerOffPending_ = false;
+    endWaiting_ = false;
     if (powerOff) {
         powerOff();
         return;
     }
     // Fixed program and arguments, never a shell.
     QProcess::startDetached(powerOffProgram, powerOffArguments);
+    // The program does not wait to be killed by the shutdown: it ends now, in order.
+    finishEnd();
 }
 
 bool Form_contadores::busyForEnd() const
 {
-    return ctx_.state.fecho_em_curso || poller_->inTick() || link_.busy() || paymentsInProgress > 0;
+    // A run between two exchanges of a device's bracket holds the line too.
+    return ctx_.state.fecho_em_curso || poller_->inTick() || link_.lineTaken();
+}
+
+void Form_contadores::beginEndWait()
+{
+    if (!endWaiting_) endClock_.start();
+    endWaiting_ = true;
+    // A run closes the bracket of the device it is at and stops.
+    link_.setWindingDown(true);
+}
+
+bool Form_contadores::endMustWait() const
+{
+    if (!busyForEnd()) return false;
+    // Every exchange is bounded, so a run ends its device well within this; past it something
+    // holds the line for good, and the hall must still be able to end the program.
+    if (endClock_.elapsed() < kEndWaitMs || ctx_.state.fecho_em_curso) return true;
+    const QObject* owner = link_.lineOwner();
+    qCWarning(lcEnd).noquote() << "the program ends with the line still held by"
+                               << (owner ? owner->objectName() : QStringLiteral("(unnamed)"));
+    return false;
+}
+
+void Form_contadores::refuseEndDuringCashUp()
+{
+    // A cash-up is never cut in the middle: the operator ends the program after it.
+    showMessage(tr4({"Atenção", "Attention", "Atención", "Attention"}, ctx_.idioma),
+                tr4({"O fecho de caixa está em curso. Feche o programa quando terminar.",
+                     "The cash-up is running. Close the program when it has ended.",
+                     "El cierre de caja está en curso. Cierre el programa cuando termine.",
+                     "La clôture de caisse est en cours. Fermez le programme quand elle sera finie."},
+                    ctx_.idioma));
+    endRequested_ = false;
 }
 
 void Form_contadores::requestEnd()
 {
+    if (ending_) return;
     endRequested_ = true;
     if (ctx_.state.fecho_em_curso) {
-        // A cash-up is never cut in the middle: the operator ends the program after it.
-        showMessage(tr4({"Atenção", "Attention", "Atención", "Attention"}, ctx_.idioma),
-                    tr4({"O fecho de caixa está em curso. Feche o programa quando terminar.",
-                         "The cash-up is running. Close the program when it has ended.",
-                         "El cierre de caja está en curso. Cierre el programa cuando termine.",
-                         "La clôture de caisse est en cours. Fermez le programme quand elle sera finie."},
-                        ctx_.idioma));
-        endRequested_ = false;
+        refuseEndDuringCashUp();
         return;
     }
+    // One end at a time: a second request joins the one that waits.
+    if (endWaiting_) return;
     // No new tick starts; the one running ends its exchange and its bookings first.
     poller_->setEnabled(false);
-    if (busyForEnd()) {
-        QTimer::singleShot(50, this, &Form_contadores::requestEnd);
+    beginEndWait();
+    endWhenIdle();
+}
+
+void Form_contadores::endWhenIdle()
+{
+    // A power-off asked meanwhile ends the program through its own wait.
+    if (powerOffPending_ || ending_) return;
+    if (ctx_.state.fecho_em_curso) {
+        // Begun by the tick that was running: the hall goes on.
+        refuseEndDuringCashUp();
+        endWaiting_ = false;
+        link_.setWindingDown(false);
+        poller_->setEnabled(true);
         return;
     }
+    if (endMustWait()) {
+        QTimer::singleShot(kEndRecheckMs, this, &Form_contadores::endWhenIdle);
+        return;
+    }
+    endWaiting_ = false;
     finishEnd();
 }
 
@@ -165,7 +219,9 @@ void Form_contadores::finishEnd()
     poller_->setEnabled(false);
     link_.closePort();
     close();
-    if (qApp) QApplication::quit();
+    // The players' screen and the event loop go with it (the program connects this): never
+    // through a quit that every window is asked about first, which any screen could refuse.
+    emit programEnded();
 }
 
 void Form_contadores::closeEvent(QCloseEvent* event)

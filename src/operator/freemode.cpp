@@ -1,14 +1,17 @@
 #include "freemode.h"
 
+#include "common/failure.h"
 #include "link/exchange.h"
 #include "link/frame.h"
 #include "link/polling.h"
 
+#include <QLoggingCategory>
 #include <utility>
 
 namespace zozi {
 
 namespace {
+Q_LOGGING_CATEGORY(lcFreeMode, "zozi.operator.freemode")
 const QString kHold = QStringLiteral("Form_palavra_passe.modo");
 } // namespace
 
@@ -57,29 +60,35 @@ QCoro::Task<> FreeModeRuns::run()
 {
     // The line is the run's until its last frame: no other run writes between its retries. The
     // run's end with its page (this object's) drops it with the line.
-    if (link_) {
-        LineLease line = co_await link_->acquire(this);
-        for (const Target& t : std::as_const(targets_)) {
-            if (!link_) {
-                // The program is closing: nothing can be sent any more.
-                notDone_ << t;
-                readOk_ = false;
-                continue;
+    try {
+        if (link_) {
+            LineLease line = co_await link_->acquire(this);
+            for (const Target& t : std::as_const(targets_)) {
+                // The program is closing: the timer before was taken out of programming, no other starts.
+                if (!link_ || link_->windingDown()) {
+                    notDone_ << t;
+                    readOk_ = false;
+                    continue;
+                }
+                if (kind_ == Kind::Read) {
+                    link_->setPayload(std::string(frame::kPayloadChars, '0'));
+                    // Only a validated reply is decoded: its echo proves it came from this timer for this read.
+                    const bool ok = co_await link_->ENVIATRAMA(t.endereco, frame::cmd_ler, reg_modo_gratis, 1) == 1;
+                    readOk_ = ok && link_;
+                    readOn_ = readOk_ && link_->replyData()[0] != 0;
+                } else {
+                    if (all_) s_.mesa_actual = t.record;
+                    const bool ok1 = co_await writeOne(t);
+                    if (!ok1) notDone_ << t;
+                }
             }
-            if (kind_ == Kind::Read) {
-                link_->setPayload(std::string(frame::kPayloadChars, '0'));
-                // Only a validated reply is decoded: its echo proves it came from this timer for this read.
-                const bool ok = co_await link_->ENVIATRAMA(t.endereco, frame::cmd_ler, reg_modo_gratis, 1) == 1;
-                readOk_ = ok && link_;
-                readOn_ = readOk_ && link_->replyData()[0] != 0;
-            } else {
-                if (all_) s_.mesa_actual = t.record;
-                const bool ok1 = co_await writeOne(t);
-                if (!ok1) notDone_ << t;
-            }
+        } else {
+            notDone_ = targets_;
         }
-    } else {
+    } catch (...) {
+        qCWarning(lcFreeMode).noquote() << "free mode run failed:" << escapedText(std::current_exception());
         notDone_ = targets_;
+        readOk_ = false;
     }
     finish();
 }

@@ -234,6 +234,10 @@ void Program::showMainScreen()
             std::fprintf(stderr, "quorvila-zozi: --no-power-off: the computer stays on; the program ends.\n");
             main_->requestEnd();
         };
+    connect(main_, &Form_contadores::programEnded, this, [this] {
+        if (live_) live_->closeWithProgram();
+        emit ended();
+    });
     report_ = main_->Form_Load();
     // A cash-up cut off by a crash is settled before the polling's first tick.
     if (report_.databasesOk) main_->recoverCashUp();

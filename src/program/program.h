@@ -58,6 +58,8 @@ public:
 
 signals:
     void mainScreenShown();
+    // The operator ended the program and its windows are closed: the event loop may end.
+    void ended();
 
 private:
     void showMainScreen();

@@ -87,6 +87,8 @@ int runProgram(int argc, char** argv)
         app.exec();
         return 1;
     }
+    // Left by exit: a quit would ask every window first, and the players' screen refuses.
+    QObject::connect(&program, &Program::ended, &app, [] { QCoreApplication::exit(0); });
     return app.exec();
 }
 

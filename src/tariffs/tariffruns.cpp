@@ -180,6 +180,8 @@ QCoro::Task<> TariffRuns::programAll()
 {
     // Every game state is read before anything is written.
     for (const Target& t : std::as_const(targets_)) {
+        // The program is ending: nothing is written.
+        if (link_ && link_->windingDown()) co_return;
         const std::optional<bool> playing = co_await inPlay(t);
         if (!playing) failures_ << Failure{t, Step::StateRead, 0};
         else if (*playing) inPlay_ << Failure{t, Step::StateRead, 0};
@@ -187,6 +189,8 @@ QCoro::Task<> TariffRuns::programAll()
     }
     if (!inPlay_.isEmpty()) co_return;
     for (const Target& t : std::as_const(ready_)) {
+        // The program is ending: the timer before was taken out of programming; no other starts.
+        if (link_ && link_->windingDown()) break;
         // And again right before each timer of several is written: a game started since the
         // first reads is never re-priced.
         if (targets_.size() > 1) {

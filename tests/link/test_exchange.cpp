@@ -161,6 +161,22 @@ private slots:
         QVERIFY(!link->lineTaken());
     }
 
+    // A taker that names no owner waits its turn like the others, and gets it.
+    void takersWithoutAnOwnerGetTheirTurn()
+    {
+        QStringList done;
+        auto run = [this, &done](QString name) -> QCoro::Task<> {
+            LineLease line = co_await link->acquire(nullptr);
+            co_await link->ENVIATRAMA(timer1, frame::cmd_ler, 35, 5);
+            done << name;
+        };
+        QCoro::Task<> a = run(QStringLiteral("a"));
+        QCoro::Task<> b = run(QStringLiteral("b"));
+        QCOMPARE(link->waitingForLine(), 1);
+        QTRY_COMPARE(done, (QStringList{"a", "b"}));
+        QVERIFY(!link->lineTaken());
+    }
+
     // A screen closed in the middle of its run: the run is never resumed into the freed screen,
     // its exchange ends, and the line passes on at once; a taker gone before its turn is skipped.
     void ownerGoneMidRunGivesTheLineOn()

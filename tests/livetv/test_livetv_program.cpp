@@ -57,18 +57,22 @@ private slots:
         // During a cash-up the click is refused with a word to the operator.
         run.state().fecho_em_curso = true;
         QTest::mouseClick(clock, Qt::LeftButton);
-        QTest::qWait(100);
         QVERIFY(m.isVisible());
         QVERIFY(m.shownMessages.last().contains(QStringLiteral("fecho de caixa")));
         run.state().fecho_em_curso = false;
-        // A payment being booked is finished first.
-        m.paymentsInProgress = 1;
+        // A run holding the line is let finish first.
+        QObject runner;
+        LineLease line;
+        takeLine(run.program->link(), &runner, &line);
+        QTRY_VERIFY(line.held());
         QTest::mouseClick(clock, Qt::LeftButton);
-        QTest::qWait(200);
         QVERIFY(m.isVisible());
-        m.paymentsInProgress = 0;
+        QVERIFY(run.program->liveScreen()->isVisible());
+        line.give();
         QTRY_VERIFY(!m.isVisible());
         QVERIFY(!run.program->link().isOpen());
+        // The players' screen goes with the program, and only then.
+        QVERIFY(!run.program->liveScreen()->isVisible());
     }
 };
 

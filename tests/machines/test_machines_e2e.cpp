@@ -306,6 +306,71 @@ private slots:
         QVERIFY(!run.program->screens().isLoaded(QStringLiteral("Form_prog_maquinas")));
     }
 
+    // The end asked for in the pause before a write is tried again: the machine in hand is
+    // programmed to its end and taken out of programming, the next one is not begun, and only
+    // then does the program end.
+    void theEndInARetryPauseLetsTheMachineFinish()
+    {
+        ProgramRun run({}, {1, 2});
+        QVERIFY(run.start(0, 2));
+        quickLink(run);
+        Form_prog_maquinas* f = openHappyHours(run);
+        f->Check_todos->setChecked(true);
+        typeWeek(f);
+        Link& link = run.main().serial();
+        // Machine 1 misses the first day's write once; the end comes in the pause before its retry.
+        bool armed = false, ended = false;
+        QObject::connect(&link, &Link::frameSent, f, [&](const QByteArray& fr) {
+            const auto r = frame::parseRequest(fr.toStdString());
+            if (armed || !r || QString::fromStdString(r->address) != addressOf(machineSn(1)) || r->p2 != 31) return;
+            armed = true;
+            run.hall.sim.setFault(machineSn(1), {sim::FaultKind::Silent, 1});
+        });
+        QObject::connect(&link, &Link::exchangeEnded, f, [&] {
+            if (!armed || ended) return;
+            ended = true;
+            run.main().Label4_Click();
+        }, Qt::QueuedConnection);
+        run.hall.sim.clearLog();
+        f->Command_programar->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!run.main().isVisible(), 30000);
+        QVERIFY(ended);
+        QVERIFY(!link.isOpen());
+        QCOMPARE(happyRegisters(run, 1), weekRegisters());
+        QCOMPARE(run.hall.sim.readMemory(machineSn(1), sim::MemorySpace::Registers, 190, 1).value(), std::vector<std::uint8_t>{0});
+        QVERIFY(framesTo(run, 2).isEmpty());
+    }
+
+    // Whatever escapes the run, it still ends through its own code: the line and the polling
+    // are given back and the screen can be left.
+    void aRunThatThrowsGivesEverythingBack()
+    {
+        ProgramRun run({}, {1});
+        QVERIFY(run.start(0, 1));
+        quickLink(run);
+        Form_prog_maquinas* f = openHappyHours(run);
+        f->Combo_maquinas->setCurrentIndex(0);
+        typeWeek(f);
+        bool thrown = false;
+        QObject::connect(&run.main().serial(), &Link::frameSent, f, [&](const QByteArray& fr) {
+            if (thrown || frame::parseRequest(fr.toStdString())->p2 != 31) return;
+            thrown = true;
+            throw std::runtime_error("injected");
+        });
+        QVERIFY(runAndWait(f, f->Command_programar));
+        QVERIFY(thrown);
+        QVERIFY(!f->running());
+        QVERIFY(!run.main().serial().lineTaken());
+        QVERIFY(takeMessages().join('\n').contains(QStringLiteral("injected")));
+        QPointer<Form_prog_maquinas> alive(f);
+        f->Command2->click();
+        QTRY_VERIFY(!alive);
+        QVERIFY(run.main().poller().running());
+        // The line works on: the next tick ends.
+        QSignalSpy tick(&run.main().poller(), &Poller::tickFinished);
+        QVERIFY(tick.wait(10000));
+    }
+
     void aSilentReadBlanksWhatItCouldNotRead()
     {
         ProgramRun run({}, {1});

@@ -176,7 +176,7 @@ private slots:
         QTest::addColumn<bool>("ended");
         QTest::addColumn<bool>("noPowerOff"); // the demo's --no-power-off
         QTest::newRow("shift ends the program only") << true << true << false << true << false;
-        QTest::newRow("yes turns the computer off") << false << true << true << false << false;
+        QTest::newRow("yes turns the computer off") << false << true << true << true << false;
         QTest::newRow("no does nothing") << false << false << false << false << false;
         QTest::newRow("demo: yes ends the program only") << false << true << false << true << true;
         QTest::newRow("demo: no does nothing") << false << false << false << false << true;
@@ -247,19 +247,26 @@ private slots:
         QVERIFY(m.poller().running() && !m.poller().stopped());
     }
 
-    void endingWaitsForAPaymentBooking()
+    // A run between two exchanges holds the line: the end waits for it, and tells it to stop
+    // at the end of the device it is at.
+    void endingWaitsForARunHoldingTheLine()
     {
         ProgramRun run({1}, {});
         QVERIFY(run.start(1, 0));
         Form_contadores& m = run.main();
-        m.paymentsInProgress = 1;
+        Link& link = run.program->link();
+        QObject runner;
+        LineLease line;
+        takeLine(link, &runner, &line);
+        QTRY_VERIFY(line.held());
         m.Label4_Click();
-        QTest::qWait(200);
         QVERIFY(m.isVisible());
+        QVERIFY(link.isOpen());
+        QVERIFY(link.windingDown());
         QVERIFY(!m.poller().isEnabled()); // no new tick starts meanwhile
-        m.paymentsInProgress = 0;
+        line.give();
         QTRY_VERIFY(!m.isVisible());
-        QVERIFY(!run.program->link().isOpen());
+        QVERIFY(!link.isOpen());
     }
 
     void endingIsRefusedDuringACashUp()

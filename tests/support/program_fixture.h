@@ -64,4 +64,10 @@ struct ProgramRun {
     }
 };
 
+// Takes the line for owner in its turn, as a run does; the lease is held once it is granted.
+inline QCoro::Task<> takeLine(Link& link, QObject* owner, LineLease* lease)
+{
+    *lease = co_await link.acquire(owner);
+}
+
 } // namespace zozi::testing

@@ -357,6 +357,43 @@ private slots:
         QVERIFY(h.pollingBack());
     }
 
+    // The end asked for in the pause before the display's opening is tried again: the run goes
+    // on to its end first, so the timer leaves programming mode with all ten new prices, stored
+    // as such, before the port is closed.
+    void theEndInARetryPauseLetsTheTimerFinish()
+    {
+        TariffHall h;
+        QVERIFY(h.start());
+        QObject context;
+        Link& link = h.run.program->link();
+        link.timing().replyTimeoutMs = 150;
+        h.run.state().mesas[0].activo_disp = true;
+        CHECKED(h.pick(QStringLiteral("Mesa 1")));
+        h.type(kTyped);
+        bool armed = false, ended = false;
+        connect(&link, &Link::frameSent, &context, [&](const QByteArray& fr) {
+            const auto r = frame::parseRequest(fr.toStdString());
+            if (armed || !r || r->command != 15) return;
+            armed = true;
+            h.sim().setFault(sim::Simulator::tableDisplaySerial(1), {sim::FaultKind::Silent, 1});
+        });
+        connect(&link, &Link::exchangeEnded, &context, [&] {
+            if (!armed || ended) return;
+            ended = true;
+            h.run.main().Label4_Click();
+        }, Qt::QueuedConnection);
+        h.screen->Command_programar->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!h.run.main().isVisible(), 30000);
+        QVERIFY(ended);
+        QVERIFY(!link.isOpen());
+        const QString timer = sim::Simulator::tableTimerSerial(1);
+        QCOMPARE(h.sim().readMemory(timer, sim::MemorySpace::Registers, sim::timer_reg::kProgramming, 1).value(),
+                 std::vector<std::uint8_t>{0});
+        QCOMPARE(h.devicePrices(timer, sim::timer_reg::price), kTypedCents);
+        QCOMPARE(h.devicePrices(sim::Simulator::tableDisplaySerial(1), sim::display_reg::price), kTypedCents);
+        QCOMPARE(h.stored(1, "tarifa"), kTypedCents);
+    }
+
     void silentTimerEndsTheOneTableRun()
     {
         TariffHall h;
