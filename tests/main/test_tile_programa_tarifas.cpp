@@ -284,16 +284,16 @@ private slots:
         auto* f = run.main().findChild<Form_programa_tarifas*>();
         QVERIFY(f);
         f->setRetryMs(50);
-        int ended = 0;
+        qsizetype firstPass = -1;
         int endedSwitchedOff = 0;
         connect(f, &Form_programa_tarifas::passEnded, this, [&] {
-            ++ended;
+            if (firstPass < 0) firstPass = tries.size();
             if (!m->activo) ++endedSwitchedOff;
         });
 
-        QTRY_VERIFY_WITH_TIMEOUT(ended >= 1, 30000);
-        QCOMPARE(tries.size(), Form_programa_tarifas::kTentativasModo);
-        for (qsizetype i = 0; i < tries.size(); ++i) {
+        QTRY_VERIFY_WITH_TIMEOUT(firstPass >= 0, 30000);
+        QCOMPARE(firstPass, qsizetype(Form_programa_tarifas::kTentativasModo));
+        for (qsizetype i = 0; i < firstPass; ++i) {
             QVERIFY2(!tries[i].held, qPrintable(QStringLiteral("try %1").arg(i + 1)));
             // A tick has taken the line since the try before.
             if (i > 0) QVERIFY2(tries[i].ticks > tries[i - 1].ticks, qPrintable(QStringLiteral("try %1").arg(i + 1)));

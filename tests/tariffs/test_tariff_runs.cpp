@@ -67,7 +67,8 @@ private slots:
         QCOMPARE(failures[0].target.endereco, m.endereco);
         QVERIFY(!runs.running());
         QVERIFY(poller.running() && !poller.held());
-        QVERIFY(!run.program->link().lineTaken());
+        // The tick may have the line by now, never the run; and the tick gets it again.
+        QVERIFY(run.program->link().lineOwner() != &runs);
         QVERIFY(run.ticks(1));
         if (linkGoes) delete link.data();
     }
