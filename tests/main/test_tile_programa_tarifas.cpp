@@ -28,6 +28,7 @@ struct FakeLine {
     QList<Write> writes;
     Link arbiter;
     std::function<bool(const Write&)> fail = [](const Write&) { return false; };
+    bool refuse = false; // a failed write is answered, but wrongly
 
     TariffLine line()
     {
@@ -36,7 +37,8 @@ struct FakeLine {
         l.escrever = [this](QString a, std::uint8_t, std::uint8_t reg, std::uint8_t count,
                             std::string d) -> QCoro::Task<timerprog::Answer> {
             writes << Write{a, reg, count, QString::fromStdString(d)};
-            co_return fail(writes.last()) ? timerprog::Answer::Silent : timerprog::Answer::Accepted;
+            if (!fail(writes.last())) co_return timerprog::Answer::Accepted;
+            co_return refuse ? timerprog::Answer::Refused : timerprog::Answer::Silent;
         };
         return l;
     }
@@ -218,6 +220,48 @@ private slots:
         taken.give();
         QTRY_COMPARE(fake().regs(address(12)), kFullSet);
         QTRY_VERIFY(gone(f));
+        QVERIFY(!fake().arbiter.lineTaken());
+    }
+
+    // Between two tries at opening a timer's bracket, the line goes to the next user only when
+    // the timer did not answer: one that answered wrongly may be in programming mode already.
+    void lineBetweenOpeningTries_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("otherGetsIn");
+        QTest::newRow("no answer") << false << true;
+        QTest::newRow("wrong answer") << true << false;
+    }
+    void lineBetweenOpeningTries()
+    {
+        QFETCH(bool, refused);
+        QFETCH(bool, otherGetsIn);
+        state.programar_tarifa_especial[4] = true;
+        fake().refuse = refused;
+        QObject other;
+        bool otherHadIt = false;
+        bool otherFirst = false;
+        int openings = 0;
+        std::function<QCoro::Task<>()> otherUser = [&]() -> QCoro::Task<> {
+            LineLease l = co_await fake().arbiter.acquire(&other);
+            otherHadIt = true;
+        };
+        fake().fail = [&](const Write& w) {
+            if (w.reg != 186 || !w.data.startsWith('1')) return false;
+            if (++openings == 1) {
+                otherUser();   // asks for the line while the first try is out
+                return true;
+            }
+            otherFirst = otherHadIt;
+            return false;
+        };
+        QPointer<Form_programa_tarifas> f = open();
+        f->Timer_tarifa_especial_Timer();
+        QTRY_VERIFY(gone(f));
+        QCOMPARE(openings, 2);
+        QCOMPARE(otherFirst, otherGetsIn);
+        QCOMPARE(fake().regs(address(4)), (QList<int>{186, 186, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 186}));
+        QTRY_VERIFY(otherHadIt);
         QVERIFY(!fake().arbiter.lineTaken());
     }
 
