@@ -6,7 +6,6 @@
 #include "common/vbcolor.h"
 #include "common/wait.h"
 #include "link/exchange.h"
-#include "link/frame.h"
 #include "prices.h"
 
 #include <QCloseEvent>
@@ -18,7 +17,6 @@
 namespace zozi {
 
 namespace {
-constexpr std::uint8_t reg_modo_programacao = 186;
 constexpr int kPrimeiraTabela = 1;
 constexpr int kUltimaTabela = kMaxTables;   // every table, 41 to 48 too
 const QString kErro = QStringLiteral("Error while programming");

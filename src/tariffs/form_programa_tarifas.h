@@ -3,6 +3,8 @@
 // timer when the table's tile asks for it (programar_tarifa_especial / programar_tarifa_normal),
 // records the switch once the timer has accepted the prices, and closes itself when nothing
 // is left to do. A table whose timer did not accept its prices stays pending and is tried again.
+// The polling goes on meanwhile: the line is taken for one timer's bracket at a time, and a
+// timer the polling has switched off waits until it is back.
 #include "link/state.h"
 
 #include "link/exchange.h"
