@@ -19,6 +19,7 @@ struct Write {
     int reg;
     int count;
     QString data;
+    QObject* lineOwner; // who held the line when it went out
 };
 
 // The serial line as the screen sees it: a real arbiter for the line; every write is noted;
@@ -36,7 +37,7 @@ struct FakeLine {
         l.tomar = [this](QObject* owner) -> QCoro::Task<LineLease> { co_return co_await arbiter.acquire(owner); };
         l.escrever = [this](QString a, std::uint8_t, std::uint8_t reg, std::uint8_t count,
                             std::string d) -> QCoro::Task<timerprog::Answer> {
-            writes << Write{a, reg, count, QString::fromStdString(d)};
+            writes << Write{a, reg, count, QString::fromStdString(d), arbiter.lineOwner()};
             if (!fail(writes.last())) co_return timerprog::Answer::Accepted;
             co_return refuse ? timerprog::Answer::Refused : timerprog::Answer::Silent;
         };
@@ -138,6 +139,8 @@ private slots:
         QCOMPARE(fake().writes[11].data, QStringLiteral("00FF00000000"));  // closing keeps price 10's high byte
         QCOMPARE(fake().writes[12].address, address(7));
         QCOMPARE(fake().writes[13].data, pricePayload(500));               // shipped normal price 1 of table 7
+        // Every frame of a bracket goes out with the line taken by the screen.
+        for (const Write& w : std::as_const(fake().writes)) QCOMPARE(w.lineOwner, static_cast<QObject*>(f.data()));
 
         QVERIFY(!state.programar_tarifa_especial[3] && !state.programar_tarifa_normal[7]
                 && !state.programar_tarifa_especial[48]);
