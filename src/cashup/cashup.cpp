@@ -22,10 +22,13 @@ const Captions kRefusal{"Existem contadores em jogo ou por pagar! Não pode faze
                         "Il existe comptoir en comptent ou en paiement! Ne peut pas cash-up!"};
 
 const Captions kFreeModeOwes{
-    "A mesa %1 tem um jogo por pagar e está em modo livre: desligue o modo livre para receber o pagamento e faça o fecho depois.",
-    "Table %1 has a game to pay and is in free mode: switch free mode off to take the payment, then cash-up.",
-    "La mesa %1 tiene un juego por pagar y está en modo libre: desactive el modo libre para cobrar el pago y luego cierre la caja.",
-    "La table %1 a une partie à payer et est en mode libre: désactivez le mode libre pour encaisser le paiement, puis faites la clôture."};
+    "Mesa %1 tem um jogo por pagar em modo livre: receba primeiro o pagamento no botão de pagar da mesa e faça o fecho depois.",
+    "Billiard %1 has a game to pay in free mode: take the payment first with the table's pay button, then cash-up.",
+    "Billar %1 tiene un juego por pagar en modo libre: cobre primero el pago con el botón de pago de la mesa y luego cierre la caja.",
+    "Billard %1 a une partie à payer en mode libre : encaissez d'abord le paiement avec le bouton de paiement de la table, puis faites la clôture."};
+
+// The tiles' word for a table.
+const Captions kTablePrefix{"Mesa ", "Billiard ", "Billar ", "Billard "};
 
 const Captions kLeftInDevice{"%1 não foi apagado: os seus contadores entram no próximo fecho.",
                              "%1 was not cleared: its counters go into the next cash-up.",
@@ -103,7 +106,8 @@ CashUp::CashUp(SharedState& s, CashUpLine& line, CashUpHost& host, CashUpTiming 
 QString CashUp::carimbo() const
 {
     const QDateTime now = host_.clock ? host_.clock() : QDateTime::currentDateTime();
-    return QLocale().toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" @ ")
+    // The machine's form, not the language's: stamps of every language sit side by side.
+    return machineLocale().toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" @ ")
            + now.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
@@ -119,22 +123,32 @@ bool CashUp::refused() const
     return false;
 }
 
-QString CashUp::refusalText(const DeviceReading* owedInFreeMode) const
+QString CashUp::refusalText(const DeviceReading* found, bool foundOwes) const
 {
-    QStringList text{tr4(kRefusal, host_.idioma)};
-    // Free mode has no pay button: without a word the cash-up would stay refused for good.
+    QStringList tables;
+    QStringList freeMode;
     for (int r = 0; r < kMaxTables; ++r) {
         const registo_mesa& m = s_.mesas[r];
-        const bool owes = owedInFreeMode ? owedInFreeMode->indice == r : !m.jogo_pago;
-        if (m.activo && owes && m.estado_jogo == estado_livre) text << tr4(kFreeModeOwes, host_.idioma).arg(m.numero);
+        if (!m.activo || (found && found->indice != r)) continue;
+        bool numbered = false;
+        const int k = m.numero.toInt(&numbered) - 1;
+        const bool handing = numbered && k >= 0 && k < kMaxTables && !s_.pagamento_enviado[k];
+        const bool owes = found ? foundOwes : !m.jogo_pago;
+        if (found || m.estado_jogo == 1 || owes || handing) tables << tr4(kTablePrefix, host_.idioma) + m.numero;
+        // Free mode hides the amount: without a word the operator would not look for its pay button.
+        if (owes && m.estado_jogo == estado_livre) freeMode << tr4(kFreeModeOwes, host_.idioma).arg(m.numero);
     }
+    QStringList text{tr4(kRefusal, host_.idioma)};
+    // On a line of its own, so that the operator knows which tiles to look at.
+    if (!tables.isEmpty()) text << tables.join(QStringLiteral(", "));
+    text << freeMode;
     return text.join(QLatin1Char('\n'));
 }
 
 void CashUp::refusal()
 {
     if (host_.idioma >= 0 && host_.idioma <= 3 && host_.message)
-        host_.message(tr4(kAttentionTitle, host_.idioma), refusalText(nullptr));
+        host_.message(tr4(kAttentionTitle, host_.idioma), refusalText(nullptr, false));
     s_.mesa_actual = 0;
     if (host_.resumePolling) host_.resumePolling();
     endSteps();
@@ -235,7 +249,7 @@ QCoro::Task<CashUp::PlayCheck> CashUp::playCheck(const std::vector<DeviceReading
     PlayCheck out;
     for (int k = 0; k < kMaxTables; ++k)
         if (!s_.pagamento_enviado[k]) {
-            out.refusal = tr4(kRefusal, host_.idioma);
+            out.refusal = refusalText(nullptr, false);
             co_return out;
         }
     for (const DeviceReading& d : devices) {
@@ -246,7 +260,7 @@ QCoro::Task<CashUp::PlayCheck> CashUp::playCheck(const std::vector<DeviceReading
             co_return out;
         }
         if (look != Look::Clear) {
-            out.refusal = refusalText(look == Look::Owed ? &d : nullptr);
+            out.refusal = refusalText(&d, look == Look::Owed);
             co_return out;
         }
     }
@@ -491,7 +505,7 @@ QCoro::Task<bool> CashUp::run()
                     // Looked at again right before its clear: a game may have started and ended since.
                     const Look look = co_await lookAt(*d);
                     if (look != Look::Clear) {
-                        if (look != Look::Unknown) problems << refusalText(look == Look::Owed ? d : nullptr);
+                        if (look != Look::Unknown) problems << refusalText(d, look == Look::Owed);
                         problems << tr4(kLeftInDevice, host_.idioma).arg(deviceName(*d, host_.idioma));
                         continue;
                     }

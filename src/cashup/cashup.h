@@ -81,7 +81,10 @@ private:
     // What the hand-over looks at: a game in play, or a stopped one still owed.
     enum class Look { Clear, InPlay, Owed, Unknown };
     QCoro::Task<Look> lookAt(const DeviceReading& d);
-    QString refusalText(const DeviceReading* owedInFreeMode) const;
+    // The refusal, the tables that hold the cash-up on a line of their own, and what to do about
+    // an owed game in free mode: found names the one device seen in play or owing, else every
+    // table in the state that plays, owes or has a payment on its way.
+    QString refusalText(const DeviceReading* found, bool foundOwes) const;
     QCoro::Task<PlayCheck> playCheck(const std::vector<DeviceReading>& devices);
     // The clearing writes of one device: which counters it acknowledged, and which are unknown.
     QCoro::Task<std::pair<int, int>> clearDevice(const JournalDevice& dev);

@@ -9,6 +9,7 @@
 #include "app/services.h"
 
 #include <QCalendarWidget>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -88,6 +89,17 @@ form_consl_tal::form_consl_tal(MainContext& ctx, QWidget* parent) : QWidget(pare
     for (QCalendarWidget* m : {MonthView1, MonthView2}) {
         m->setSelectedDate(kDesignDate);
         m->setVisible(false);
+        // Week numbers help no one choose a day, and their column is room the day names need.
+        m->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        // Some languages' short day names are whole words (Portuguese "segunda"): single
+        // letters then, rather than names cut short.
+        QFont bold = m->font();
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        const int room = m->width() / 7 - 6;
+        bool fits = true;
+        for (int d = 1; d <= 7; ++d) fits = fits && fm.horizontalAdvance(m->locale().dayName(d, QLocale::ShortFormat)) <= room;
+        m->setHorizontalHeaderFormat(fits ? QCalendarWidget::ShortDayNames : QCalendarWidget::SingleLetterDayNames);
     }
 
     onClick(Label1, [this] { Label1_Click(); });

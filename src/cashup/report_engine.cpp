@@ -7,8 +7,12 @@
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QLocale>
+#include "common/messagebox.h"
 #include <QMessageBox>
 #include <QPainter>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -200,6 +204,14 @@ int paintReports(QPrinter& printer, const QList<ReportDoc>& docs, const QDateTim
 }
 
 namespace {
+// What a PDF or a print job is called: the first report's title, else the job's name.
+QString docName(const QList<ReportDoc>& docs, const QString& job)
+{
+    for (const ReportDoc& d : docs)
+        if (!d.title.isEmpty()) return d.title;
+    return job;
+}
+
 QString cannotWrite(const QString& file)
 {
     return tr4({"%1 não se pode escrever", "%1 cannot be written", "%1 no se puede escribir", "%1 ne peut pas être écrit"},
@@ -214,6 +226,7 @@ bool ReportOutput::writePdf(const QString& file, const QList<ReportDoc>& docs, Q
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
     printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(docName(docs, QFileInfo(file).completeBaseName()));
     if (paintReports(printer, docs, QDateTime::currentDateTime()) < 0) {
         if (error) *error = cannotWrite(QDir::toNativeSeparators(file));
         return false;
@@ -237,7 +250,8 @@ void askPdfFile(QWidget* preview, const QList<ReportDoc>& docs, const QString& j
         if (file.isEmpty()) return;
         QString e;
         if (ReportOutput::writePdf(file, docs, &e)) return;
-        auto* box = new QMessageBox(QMessageBox::Warning, tr4({"Erro", "Error", "Error", "Erreur"}, programIdioma()), e, QMessageBox::Ok, preview);
+        auto* box = messagebox::make(preview, QMessageBox::Warning, tr4({"Erro", "Error", "Error", "Erreur"}, programIdioma()), e,
+                                     QMessageBox::Ok, messagebox::Parent::Asker);
         box->setObjectName(QStringLiteral("exportPdfError"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
@@ -256,7 +270,7 @@ ReportOutput::Result ReportOutput::produce(QWidget* parent, const QList<ReportDo
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QDir(pdfFolder_).filePath(job + QStringLiteral(".pdf")));
         printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setDocName(job);
+        printer.setDocName(docName(docs, job));
         if (paintReports(printer, docs, when) < 0) {
             if (error) *error = cannotWrite(job + QStringLiteral(".pdf"));
             return Result::Failed;
@@ -272,7 +286,7 @@ ReportOutput::Result ReportOutput::produce(QWidget* parent, const QList<ReportDo
     if (!def.isNull()) printer->setPrinterName(def.printerName());
     printer->setPageSize(QPageSize(QPageSize::A4));
     printer->setPageOrientation(docs.isEmpty() ? QPageLayout::Landscape : docs.first().orientation);
-    printer->setDocName(job);
+    printer->setDocName(docName(docs, job));
     auto* dialog = new QPrintPreviewDialog(printer, parent);
     dialog->setObjectName(QStringLiteral("reportPreview"));
     dialog->setWindowTitle(QStringLiteral("Quorvila Zozi - ") + job);
@@ -287,6 +301,15 @@ ReportOutput::Result ReportOutput::produce(QWidget* parent, const QList<ReportDo
         QObject::connect(pdf, &QAction::triggered, dialog, [dialog, docs, job] { askPdfFile(dialog, docs, job); });
     }
     dialog->open();
+    // Its own size leaves part of the tool bar, Print and PDF among it, behind "››" on a 1024x768
+    // counter: the preview takes the whole screen it opens on (set once shown: the dialog picks
+    // its own size as it first shows).
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        const QSize frame = dialog->frameGeometry().size() - dialog->size();
+        dialog->resize(room.size() - frame);
+        dialog->move(room.topLeft());
+    }
     ++jobs;
     return Result::Previewed;
 }

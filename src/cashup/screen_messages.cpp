@@ -1,7 +1,7 @@
 #include "screen_messages.h"
 
 #include <QGuiApplication>
-#include <QMessageBox>
+#include "common/messagebox.h"
 
 namespace zozi::cashup {
 
@@ -9,9 +9,8 @@ void ScreenMessages::tell(QWidget* parent, const QString& title, const QString& 
 {
     shown << ShownMessage{title, text};
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
-    auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    auto* box = messagebox::make(parent, QMessageBox::NoIcon, title, text, QMessageBox::Ok);
     box->setObjectName(QStringLiteral("reportMessage"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
 }

@@ -17,6 +17,12 @@ namespace {
 int g_idioma = 0;
 }
 
+QLocale machineLocale()
+{
+    const QLocale system = QLocale::system();
+    return system.language() == QLocale::C ? localeOfIdioma(0) : system;
+}
+
 int programIdioma() { return g_idioma; }
 
 void followIdioma(int idioma)

@@ -21,6 +21,10 @@ QLocale localeOfIdioma(int idioma);
 // numbers in that language's form. Otherwise the system's form stays. Call again to change.
 void followIdioma(int idioma);
 
+// The form of the dates the program stores as text (the cash-up stamps): one for the machine,
+// whatever the program's language. The system's; on a C or POSIX system, Portuguese.
+QLocale machineLocale();
+
 // The language followIdioma was last given (0 before): for the words of the lower layers, such
 // as the database's messages, which know no screen.
 int programIdioma();

@@ -1,4 +1,5 @@
 #include "secondscreen.h"
+#include "messagebox.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -70,6 +71,7 @@ void place(QWidget* window, const QWidget* counter, bool trialWindow, Qt::Window
 void keepApart(QWidget* window, QWidget* counter, bool trialWindow)
 {
     const Qt::WindowFlags own = window->windowFlags();
+    messagebox::notOperatorWindow(window);
     place(window, counter, trialWindow, own);
     QPointer<QWidget> w(window), c(counter);
     // Queued: a screen that goes away is still listed while its signal is delivered.

@@ -1,5 +1,6 @@
 #include "screenparts.h"
 
+#include "common/messagebox.h"
 #include "common/vbcolor.h"
 #include "link/polling.h"
 #include "app/context.h"
@@ -27,9 +28,8 @@ QWidget* dressed(QWidget* screen)
 namespace {
 QMessageBox* openBox(QWidget* parent, const Notice& n, QMessageBox::StandardButtons buttons)
 {
-    auto* box = new QMessageBox(n.icon, n.title, n.text, buttons, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    return box;
+    // Opened window-modal over the screen that asks: it goes with that screen.
+    return messagebox::make(parent, n.icon, n.title, n.text, buttons, messagebox::Parent::Asker);
 }
 } // namespace
 

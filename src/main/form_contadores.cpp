@@ -3,6 +3,7 @@
 #include "common/clickable.h"
 #include "common/db.h"
 #include "common/language.h"
+#include "common/messagebox.h"
 #include "common/media.h"
 #include "common/screenframe.h"
 #include "common/vbcolor.h"
@@ -69,6 +70,7 @@ Form_contadores::Form_contadores(MainContext& ctx, Link& link, QWidget* parent)
     });
     // A line that is down is shown in the status bar, not in a box that would stop the polling.
     connect(&link_, &Link::lineStateChanged, this, [this] { showLineState(); });
+    connect(&link_, &Link::silenceChanged, this, [this] { showLineState(); });
     connect(&link_, &Link::resumeRequested, this, [this] { poller_->retoma_leitura(); });
     connect(&link_, &Link::lightSwitchedOff, this, [this](int i) { Command_mesa(i)->setEnabled(false); });
     connect(&link_, &Link::machineSwitchedOff, this, [this](int i) {
@@ -235,13 +237,12 @@ void Form_contadores::showMessage(const QString& title, const QString& text)
 {
     // A broken database file is named once per run, however many steps stumble on it.
     for (const char* f : {db::kConfig, db::kComunicacao, db::kTarifas, db::kTaloes})
-        if (text.startsWith(QString::fromLatin1(f) + QLatin1Char(':')) && shownMessages.contains(text)) return;
+        if (!tellAgain_ && text.startsWith(QString::fromLatin1(f) + QLatin1Char(':')) && shownMessages.contains(text)) return;
     shownMessages << text;
     shownTitles << title;
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
     // Never modal: the polling goes on while the operator reads it.
-    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    auto* box = messagebox::make(this, QMessageBox::Warning, title, text, QMessageBox::Ok);
     box->setWindowModality(Qt::NonModal);
     box->show();
 }
@@ -267,7 +268,7 @@ void Form_contadores::offerReceipts(const std::vector<NumberedReceipt>& receipts
     if (receipts.empty()) return;
     waitingReceipts.insert(waitingReceipts.end(), receipts.begin(), receipts.end());
     QStringList numeros;
-    for (const NumberedReceipt& r : receipts) numeros << QString::number(r.numero);
+    for (const NumberedReceipt& r : waitingReceipts) numeros << QString::number(r.numero);
     const int i = ctx_.idioma;
     const QString title = tr4({"Talões por imprimir", "Receipts not printed", "Tickets sin imprimir", "Tickets non imprimés"}, i);
     const QString text = tr4({"Estes talões foram numerados mas não chegaram a ser impressos: %1.",
@@ -275,14 +276,19 @@ void Form_contadores::offerReceipts(const std::vector<NumberedReceipt>& receipts
                               "Estos tickets se numeraron pero no llegaron a imprimirse: %1.",
                               "Ces tickets ont été numérotés mais jamais imprimés : %1."}, i).arg(numeros.join(QStringLiteral(", ")));
     shownMessages << text;
+    // One question at a time: receipts found while it is open join it.
+    if (receiptsQuestion_ && receiptsQuestion_->isVisible()) {
+        receiptsQuestion_->setText(text);
+        return;
+    }
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
-    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::NoButton, this);
+    auto* box = messagebox::make(this, QMessageBox::Warning, title, text, QMessageBox::NoButton);
     box->setObjectName(QStringLiteral("taloesPorImprimir"));
     QPushButton* now = box->addButton(tr4({"Imprimir agora", "Print now", "Imprimir ahora", "Imprimer"}, i),
                                       QMessageBox::AcceptRole);
     box->addButton(tr4({"Mais tarde", "Later", "Más tarde", "Plus tard"}, i), QMessageBox::RejectRole);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    receiptsQuestion_ = box;
     connect(box, &QMessageBox::buttonClicked, this, [this, now](QAbstractButton* b) {
         if (b == now) printWaitingReceipts();
     });
@@ -292,26 +298,48 @@ void Form_contadores::offerReceipts(const std::vector<NumberedReceipt>& receipts
 void Form_contadores::printWaitingReceipts()
 {
     const std::vector<NumberedReceipt> receipts = std::exchange(waitingReceipts, {});
+    if (receipts.empty()) return;
     const ReceiptHeader header = readReceiptHeader();
+    // Each job ends on its own; what did not print is told once, when the last has ended.
+    struct Outcome {
+        std::size_t left = 0;
+        QList<std::pair<QString, QStringList>> failed; // the reason, the receipts it stopped
+    };
+    auto outcome = std::make_shared<Outcome>();
+    outcome->left = receipts.size();
     for (const NumberedReceipt& r : receipts) {
         const qint32 numero = r.numero;
         receiptPrinter().start(receiptLines(header, r.valor, numero, r.data), QStringLiteral("talao-%1").arg(numero), 1000,
-                               this, [this, numero](ReceiptPrinter::Result result, const QString& erro) {
+                               this, [this, numero, outcome](ReceiptPrinter::Result result, const QString& erro) {
                                    if (result == ReceiptPrinter::Result::Printed) {
                                        try {
                                            markReceiptPrinted(numero);
                                        } catch (const db::DbError& e) {
                                            databaseProblem(e.message());
                                        }
-                                       return;
+                                   } else {
+                                       auto same = std::find_if(outcome->failed.begin(), outcome->failed.end(),
+                                                                [&](const auto& f) { return f.first == erro; });
+                                       if (same == outcome->failed.end()) same = outcome->failed.insert(outcome->failed.end(), {erro, {}});
+                                       same->second << QString::number(numero);
                                    }
-                                   showMessage(tr4({"Atenção", "Warning", "Atención", "Attention"}, ctx_.idioma),
-                                               tr4({"O talão Nº %1 não foi impresso (%2).", "Receipt no. %1 was not printed (%2).",
-                                                    "El ticket Nº %1 no se imprimió (%2).",
-                                                    "Le ticket nº %1 n'a pas été imprimé (%2)."},
-                                                   ctx_.idioma).arg(numero).arg(erro));
+                                   if (--outcome->left == 0) tellReceiptsNotPrinted(outcome->failed);
                                });
     }
+}
+
+void Form_contadores::tellReceiptsNotPrinted(const QList<std::pair<QString, QStringList>>& failed)
+{
+    if (failed.isEmpty()) return;
+    QStringList groups;
+    for (const auto& [erro, numeros] : failed) groups << QStringLiteral("%1 (%2)").arg(numeros.join(QStringLiteral(", ")), erro);
+    const int i = ctx_.idioma;
+    showMessage(tr4({"Atenção", "Warning", "Atención", "Attention"}, i),
+                tr4({"Não foram impressos os talões Nº %1. Voltam a ser oferecidos no próximo arranque.",
+                     "These receipts were not printed: no. %1. They are offered again at the next start.",
+                     "No se imprimieron los tickets Nº %1. Se ofrecerán de nuevo en el próximo arranque.",
+                     "Ces tickets n'ont pas été imprimés : nº %1. Ils seront proposés de nouveau au prochain démarrage."},
+                    i).arg(groups.join(QStringLiteral("; "))));
 }
 
 Form_contadores::LoadReport Form_contadores::Form_Load()
@@ -571,17 +599,24 @@ void Form_contadores::showLineState()
         fill->addWidget(notice);
         notice->hide();
     }
-    if (!link_.lineDown()) {
+    if (!link_.lineDown() && !link_.busSilent()) {
         panel->setText(QString());
         panel->setAutoFillBackground(false);
         notice->clear();
         notice->hide();
         return;
     }
-    static const Captions down{"Linha em baixo desde %1", "Line down since %1", "Línea caída desde %1",
-                               "Ligne coupée depuis %1"};
-    const QDateTime since = link_.downSince();
-    panel->setText(tr4(down, ctx_.idioma).arg(QLocale::system().toString(since.time(), QStringLiteral("HH:mm:ss"))));
+    static const Captions portDown{"Linha em baixo desde %1", "Line down since %1", "Línea caída desde %1",
+                                   "Ligne coupée depuis %1"};
+    // The port is open but nothing answers: the tiles still show what they had at that time.
+    static const Captions silent{"Nenhum dispositivo responde desde %1: os valores das mesas são dessa hora",
+                                 "No device has answered since %1: the amounts on the tiles are from that time",
+                                 "Ningún dispositivo responde desde %1: los importes de las mesas son de esa hora",
+                                 "Aucun appareil ne répond depuis %1 : les montants des tables datent de cette heure"};
+    const bool down = link_.lineDown();
+    const QDateTime since = down ? link_.downSince() : link_.lastAnswer();
+    panel->setText(tr4(down ? portDown : silent, ctx_.idioma)
+                       .arg(QLocale::system().toString(since.time(), QStringLiteral("HH:mm:ss"))));
     panel->setAutoFillBackground(true);
     setBackground(panel, kBgrRed);
     notice->setText(panel->text());

@@ -11,6 +11,7 @@
 #include "tileservices.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -167,6 +168,8 @@ public:
     std::vector<NumberedReceipt> waitingReceipts;
     void offerWaitingReceipts();
     void printWaitingReceipts();
+    // One message for the receipts a print of the waiting ones could not print: the reason, the receipts.
+    void tellReceiptsNotPrinted(const QList<std::pair<QString, QStringList>>& failed);
 
     // Messages are shown without blocking the polling; tests read them here.
     QStringList shownMessages;
@@ -177,6 +180,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QPointer<QMessageBox> receiptsQuestion_;
     // The installation's problems as last told: a re-read tells only those that are new.
     QStringList installationProblems_;
     void buildControls();
@@ -186,6 +190,8 @@ private:
                                            std::function<QCoro::Task<>()> beforeEnd);
     cashup::CashUpHost cashUpHost();
     bool cashUpRunning_ = false;
+    // Set while a message answers what the operator asked for: told even when said before.
+    bool tellAgain_ = false;
     bool busyForEnd() const;
     void powerOffWhenIdle();
     void setCaptions();

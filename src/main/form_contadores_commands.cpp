@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include "common/messagebox.h"
 #include <QMessageBox>
 #include <QProcess>
 
@@ -87,8 +88,8 @@ void Form_contadores::Command_sair_Click()
         return;
     }
     // Asked without stopping anything: the polling goes on while the question is open.
-    auto* box = new QMessageBox(QMessageBox::Question, QString(), question, QMessageBox::Yes | QMessageBox::No, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    auto* box = messagebox::make(this, QMessageBox::Question, QString(), question, QMessageBox::Yes | QMessageBox::No,
+                                 messagebox::Parent::Asker);
     connect(box, &QMessageBox::finished, this, [this, box] {
         if (box->standardButton(box->clickedButton()) == QMessageBox::Yes) powerOffConfirmed();
     });

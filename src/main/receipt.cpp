@@ -250,6 +250,8 @@ void ReceiptPrinter::start(const QList<ReceiptLine>& lines, const QString& job, 
     };
     auto j = std::make_shared<Job>();
     QPrinter& printer = j->printer;
+    // The job's name is the PDF's title and what the print queue shows.
+    printer.setDocName(job);
     if (!pdfFolder_.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QDir(pdfFolder_).filePath(job + QStringLiteral(".pdf")));

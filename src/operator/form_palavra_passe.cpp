@@ -324,7 +324,9 @@ void Form_palavra_passe::Combo_idioma_Click(int index)
         tell(tr4(kErro, ctx_.idioma), e.message());
         return;
     }
-    if (index == ctx_.idioma) return;
+    // Told once a visit: each arrow key on the list stores a language.
+    if (index == ctx_.idioma || languageTold_) return;
+    languageTold_ = true;
     // The screens keep their language until the program starts again; say so in both languages.
     const Captions nextStart{"O idioma escolhido aplica-se quando o programa voltar a arrancar.",
                              "The chosen language applies when the program starts again.",

@@ -76,6 +76,7 @@ private:
     QString storedSeconds_;
     bool loading_ = false;
     bool unloaded_ = false;
+    bool languageTold_ = false;
 };
 
 } // namespace zozi

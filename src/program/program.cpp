@@ -3,6 +3,7 @@
 #include "common/datafolder.h"
 #include "common/db.h"
 #include "common/language.h"
+#include "common/messagebox.h"
 #include "common/media.h"
 #include "common/secondscreen.h"
 #include "main/form_inicio.h"
@@ -213,6 +214,8 @@ bool Program::start(QString* fatal)
     followIdioma(ctx_.idioma);
     state_.usa_monitor2 = splash_->monitor2();
     connect(splash_, &Form_inicio::Timer1_Timer, this, &Program::showMainScreen);
+    // From the first window on: every message goes over the window in front.
+    messagebox::track();
     splash_->show();
     splash_->start(options_.splashMs);
     return true;

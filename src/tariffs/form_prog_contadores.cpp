@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include "common/messagebox.h"
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -264,9 +265,8 @@ bool Form_prog_contadores::checked(prices::Set* cents)
 
 QMessageBox* Form_prog_contadores::tell(const QString& title, const QString& text, bool critical)
 {
-    auto* box = new QMessageBox(critical ? QMessageBox::Critical : QMessageBox::NoIcon, title, text, QMessageBox::Ok, this);
+    auto* box = messagebox::make(this, critical ? QMessageBox::Critical : QMessageBox::NoIcon, title, text, QMessageBox::Ok);
     box->setObjectName(QStringLiteral("operatorMessage"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
     return box;

@@ -5,6 +5,7 @@
 #include "cashup/journal.h"
 #include "cashup/workbook.h"
 #include "common/db.h"
+#include "common/language.h"
 #include "link/frame.h"
 #include "link/state.h"
 #include "program/startup.h"
@@ -385,15 +386,74 @@ private slots:
                  qPrintable(shown));
     }
 
-    // A table in free mode has no pay button: the refusal names it and says what to do.
+    // One form for the stamps of a machine, whatever the program's language (on a C system the
+    // Portuguese one); the workbook reads the stamps of both forms already stored.
+    void stampFormIgnoresTheLanguage_data()
+    {
+        QTest::addColumn<int>("idioma");
+        for (int i = 0; i < 4; ++i) QTest::newRow(qPrintable(codeFromIdioma(i))) << i;
+    }
+    void stampFormIgnoresTheLanguage()
+    {
+        QFETCH(int, idioma);
+        const QDate day(2026, 12, 17);
+        const QLocale system = QLocale::system();
+        const QString expected = (system.language() == QLocale::C ? QStringLiteral("17/12/26")
+                                                                  : system.toString(day, QLocale::ShortFormat))
+                                 + QStringLiteral(" @ 20:05:31");
+        table(0, QStringLiteral("A100001"), QStringLiteral("1"));
+        host.clock = [day] { return QDateTime(day, QTime(20, 5, 31)); };
+        followIdioma(idioma);
+        CashUp run(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
+        const bool ran = QCoro::waitFor(run.run());
+        const QDateTime shortYear = stampDateTime(QStringLiteral("17/12/26 @ 20:05:31"));
+        const QDateTime longYear = stampDateTime(QStringLiteral("17/12/2026 @ 20:15:48"));
+        followIdioma(0);
+        QVERIFY(ran);
+        QCOMPARE(int(run.ending()), int(Ending::Booked));
+        db::Db d(QString::fromLatin1(db::kComunicacao));
+        QCOMPARE(d.scalar(QStringLiteral("SELECT group_concat(DISTINCT Data) FROM TBDatas")).toString(), expected);
+        QCOMPARE(d.scalar(QStringLiteral("SELECT group_concat(DISTINCT Data) FROM TBValoresDiarios")).toString(), expected);
+        QCOMPARE(shortYear, QDateTime(day, QTime(20, 5, 31)));
+        QCOMPARE(longYear, QDateTime(day, QTime(20, 15, 48)));
+    }
+
+    // The refusal keeps its words and names, on a line of its own, every table that holds it.
+    void refusalNamesTheTables_data()
+    {
+        QTest::addColumn<int>("idioma");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("pt") << 0 << "Existem contadores em jogo ou por pagar! Não pode fazer o fecho!\nMesa 2, Mesa 4, Mesa 5";
+        QTest::newRow("fr") << 3 << "Il existe comptoir en comptent ou en paiement! Ne peut pas cash-up!\nBillard 2, Billard 4, Billard 5";
+    }
+    void refusalNamesTheTables()
+    {
+        QFETCH(int, idioma);
+        QFETCH(QString, message);
+        table(0, QStringLiteral("A100001"), QStringLiteral("1")); // idle and paid: not named
+        table(1, QStringLiteral("A100002"), QStringLiteral("2"));
+        s.mesas[1].estado_jogo = 1; // in play
+        table(2, QStringLiteral("A100004"), QStringLiteral("4"));
+        s.mesas[2].jogo_pago = false; // owes
+        table(3, QStringLiteral("A100005"), QStringLiteral("5"));
+        s.pagamento_enviado[4] = false; // paid, on its way to the timer
+        host.idioma = idioma;
+        CashUp run(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
+        QVERIFY(!QCoro::waitFor(run.run()));
+        QCOMPARE(int(run.ending()), int(Ending::Refused));
+        QCOMPARE(told, QStringList{message});
+    }
+
+    // A table in free mode shows no amount: the refusal names it, in the tiles' word, and says
+    // to take the payment first.
     void freeModeOwedGameNamesTheWayOut_data()
     {
         QTest::addColumn<int>("idioma");
         QTest::addColumn<QString>("says");
-        QTest::newRow("pt") << 0 << "A mesa 3 tem um jogo por pagar e está em modo livre: desligue o modo livre";
-        QTest::newRow("en") << 1 << "Table 3 has a game to pay and is in free mode: switch free mode off";
-        QTest::newRow("es") << 2 << "La mesa 3 tiene un juego por pagar y está en modo libre: desactive el modo libre";
-        QTest::newRow("fr") << 3 << "La table 3 a une partie à payer et est en mode libre: désactivez le mode libre";
+        QTest::newRow("pt") << 0 << "Mesa 3 tem um jogo por pagar em modo livre: receba primeiro o pagamento";
+        QTest::newRow("en") << 1 << "Billiard 3 has a game to pay in free mode: take the payment first";
+        QTest::newRow("es") << 2 << "Billar 3 tiene un juego por pagar en modo libre: cobre primero el pago";
+        QTest::newRow("fr") << 3 << "Billard 3 a une partie à payer en mode libre : encaissez d'abord le paiement";
     }
     void freeModeOwedGameNamesTheWayOut()
     {

@@ -141,6 +141,29 @@ private slots:
         QVERIFY(pdfLines(file).contains(QStringLiteral("Nada a listar")));
     }
 
+    // A PDF carries its report's title, however it was written.
+    void pdfsCarryTheReportsTitle_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("saved from the preview") << true;
+        QTest::newRow("written into the folder") << false;
+    }
+    void pdfsCarryTheReportsTitle()
+    {
+        QFETCH(bool, saved);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("titulo.pdf"));
+        if (saved) {
+            QVERIFY(ReportOutput::writePdf(file, {sample(2)}, nullptr));
+        } else {
+            ReportOutput out;
+            out.usePdfFolder(dir.path());
+            QString error;
+            QCOMPARE(out.produce(nullptr, {sample(2)}, QStringLiteral("titulo"), &error), ReportOutput::Result::Written);
+        }
+        QCOMPARE(pdfTitle(file), QStringLiteral("Relatório de Ensaio"));
+    }
+
     // Several reports in one job: each starts on a page of its own, in the order given.
     void reportsFollowEachOther()
     {

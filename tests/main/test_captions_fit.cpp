@@ -1,11 +1,17 @@
 // Every caption of the counter's screens fits its control at the screen sizes halls use; the
 // monitor's size is given on the command line (1024x768 when none).
 #include "common/db.h"
+#include "cashup/report_engine.h"
 #include "main/form_aviso.h"
 #include "program/startup.h"
 #include "support/program_fixture.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QCalendarWidget>
+#include <QPrintPreviewDialog>
+#include <QTableView>
+#include <QToolBar>
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
@@ -115,6 +121,57 @@ private slots:
         QVERIFY(screens.names().contains(QStringLiteral("Form_palavra_passe")));
         QVERIFY(checked > 15);
         QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+    }
+
+    // The receipts query's calendars show their day names whole, and the report preview shows
+    // every button of its tool bar, Print and PDF last, none behind "››".
+    void receiptsCalendarAndReportPreview_data() { mainScreen_data(); }
+    void receiptsCalendarAndReportPreview()
+    {
+        QFETCH(QString, idioma);
+        ProgramRun run({1}, {});
+        QVERIFY(startIn(run, idioma));
+        QWidget* query = run.program->screens().show(QStringLiteral("form_consl_tal"));
+        QVERIFY(query);
+        QStringList bad;
+        const QList<QCalendarWidget*> calendars = query->findChildren<QCalendarWidget*>();
+        QCOMPARE(calendars.size(), 2);
+        for (QCalendarWidget* calendar : calendars) {
+            calendar->show();
+            auto* view = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+            QVERIFY(view);
+            QTRY_VERIFY(view->isVisible() && view->columnWidth(0) > 0);
+            const QAbstractItemModel* model = view->model();
+            for (int c = 0; c < model->columnCount(); ++c) {
+                const QModelIndex day = model->index(0, c);
+                const QString name = day.data().toString();
+                const QFont font = day.data(Qt::FontRole).value<QFont>().resolve(view->font());
+                // The cell's own margins: three pixels either side.
+                const int room = view->columnWidth(c) - 6;
+                if (QFontMetrics(font).horizontalAdvance(name) > room)
+                    bad << QStringLiteral("%1 \"%2\" (%3 > %4)").arg(calendar->objectName(), name)
+                               .arg(QFontMetrics(font).horizontalAdvance(name)).arg(room);
+            }
+        }
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+
+        cashup::ReportOutput out;
+        out.usePreview();
+        cashup::ReportDoc doc;
+        doc.title = QStringLiteral("Relatório");
+        doc.emptyText = QStringLiteral("-");
+        QString error;
+        QCOMPARE(out.produce(query, {doc}, QStringLiteral("ensaio"), &error), cashup::ReportOutput::Result::Previewed);
+        auto* preview = query->findChild<QPrintPreviewDialog*>(QStringLiteral("reportPreview"));
+        QVERIFY(preview);
+        auto* bar = preview->findChild<QToolBar*>();
+        auto* pdf = preview->findChild<QAction*>(QStringLiteral("exportPdf"));
+        QVERIFY(bar && pdf);
+        QTRY_VERIFY(bar->isVisible() && bar->widgetForAction(pdf) && bar->widgetForAction(pdf)->isVisible());
+        auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(!more || !more->isVisible());
+        QVERIFY2(preview->frameGeometry().width() <= gScreen.width(), qPrintable(QString::number(preview->frameGeometry().width())));
+        preview->close();
     }
 
     // No decoration runs across a panel, and a box sits right beside the words that name it.

@@ -410,11 +410,42 @@ private slots:
         h.run.main().printWaitingReceipts();
         QTRY_COMPARE(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM TaloesPorImprimir")).toInt(), 0);
         QVERIFY(!pdfLines(h.pdfs.filePath(QStringLiteral("talao-7.pdf"))).filter(QStringLiteral("Talão Nº 7")).isEmpty());
+        QCOMPARE(pdfTitle(h.pdfs.filePath(QStringLiteral("talao-7.pdf"))), QStringLiteral("talao-7"));
         // The next payment's receipt follows it.
         const qint32 cents = h.play(15);
         click(h.pay());
         QTRY_COMPARE(scalar(db::kTaloes, QStringLiteral("SELECT max(numero) FROM historico")).toInt(), 8);
         QVERIFY(cents > 0);
+    }
+
+    // Waiting receipts that will not print are told in one message that lists them, whatever the
+    // reason; they wait for the next start.
+    void waitingReceiptsThatDoNotPrintAreToldOnce_data()
+    {
+        QTest::addColumn<bool>("absent");
+        QTest::newRow("no printer") << true;
+        QTest::newRow("failing printer") << false;
+    }
+    void waitingReceiptsThatDoNotPrintAreToldOnce()
+    {
+        QFETCH(bool, absent);
+        Hall h;
+        QVERIFY(h.start(true, [] {
+            db::Db d(QString::fromLatin1(db::kComunicacao));
+            for (int k = 0; k < 3; ++k) {
+                NumberedReceipt r{7 + k, 1250, QDateTime(QDate(2026, 12, 17), QTime(20, 15 + k)), false};
+                storePendingHandover(d, {1, 1, 1250, 0}, &r);
+            }
+        }));
+        QCOMPARE(h.run.main().waitingReceipts.size(), std::size_t(3));
+        if (absent) h.run.main().receiptPrinter().useSystemPrinter(QStringLiteral("zozi-no-such-printer"));
+        else h.run.main().receiptPrinter().usePdfFolder(h.pdfs.filePath(QStringLiteral("missing/folder")));
+        h.run.main().shownMessages.clear();
+        h.run.main().printWaitingReceipts();
+        // Told once the last job has ended.
+        QTRY_VERIFY2(h.shown().contains(QStringLiteral("Nº 7, 8, 9 (")), qPrintable(h.shown()));
+        QCOMPARE(h.run.main().shownMessages.size(), 1);
+        QCOMPARE(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM TaloesPorImprimir")).toInt(), 3);
     }
 
     // A receipt file that cannot be used never stops a payment: the money is booked and handed

@@ -346,6 +346,40 @@ private slots:
         QVERIFY2(told->text().contains(QString::fromUtf8(nextStart[other])), qPrintable(told->text()));
     }
 
+    // However the language list is walked, the restart notice shows once a visit of the page.
+    void languageNoticeOnceAVisit_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("three steps down") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << "FR";
+        QTest::newRow("down, back to the current one, down") << QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Down} << "EN";
+    }
+    void languageNoticeOnceAVisit()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, stored);
+        OperatorHall hall;
+        QVERIFY(hall.start([] { writeIdioma(0); }, {}, 1));
+        auto notices = [] {
+            int n = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->text().contains(QStringLiteral("voltar a arrancar")))
+                    ++n;
+            return n;
+        };
+        for (int visit = 0; visit < 2; ++visit) {
+            Form_palavra_passe* page = openPage(hall);
+            QVERIFY(page);
+            for (int key : keys) QTest::keyClick(page->Combo_idioma, Qt::Key(key));
+            // Every key has stored its language by now.
+            QCOMPARE(user1("idioma").toString(), stored);
+            QCOMPARE(notices(), 1);
+            takeMessages();
+            page->Command_cancelar->click();
+            QTRY_VERIFY(!hall.screens().isLoaded(QString::fromLatin1(Form_palavra_passe::kName)));
+        }
+    }
+
     void voltarResumesAndClosesNothingElse()
     {
         QFETCH(bool, byWindow);

@@ -32,6 +32,17 @@ inline int pdfPages(const QString& file)
     return 0;
 }
 
+// The title a PDF carries, from pdfinfo; empty when it has none.
+inline QString pdfTitle(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    if (!p.waitForFinished(30000)) return {};
+    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (l.startsWith(QLatin1String("Title:"))) return l.mid(6).trimmed();
+    return {};
+}
+
 // Whether a line of the text holds every one of the words, in this order.
 inline bool lineHas(const QString& line, const QStringList& words)
 {

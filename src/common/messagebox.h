@@ -1,0 +1,32 @@
+#pragma once
+// The program's message boxes stay where the operator looks: above the window in front, whichever
+// window was shown or raised after them, with or without a window manager.
+#include <QMessageBox>
+
+namespace zozi::messagebox {
+
+// The window the operator is looking at: of the program's windows still up, the one last shown or
+// raised (the players' window and the message boxes aside); asker's window when none is known.
+QWidget* frontWindow(QWidget* asker);
+
+enum class Parent {
+    // A message: over the window in front, and moved to the next one when that window goes or
+    // another one comes in front of it.
+    Front,
+    // A question or a modal notice: its answer belongs to the asker's window, and goes with it.
+    Asker
+};
+
+// A box deleted on close; the caller shows or opens it. Every box stays above the windows shown
+// or raised after it.
+QMessageBox* make(QWidget* asker, QMessageBox::Icon icon, const QString& title, const QString& text,
+                  QMessageBox::StandardButtons buttons, Parent parent = Parent::Front);
+
+// A window that is never the operator's (the players' screen): no message goes over it.
+void notOperatorWindow(QWidget* window);
+
+// Starts following which window is in front; make() starts it too, but windows shown before are
+// then known only in no order.
+void track();
+
+} // namespace zozi::messagebox

@@ -1,0 +1,67 @@
+// Messages stay over the window the operator looks at: which window a box belongs to as windows
+// come and go.
+#include "common/messagebox.h"
+
+#include <QtTest>
+#include <map>
+#include <memory>
+
+using namespace zozi;
+
+class TestMessageBox : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { messagebox::track(); }
+
+    void parentIsTheWindowInFront_data()
+    {
+        QTest::addColumn<QString>("before");   // windows shown before the box opens, in order
+        QTest::addColumn<bool>("question");    // a question stays with the window that asks (A)
+        QTest::addColumn<QString>("then");     // "+C": C shown; "-B": B hidden
+        QTest::addColumn<QString>("front");    // where a message opened by A is at the end
+        QTest::addColumn<QString>("parent");   // where the box is at the end
+        QTest::newRow("opened over the window in front") << "AB" << false << "" << "B" << "B";
+        QTest::newRow("the players' window is never in front") << "AP" << false << "" << "A" << "A";
+        QTest::newRow("follows a window shown after it") << "A" << false << "+C" << "C" << "C";
+        QTest::newRow("moves to the next window when its own goes") << "AB" << false << "-B" << "A" << "A";
+        QTest::newRow("a question stays with its asker") << "AB" << true << "+C" << "C" << "A";
+    }
+    void parentIsTheWindowInFront()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, question);
+        QFETCH(QString, then);
+        QFETCH(QString, front);
+        QFETCH(QString, parent);
+        std::map<QChar, std::unique_ptr<QWidget>> windows;
+        for (QChar name : QStringLiteral("ABCP")) {
+            auto& w = windows[name];
+            w = std::make_unique<QWidget>();
+            w->setObjectName(QString(name));
+            w->resize(300, 200);
+        }
+        messagebox::notOperatorWindow(windows[QLatin1Char('P')].get());
+        for (QChar name : before) {
+            windows[name]->show();
+            QTRY_VERIFY(windows[name]->isVisible());
+        }
+        QWidget* asker = windows[QLatin1Char('A')].get();
+        QMessageBox* box = messagebox::make(asker, QMessageBox::NoIcon, QStringLiteral("t"), QStringLiteral("box"),
+                                            QMessageBox::Ok,
+                                            question ? messagebox::Parent::Asker : messagebox::Parent::Front);
+        box->show();
+        // A message opened by the same screen: where it ends proves the windows' moves were seen.
+        QMessageBox* witness = messagebox::make(asker, QMessageBox::NoIcon, QStringLiteral("t"), QStringLiteral("witness"),
+                                                QMessageBox::Ok);
+        witness->show();
+        if (then.startsWith(QLatin1Char('+'))) windows[then.at(1)]->show();
+        if (then.startsWith(QLatin1Char('-'))) windows[then.at(1)]->hide();
+        QTRY_COMPARE(witness->parentWidget() ? witness->parentWidget()->objectName() : QString(), front);
+        QCOMPARE(box->parentWidget() ? box->parentWidget()->objectName() : QString(), parent);
+        QVERIFY(box->isVisible());
+        QVERIFY(witness->isVisible());
+    }
+};
+
+QTEST_MAIN(TestMessageBox)
+#include "test_messagebox.moc"
