@@ -34,7 +34,7 @@ void Form_contadores::openProgramaTarifas()
     auto* ecra = findChild<Form_programa_tarifas*>(QString(), Qt::FindDirectChildrenOnly);
     if (!ecra) {
         ecra = new Form_programa_tarifas(ctx_.state, ctx_.idioma,
-                                         tariffLineFor(link_, *poller_), this);
+                                         tariffLineFor(link_), this);
         ecra->avisar = [this](const QString& title, const QString& text) { showMessage(title, text); };
         ecra->Form_Load();
     } else {

@@ -493,6 +493,7 @@ QString Form_prog_contadores::describe(const TariffRuns::Failure& f) const
     case S::DisplayClose: step = tr4({"mostrador não fechou a programação", "display did not close programming", "el visor no cerró la programación", "l'afficheur n'a pas fermé la programmation"}, i); break;
     case S::ModeOff: step = tr4({"modo de programação não desligado", "programming mode not turned off", "modo de programación no apagado", "mode de programmation non désactivé"}, i); break;
     case S::PriceRead: step = tr4({"tarifa %1 não lida", "price %1 not read", "tarifa %1 no leída", "tarif %1 non lu"}, i).arg(f.price); break;
+    case S::Unexpected: step = tr4({"erro inesperado (ver o registo)", "unexpected error (see the log)", "error inesperado (ver el registro)", "erreur inattendue (voir le journal)"}, i); break;
     }
     const bool display = f.step == S::DisplayOpen || f.step == S::DisplayPrice || f.step == S::DisplayClose;
     return tableName(f.target, display) + QStringLiteral(": ") + step;

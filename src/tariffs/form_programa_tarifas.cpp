@@ -6,43 +6,33 @@
 #include "common/vbcolor.h"
 #include "common/wait.h"
 #include "link/exchange.h"
-#include "link/frame.h"
-#include "link/polling.h"
 #include "prices.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QPointer>
 
 namespace zozi {
 
 namespace {
-constexpr std::uint8_t reg_modo_programacao = 186;
 constexpr int kPrimeiraTabela = 1;
 constexpr int kUltimaTabela = kMaxTables;   // every table, 41 to 48 too
 const QString kErro = QStringLiteral("Error while programming");
-const QString kHold = QStringLiteral("tarifas");
+Q_LOGGING_CATEGORY(lcTarifas, "zozi.tariffs.pass")
 } // namespace
 
-TariffLine tariffLineFor(Link& link, Poller& poller)
+TariffLine tariffLineFor(Link& link)
 {
     TariffLine l;
-    // The screen may outlive the polling when the program closes.
+    // The screen may outlive the link when the program closes.
     QPointer<Link> lk(&link);
-    QPointer<Poller> pl(&poller);
     l.tomar = [lk](QObject* owner) -> QCoro::Task<LineLease> {
         if (!lk) co_return LineLease{};
         co_return co_await lk->acquire(owner);
     };
-    l.reter = [pl](bool on) {
-        if (pl) on ? pl->hold(kHold) : pl->release(kHold);
-    };
-    l.escrever = [lk](QString endereco, std::uint8_t registo, std::uint8_t quantidade, std::string dados) -> QCoro::Task<int> {
-        if (!lk) co_return 0;
-        lk->setPayload(dados);
-        co_return co_await lk->ENVIATRAMA(endereco, frame::cmd_escrever, registo, quantidade);
-    };
+    l.escrever = timerprog::exchangeOn(link);
     return l;
 }
 
@@ -82,10 +72,7 @@ Form_programa_tarifas::Form_programa_tarifas(SharedState& s, int idioma, TariffL
             [this] { Label_horas->setText(screenframe::timeText()); });
 }
 
-Form_programa_tarifas::~Form_programa_tarifas()
-{
-    if (retido_ && line_.reter) line_.reter(false);
-}
+Form_programa_tarifas::~Form_programa_tarifas() = default;
 
 void Form_programa_tarifas::Form_Load()
 {
@@ -121,49 +108,48 @@ void Form_programa_tarifas::Timer_tarifa_especial_Timer()
 
 QCoro::Task<> Form_programa_tarifas::passagem()
 {
-    // The polling is held first, then the pass takes the line in its turn: it never talks over
-    // another exchange, and nothing talks over its own.
-    if (!retido_) {
-        retido_ = true;
-        line_.reter(true);
-    }
+    // The polling goes on: each timer's bracket takes the line in its turn, and the tick runs
+    // between timers.
     passando_ = true;
     bool falhou = false;
     QStringList impossiveis;
-    {
-    LineLease linha = co_await line_.tomar(this);
-    for (int n = kPrimeiraTabela; n <= kUltimaTabela; ++n) {
-        for (const bool especial : {true, false}) {
-            // Read at the moment the pass comes to it: a tile may flag or drop it meanwhile.
-            bool& pedidoFlag = especial ? s_.programar_tarifa_especial[n] : s_.programar_tarifa_normal[n];
-            if (!pedidoFlag) continue;
-            QString porque;
-            const Resultado r = co_await programa(n, especial, &porque);
-            bool& flag = especial ? s_.programar_tarifa_especial[n] : s_.programar_tarifa_normal[n];
-            if (r == Resultado::Falhou) {
-                // Left pending; the other tables go on and this one is tried again later.
-                falhou = true;
-                continue;
-            }
-            flag = false;
-            if (r == Resultado::Impossivel) {
-                impossiveis << porque;
-                continue;
-            }
-            s_.tarifa_esp_activa_mesa[n] = especial;
-            try {
-                db::Db d(QString::fromLatin1(db::kTarifas));
-                d.exec(QStringLiteral("UPDATE lista_contadores SET tarifa_esp_activa=? WHERE CONTADOR=?"),
-                       {especial ? 1 : 0, n});
-            } catch (const db::DbError& e) {
-                if (avisar) avisar(QStringLiteral("Error"), e.message());
+    // Whatever escapes is logged and the pass still ends here: the requests stay pending and are
+    // tried again, and the line went back with the bracket that held it.
+    try {
+        for (int n = kPrimeiraTabela; n <= kUltimaTabela; ++n) {
+            for (const bool especial : {true, false}) {
+                // Read at the moment the pass comes to it: a tile may flag or drop it meanwhile.
+                bool& pedidoFlag = especial ? s_.programar_tarifa_especial[n] : s_.programar_tarifa_normal[n];
+                if (!pedidoFlag) continue;
+                QString porque;
+                const Resultado r = co_await programa(n, especial, &porque);
+                bool& flag = especial ? s_.programar_tarifa_especial[n] : s_.programar_tarifa_normal[n];
+                if (r == Resultado::Falhou) {
+                    // Left pending; the other tables go on and this one is tried again later.
+                    falhou = true;
+                    continue;
+                }
+                flag = false;
+                if (r == Resultado::Impossivel) {
+                    impossiveis << porque;
+                    continue;
+                }
+                s_.tarifa_esp_activa_mesa[n] = especial;
+                try {
+                    db::Db d(QString::fromLatin1(db::kTarifas));
+                    d.exec(QStringLiteral("UPDATE lista_contadores SET tarifa_esp_activa=? WHERE CONTADOR=?"),
+                           {especial ? 1 : 0, n});
+                } catch (const db::DbError& e) {
+                    if (avisar) avisar(QStringLiteral("Error"), e.message());
+                }
             }
         }
-    }
+    } catch (...) {
+        qCWarning(lcTarifas).noquote() << "the automatic tariff pass broke off:"
+                                       << timerprog::escapedText(std::current_exception());
+        falhou = true;
     }
     passando_ = false;
-    retido_ = false;
-    line_.reter(false);
 
     if (!impossiveis.isEmpty() && avisar)
         avisar(QStringLiteral("Error"), kErro + QStringLiteral("\n\n") + impossiveis.join(QLatin1Char('\n')));
@@ -173,6 +159,7 @@ QCoro::Task<> Form_programa_tarifas::passagem()
         // Out of the operator's way; the next tile request brings it forward again.
         hide();
         Timer_tarifa_especial.start(retryMs_);
+        emit passEnded();
         co_return;
     }
     avisado_ = false;
@@ -180,16 +167,7 @@ QCoro::Task<> Form_programa_tarifas::passagem()
         Timer_tarifa_especial.start(100);
     else
         close();
-}
-
-QCoro::Task<bool> Form_programa_tarifas::escreveAteAceitar(QString endereco, std::uint8_t registo, std::string dados)
-{
-    for (int i = 0; i < kTentativasModo; ++i) {
-        if (i > 0) co_await espera(10, this);
-        const bool ok1 = co_await line_.escrever(endereco, registo, 1, dados) == 1;
-        if (ok1) co_return true;
-    }
-    co_return false;
+    emit passEnded();
 }
 
 QCoro::Task<Form_programa_tarifas::Resultado> Form_programa_tarifas::programa(int n, bool especial, QString* porque)
@@ -222,22 +200,27 @@ QCoro::Task<Form_programa_tarifas::Resultado> Form_programa_tarifas::programa(in
         co_return Resultado::Falhou;
     }
 
+    // A timer the polling has switched off is not served: its request waits until it is back.
+    if (!s_.mesas[n - 1].activo) co_return Resultado::Falhou;
+    // The line for this timer's bracket only.
+    LineLease linha = co_await line_.tomar(this);
+    if (!s_.mesas[n - 1].activo) co_return Resultado::Falhou;
+    // A timer that does not answer lets the line go between its tries: a dead one never keeps
+    // the polling out for more than one reply timeout at a time.
+    const std::function<QCoro::Task<bool>(int)> entreTentativas = [this, &linha, n](int pausa) -> QCoro::Task<bool> {
+        linha.give();
+        co_await espera(pausa, this);
+        if (!s_.mesas[n - 1].activo) co_return false;
+        linha = co_await line_.tomar(this);
+        co_return s_.mesas[n - 1].activo;
+    };
+    const timerprog::Line prog{line_.escrever, entreTentativas, this};
+    // Only the timer; a price is not repeated, and a failed set is left as it stands.
+    const timerprog::Retries tentativas{kTentativasModo, kPausaModoMs, 1, 0, false};
+    const timerprog::Target alvo{endereco, {}, false};
     // All ten prices are known good before the bracket opens: a set is never cut short by them.
-    std::string dados(frame::kPayloadChars, '0');
-    dados[0] = '1';
-    const bool ok2 = co_await escreveAteAceitar(endereco, reg_modo_programacao, dados);
-    if (!ok2) co_return Resultado::Falhou;
-    for (int p = 1; p <= 10; ++p) {
-        const int v = precos[std::size_t(p - 1)];
-        dados = prices::payload(v);
-        const bool ok3 = co_await line_.escrever(endereco, prices::reg_tarifa(p), 2, dados) == 1;
-        if (!ok3) co_return Resultado::Falhou;
-    }
-    dados[0] = '0';
-    dados[1] = '0';
-    const bool ok4 = co_await escreveAteAceitar(endereco, reg_modo_programacao, dados);
-    if (!ok4) co_return Resultado::Falhou;
-    co_return Resultado::Programado;
+    const timerprog::Outcome o = co_await timerprog::programTimer(prog, tentativas, alvo, precos);
+    co_return o.ok() ? Resultado::Programado : Resultado::Falhou;
 }
 
 void Form_programa_tarifas::closeEvent(QCloseEvent* e)
@@ -250,10 +233,6 @@ void Form_programa_tarifas::closeEvent(QCloseEvent* e)
     }
     Timer_tarifa_especial.stop();
     Timer1.stop();
-    if (retido_) {
-        retido_ = false;
-        line_.reter(false);
-    }
     e->accept();
 }
 

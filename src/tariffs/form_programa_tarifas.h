@@ -3,9 +3,12 @@
 // timer when the table's tile asks for it (programar_tarifa_especial / programar_tarifa_normal),
 // records the switch once the timer has accepted the prices, and closes itself when nothing
 // is left to do. A table whose timer did not accept its prices stays pending and is tried again.
+// The polling goes on meanwhile: the line is taken for one timer's bracket at a time, and a
+// timer the polling has switched off waits until it is back.
 #include "link/state.h"
 
 #include "link/exchange.h"
+#include "timerprogramming.h"
 
 #include <QCoro/QCoroTask>
 #include <QTimer>
@@ -18,22 +21,17 @@ class QLabel;
 namespace zozi {
 
 class Link;
-class Poller;
 
 // How the screen reaches the serial line.
 struct TariffLine {
     // Takes the line for owner: ends once every earlier user has given it back.
     std::function<QCoro::Task<LineLease>(QObject* owner)> tomar;
-    // true: the polling starts no new tick; false: it may again.
-    std::function<void(bool)> reter;
-    // One write (command 2) to a timer with the twelve payload characters; 1 when acknowledged.
-    std::function<QCoro::Task<int>(QString endereco, std::uint8_t registo, std::uint8_t quantidade, std::string dados)>
-        escrever;
+    // One exchange with a timer, with the twelve payload characters.
+    timerprog::Exchange escrever;
 };
 
-// The real line: the program's link, taken from the arbiter while the screen writes, with the
-// polling held.
-TariffLine tariffLineFor(Link& link, Poller& poller);
+// The real line: the program's link, taken from the arbiter for one timer at a time.
+TariffLine tariffLineFor(Link& link);
 
 // Cents from a stored price (prices::centsFromStored): whole cents as stored, or a price text with a decimal comma
 // ("1,50"); -1 when it is not a price the timer can take (0..65535 cents).
@@ -59,13 +57,18 @@ public:
     bool passando() const { return passando_; }
     // Pause before a table whose timer failed is tried again.
     void setRetryMs(int ms) { retryMs_ = ms; }
-    // Opening and closing writes are repeated this many times at most.
+    // Opening and closing writes are repeated this many times at most, this far apart.
     static constexpr int kTentativasModo = 5;
+    static constexpr int kPausaModoMs = 10;
 
     QLabel* Label_aguarde;
     QLabel* Label_horas;
     QTimer Timer_tarifa_especial;
     QTimer Timer1;
+
+signals:
+    // A pass has ended, whatever it came to.
+    void passEnded();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -74,13 +77,11 @@ private:
     enum class Resultado { Programado, Falhou, Impossivel };
     QCoro::Task<> passagem();
     QCoro::Task<Resultado> programa(int n, bool especial, QString* porque);
-    QCoro::Task<bool> escreveAteAceitar(QString endereco, std::uint8_t registo, std::string dados);
 
     SharedState& s_;
     int idioma_;
     TariffLine line_;
     bool passando_ = false;
-    bool retido_ = false;
     bool avisado_ = false;   // the failure was told; quiet until a table succeeds again
     int retryMs_ = 30000;
 };

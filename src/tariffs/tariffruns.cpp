@@ -5,6 +5,8 @@
 #include "link/frame.h"
 #include "link/polling.h"
 
+#include <QLoggingCategory>
+
 #include <utility>
 
 namespace zozi {
@@ -12,11 +14,13 @@ namespace zozi {
 namespace {
 const QString kHold = QStringLiteral("Form_prog_contadores");
 const std::string kZeros(frame::kPayloadChars, '0');
+Q_LOGGING_CATEGORY(lcTariffRuns, "zozi.tariffs")
 } // namespace
 
 TariffRuns::TariffRuns(SharedState& state, Link* link, Poller* poller, QObject* parent)
     : QObject(parent), s_(state), link_(link), poller_(poller)
 {
+    if (link) exchange_ = timerprog::exchangeOn(*link);
 }
 
 TariffRuns::~TariffRuns()
@@ -50,6 +54,8 @@ void TariffRuns::begin(Kind k)
     failures_.clear();
     inPlay_.clear();
     readOk_ = false;
+    current_ = targets_.value(0);
+    broken_ = false;
     read_ = {};
     if (poller_ && !held_) {
         held_ = true;
@@ -59,14 +65,11 @@ void TariffRuns::begin(Kind k)
 }
 
 QCoro::Task<bool> TariffRuns::exchange(QString endereco, std::uint8_t command, std::uint8_t reg, std::uint8_t count,
-                                       std::string dados, int tries, int pauseMs)
+                                       std::string dados, int tries)
 {
     for (int i = 0; i < tries && link_; ++i) {
-        if (i > 0 && pauseMs > 0) co_await espera(pauseMs, this);
-        if (!link_) break;
-        link_->setPayload(dados);
-        const bool ok1 = co_await link_->ENVIATRAMA(endereco, command, reg, count) == 1;
-        if (ok1) co_return true;
+        const timerprog::Answer a = co_await exchange_(endereco, command, reg, count, dados);
+        if (a == timerprog::Answer::Accepted) co_return true;
     }
     co_return false;
 }
@@ -75,9 +78,8 @@ QCoro::Task<std::optional<int>> TariffRuns::readPrice(Target t, int n)
 {
     int zeros = 0;
     for (int i = 0; i < kTries && link_; ++i) {
-        link_->setPayload(kZeros);
-        const bool ok2 = co_await link_->ENVIATRAMA(t.endereco, frame::cmd_ler, prices::reg_tarifa(n), 2) == 1;
-        if (!ok2) continue;
+        const timerprog::Answer a = co_await exchange_(t.endereco, frame::cmd_ler, prices::reg_tarifa(n), 2, kZeros);
+        if (a != timerprog::Answer::Accepted) continue;
         if (!link_) break;
         const int c = prices::centsFromReply(link_->replyData());
         if (c != 0) co_return c;
@@ -89,63 +91,40 @@ QCoro::Task<std::optional<int>> TariffRuns::readPrice(Target t, int n)
 
 QCoro::Task<bool> TariffRuns::programOne(Target t, Failure* f)
 {
-    f->target = t;
-    std::string dados = kZeros;
-    dados[0] = '1';
-    // A lost reply may hide a timer that did go into programming mode: it is still taken out below.
-    bool ok = co_await exchange(t.endereco, frame::cmd_escrever, prices::reg_modo_programacao, 1, dados, kTries, kModePauseMs);
-    if (!ok) f->step = Step::ModeOn;
-    bool aberto = false;
-    for (int n = 1; n <= prices::kPrices && ok; ++n) {
-        dados = prices::payload(cents_[std::size_t(n - 1)]);
-        const bool ok3 = co_await exchange(t.endereco, frame::cmd_escrever, prices::reg_tarifa(n), 2, dados, kTries, 0);
-        if (!ok3) {
-            *f = {t, Step::TimerPrice, n};
-            ok = false;
-            break;
-        }
-        if (!t.activo_disp) continue;
-        if (!aberto) {
-            const bool ok4 = co_await exchange(t.endereco_disp, frame::cmd_abrir_programacao, 0, 0, kZeros, kTries, kOpenPauseMs);
-            if (!ok4) {
-                *f = {t, Step::DisplayOpen, n};
-                ok = false;
-                break;
-            }
-            aberto = true;
-        }
-        const bool ok5 = co_await exchange(t.endereco_disp, frame::cmd_escrever, prices::reg_display_tarifa(n), 2, dados, kTries, 0);
-        if (!ok5) {
-            *f = {t, Step::DisplayPrice, n};
-            ok = false;
-        }
+    const timerprog::Line line{exchange_, {}, this};
+    const timerprog::Retries retries{kTries, kModePauseMs, kTries, kOpenPauseMs, true};
+    const timerprog::Target target{t.endereco, t.endereco_disp, t.activo_disp};
+    const timerprog::Outcome o = co_await timerprog::programTimer(line, retries, target, cents_);
+    *f = {t, Step::ModeOn, o.price};
+    switch (o.step) {
+    case timerprog::Step::None: co_return true;
+    case timerprog::Step::ModeOn: f->step = Step::ModeOn; break;
+    case timerprog::Step::TimerPrice: f->step = Step::TimerPrice; break;
+    case timerprog::Step::DisplayOpen: f->step = Step::DisplayOpen; break;
+    case timerprog::Step::DisplayPrice: f->step = Step::DisplayPrice; break;
+    case timerprog::Step::DisplayClose: f->step = Step::DisplayClose; break;
+    case timerprog::Step::ModeOff: f->step = Step::ModeOff; break;
     }
-    // Whatever happened, the display and the timer are taken out of programming when they can be:
-    // a timer left in programming mode would not meter its games.
-    const bool ok6 = aberto && !co_await exchange(t.endereco_disp, frame::cmd_fechar_programacao, 0, 0, kZeros, kTries, kModePauseMs);
-    if (ok6) {
-        if (ok) *f = {t, Step::DisplayClose, 0};
-        ok = false;
-    }
-    // Characters 2 and 3 keep the high byte of the last price, as the buffer holds it.
-    dados[0] = '0';
-    dados[1] = '0';
-    const bool ok7 = co_await exchange(t.endereco, frame::cmd_escrever, prices::reg_modo_programacao, 1, dados, kTries, kModePauseMs);
-    if (!ok7) {
-        if (ok) *f = {t, Step::ModeOff, 0};
-        ok = false;
-    }
-    co_return ok;
+    co_return false;
 }
 
 QCoro::Task<> TariffRuns::run()
 {
     // The line is the run's from its first frame to its last: no tick, free-mode or other run
     // writes between the retries on a timer. The run's end (this object's) drops it with the line.
-    if (link_) {
-        LineLease line = co_await link_->acquire(this);
-        if (kind_ == Kind::Read) co_await readAll();
-        else co_await programAll();
+    // Whatever escapes is logged and the run still ends through finish(): the screen is told,
+    // the hold and the line are given back.
+    try {
+        if (link_) {
+            LineLease line = co_await link_->acquire(this);
+            if (kind_ == Kind::Read) co_await readAll();
+            else co_await programAll();
+        }
+    } catch (...) {
+        qCWarning(lcTariffRuns).noquote() << "tariff run broke off at"
+                                          << QString::fromStdString(frame::endereco_para_sn(current_.endereco.toStdString())) << "-"
+                                          << timerprog::escapedText(std::current_exception());
+        broken_ = true;
     }
     finish();
 }
@@ -153,6 +132,7 @@ QCoro::Task<> TariffRuns::run()
 QCoro::Task<> TariffRuns::readAll()
 {
     const Target t = targets_.value(0);
+    current_ = t;
     // Charged to no table: the search leaves the index past the last record.
     s_.mesa_actual = kMaxTables;
     readOk_ = true;
@@ -169,9 +149,11 @@ QCoro::Task<> TariffRuns::readAll()
 
 QCoro::Task<std::optional<bool>> TariffRuns::inPlay(Target t)
 {
+    current_ = t;
     s_.mesa_actual = all_ ? t.record : kMaxTables;
-    const bool ok8 = co_await exchange(t.endereco, frame::cmd_ler, prices::reg_estado_jogo, 1, kZeros, kTries, 0) || !link_;
-    if (!ok8)
+    const bool ok8 = co_await exchange(t.endereco, frame::cmd_ler, prices::reg_estado_jogo, 1, kZeros, kTries);
+    // The link may be gone by now: then the state is not known.
+    if (!ok8 || !link_)
         co_return std::nullopt;
     co_return link_->replyData()[0] == prices::estado_em_jogo;
 }
@@ -201,6 +183,7 @@ QCoro::Task<> TariffRuns::programAll()
             }
         }
         s_.mesa_actual = all_ ? t.record : kMaxTables;
+        current_ = t;
         Failure f;
         const bool ok9 = co_await programOne(t, &f);
         if (ok9) programmed_ << t;
@@ -212,6 +195,12 @@ void TariffRuns::finish()
 {
     const Kind k = kind_;
     kind_ = Kind::None;
+    if (broken_) {
+        // Told as a failure of the timer it was at, never as a success.
+        readOk_ = false;
+        inPlay_.clear();
+        failures_ << Failure{current_, Step::Unexpected, 0};
+    }
     if (all_ && k == Kind::Program) s_.mesa_actual = kMaxTables;
     if (held_) {
         held_ = false;

@@ -4,6 +4,7 @@
 // from start to end, takes the line for the whole run, bounds every repeat and
 // reports each timer that failed, by step; the other timers go on.
 #include "prices.h"
+#include "timerprogramming.h"
 #include "link/state.h"
 
 #include <QList>
@@ -27,7 +28,9 @@ public:
         QString endereco_disp;    // display
         bool activo_disp = false;
     };
-    enum class Step { StateRead, InPlay, ModeOn, TimerPrice, DisplayOpen, DisplayPrice, DisplayClose, ModeOff, PriceRead };
+    // Unexpected: the run broke off on an error of its own (logged).
+    enum class Step { StateRead, InPlay, ModeOn, TimerPrice, DisplayOpen, DisplayPrice, DisplayClose, ModeOff, PriceRead,
+                      Unexpected };
     struct Failure {
         Target target;
         Step step = Step::StateRead;
@@ -49,6 +52,9 @@ public:
     static constexpr int kModePauseMs = 10;
     static constexpr int kOpenPauseMs = 20;
 
+    // Every exchange of the runs goes through this; tests may fake it.
+    void setExchange(timerprog::Exchange e) { exchange_ = std::move(e); }
+
 signals:
     // ok: all ten prices read (a zero only when read twice).
     void readDone(bool ok, const prices::Set& cents, const QList<TariffRuns::Failure>& failures);
@@ -66,7 +72,7 @@ private:
     QCoro::Task<std::optional<bool>> inPlay(Target t);
     void finish();
     QCoro::Task<bool> exchange(QString endereco, std::uint8_t command, std::uint8_t reg, std::uint8_t count,
-                               std::string dados, int tries, int pauseMs);
+                               std::string dados, int tries);
     QCoro::Task<std::optional<int>> readPrice(Target t, int n);
     // The whole sequence for one timer; false with the failing step in *f.
     QCoro::Task<bool> programOne(Target t, Failure* f);
@@ -74,6 +80,7 @@ private:
     SharedState& s_;
     QPointer<Link> link_;
     QPointer<Poller> poller_;
+    timerprog::Exchange exchange_;
     bool held_ = false;
     Kind kind_ = Kind::None;
     QList<Target> targets_;
@@ -84,6 +91,8 @@ private:
     QList<Failure> failures_;
     QList<Failure> inPlay_;
     bool readOk_ = false;
+    Target current_;   // the timer being worked on
+    bool broken_ = false;
     prices::Set read_{};
 };
 

@@ -2,6 +2,7 @@
 #include "main/sound.h"
 #include "tariffs/form_programa_tarifas.h"
 #include "tile_fixture.h"
+#include "support/program_fixture.h"
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
@@ -18,33 +19,36 @@ struct Write {
     int reg;
     int count;
     QString data;
+    QObject* lineOwner; // who held the line when it went out
 };
 
-// The serial line as the screen sees it: every write is noted; fail() decides the answer.
+// The serial line as the screen sees it: a real arbiter for the line; every write is noted;
+// fail() decides the answer (true: the timer does not answer) and may throw.
 struct FakeLine {
+    explicit FakeLine(SharedState& s) : arbiter(s) {}
     QList<Write> writes;
-    bool free = true;
-    int holds = 0;
+    Link arbiter;
     std::function<bool(const Write&)> fail = [](const Write&) { return false; };
-
-    QTimer gate; // fires when a taken line is given free
+    bool refuse = false; // a failed write is answered, but wrongly
 
     TariffLine line()
     {
         TariffLine l;
-        l.tomar = [this](QObject*) -> QCoro::Task<LineLease> {
-            if (!free) {
-                gate.start(std::chrono::hours(1));
-                co_await gate;
-            }
-            co_return LineLease{};
-        };
-        l.reter = [this](bool on) { holds += on ? 1 : -1; };
-        l.escrever = [this](QString a, std::uint8_t reg, std::uint8_t count, std::string d) -> QCoro::Task<int> {
-            writes << Write{a, reg, count, QString::fromStdString(d)};
-            co_return fail(writes.last()) ? 0 : 1;
+        l.tomar = [this](QObject* owner) -> QCoro::Task<LineLease> { co_return co_await arbiter.acquire(owner); };
+        l.escrever = [this](QString a, std::uint8_t, std::uint8_t reg, std::uint8_t count,
+                            std::string d) -> QCoro::Task<timerprog::Answer> {
+            writes << Write{a, reg, count, QString::fromStdString(d), arbiter.lineOwner()};
+            if (!fail(writes.last())) co_return timerprog::Answer::Accepted;
+            co_return refuse ? timerprog::Answer::Refused : timerprog::Answer::Silent;
         };
         return l;
+    }
+    // Takes the line as another user would, for as long as the lease lives.
+    LineLease take(QObject* owner)
+    {
+        Link::Turn turn = arbiter.acquire(owner);
+        if (!turn.await_ready()) return {};
+        return turn.await_resume();
     }
     QList<int> regs(const QString& address) const
     {
@@ -100,11 +104,16 @@ private slots:
         for (int n = 1; n <= 48; ++n) {
             state.mesas[n - 1].numero = QString::number(n);
             state.mesas[n - 1].endereco = address(n);
+            state.mesas[n - 1].activo = true;
         }
-        fakePtr = std::make_unique<FakeLine>();
+        fakePtr = std::make_unique<FakeLine>(state);
         messages.clear();
     }
-    void cleanup() { folder.reset(); }
+    void cleanup()
+    {
+        fakePtr.reset();
+        folder.reset();
+    }
 
     void programsEachRequestedTableAndCloses()
     {
@@ -130,12 +139,14 @@ private slots:
         QCOMPARE(fake().writes[11].data, QStringLiteral("00FF00000000"));  // closing keeps price 10's high byte
         QCOMPARE(fake().writes[12].address, address(7));
         QCOMPARE(fake().writes[13].data, pricePayload(500));               // shipped normal price 1 of table 7
+        // Every frame of a bracket goes out with the line taken by the screen.
+        for (const Write& w : std::as_const(fake().writes)) QCOMPARE(w.lineOwner, static_cast<QObject*>(f.data()));
 
         QVERIFY(!state.programar_tarifa_especial[3] && !state.programar_tarifa_normal[7]
                 && !state.programar_tarifa_especial[48]);
         QVERIFY(state.tarifa_esp_activa_mesa[3] && !state.tarifa_esp_activa_mesa[7] && state.tarifa_esp_activa_mesa[48]);
         QVERIFY(stored(3) && !stored(7) && stored(48));
-        QCOMPARE(fake().holds, 0);
+        QVERIFY(!fake().arbiter.lineTaken());
         QVERIFY(messages.isEmpty());
         QVERIFY(gone(f));
     }
@@ -180,7 +191,7 @@ private slots:
         QVERIFY(!state.programar_tarifa_especial[3]);
         QVERIFY(state.tarifa_esp_activa_mesa[3] && stored(3));
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(fake().holds, 0);
+        QVERIFY(!fake().arbiter.lineTaken());
         QVERIFY(gone(f));
     }
 
@@ -201,17 +212,148 @@ private slots:
     void waitsUntilTheLineIsFree()
     {
         state.programar_tarifa_normal[12] = true;
-        fake().free = false;
+        QObject other;
+        LineLease taken = fake().take(&other);
+        QVERIFY(taken.held());
         QPointer<Form_programa_tarifas> f = open();
         f->Timer_tarifa_especial_Timer();
+        QCOMPARE(fake().arbiter.waitingForLine(), 1);
         QVERIFY(fake().writes.isEmpty());
-        QCOMPARE(fake().holds, 1);   // no new polling tick meanwhile
 
-        fake().free = true;
-        fake().gate.start(0);
+        taken.give();
         QTRY_COMPARE(fake().regs(address(12)), kFullSet);
-        QCOMPARE(fake().holds, 0);
         QTRY_VERIFY(gone(f));
+        QVERIFY(!fake().arbiter.lineTaken());
+    }
+
+    // Between two tries at opening a timer's bracket, the line goes to the next user only when
+    // the timer did not answer: one that answered wrongly may be in programming mode already.
+    void lineBetweenOpeningTries_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("otherGetsIn");
+        QTest::newRow("no answer") << false << true;
+        QTest::newRow("wrong answer") << true << false;
+    }
+    void lineBetweenOpeningTries()
+    {
+        QFETCH(bool, refused);
+        QFETCH(bool, otherGetsIn);
+        state.programar_tarifa_especial[4] = true;
+        fake().refuse = refused;
+        QObject other;
+        bool otherHadIt = false;
+        bool otherFirst = false;
+        int openings = 0;
+        std::function<QCoro::Task<>()> otherUser = [&]() -> QCoro::Task<> {
+            LineLease l = co_await fake().arbiter.acquire(&other);
+            otherHadIt = true;
+        };
+        fake().fail = [&](const Write& w) {
+            if (w.reg != 186 || !w.data.startsWith('1')) return false;
+            if (++openings == 1) {
+                otherUser();   // asks for the line while the first try is out
+                return true;
+            }
+            otherFirst = otherHadIt;
+            return false;
+        };
+        QPointer<Form_programa_tarifas> f = open();
+        f->Timer_tarifa_especial_Timer();
+        QTRY_VERIFY(gone(f));
+        QCOMPARE(openings, 2);
+        QCOMPARE(otherFirst, otherGetsIn);
+        QCOMPARE(fake().regs(address(4)), (QList<int>{186, 186, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 186}));
+        QTRY_VERIFY(otherHadIt);
+        QVERIFY(!fake().arbiter.lineTaken());
+    }
+
+    // Whatever a write throws, the pass ends: the line goes back, the request stays pending and
+    // is tried again.
+    void aPassThatThrowsGivesTheLineBack()
+    {
+        state.programar_tarifa_especial[3] = true;
+        state.programar_tarifa_especial[7] = true;
+        bool throws = true;
+        fake().fail = [&](const Write& w) -> bool {
+            if (throws && w.address == address(3) && w.reg == 8) throw std::runtime_error("port gone");
+            return false;
+        };
+        QPointer<Form_programa_tarifas> f = open();
+        QSignalSpy ended(f.data(), &Form_programa_tarifas::passEnded);
+        f->Timer_tarifa_especial_Timer();
+        QTRY_COMPARE(ended.count(), 1);
+        QVERIFY(!f->passando());
+        QVERIFY(!fake().arbiter.lineTaken());
+        QVERIFY(state.programar_tarifa_especial[3] && state.programar_tarifa_especial[7]);
+        QCOMPARE(messages, QStringList{"Error while programming"});
+        QVERIFY(f->Timer_tarifa_especial.isActive());
+
+        throws = false;
+        fake().writes.clear();
+        f->Timer_tarifa_especial_Timer();
+        QTRY_VERIFY(gone(f));
+        QCOMPARE(fake().regs(address(3)), kFullSet);
+        QCOMPARE(fake().regs(address(7)), kFullSet);
+        QVERIFY(!fake().arbiter.lineTaken());
+    }
+
+    // Against the running program: a flagged timer that never answers lets the polling run
+    // between every two of its tries, and once the polling has switched it off it is not tried.
+    void aDeadTimerDoesNotStopThePolling()
+    {
+        ProgramRun run({1, 2, 3}, {});
+        QVERIFY(run.start(3, 0));
+        run.program->link().timing().afterWaitMs = 0;
+        run.program->link().timing().replyTimeoutMs = 100;
+        QVERIFY(run.ticks(2));
+        Poller& poller = run.main().poller();
+        const QString dead = addressOf(sim::Simulator::tableTimerSerial(2));
+        registo_mesa* m = nullptr;
+        for (registo_mesa& r : run.state().mesas)
+            if (r.endereco == dead) m = &r;
+        QVERIFY(m && m->activo);
+        QVERIFY(run.hall.sim.setFault(sim::Simulator::tableTimerSerial(2), {sim::FaultKind::Silent, -1}));
+
+        struct Try {
+            quint64 ticks;
+            bool held;
+            bool activo;
+        };
+        QList<Try> tries;
+        connect(&run.program->link(), &Link::frameSent, this, [&](const QByteArray& fr) {
+            const auto r = frame::parseRequest(fr.toStdString());
+            if (r && QString::fromStdString(r->address) == dead && r->command == 2 && r->p2 == 186)
+                tries << Try{poller.ticks(), poller.held(), m->activo};
+        });
+        run.state().programar_tarifa_especial[2] = true;
+        run.main().openProgramaTarifas();
+        auto* f = run.main().findChild<Form_programa_tarifas*>();
+        QVERIFY(f);
+        f->setRetryMs(50);
+        qsizetype firstPass = -1;
+        int endedSwitchedOff = 0;
+        connect(f, &Form_programa_tarifas::passEnded, this, [&] {
+            if (firstPass < 0) firstPass = tries.size();
+            if (!m->activo) ++endedSwitchedOff;
+        });
+
+        QTRY_VERIFY_WITH_TIMEOUT(firstPass >= 0, 30000);
+        QCOMPARE(firstPass, qsizetype(Form_programa_tarifas::kTentativasModo));
+        for (qsizetype i = 0; i < firstPass; ++i) {
+            QVERIFY2(!tries[i].held, qPrintable(QStringLiteral("try %1").arg(i + 1)));
+            // A tick has taken the line since the try before.
+            if (i > 0) QVERIFY2(tries[i].ticks > tries[i - 1].ticks, qPrintable(QStringLiteral("try %1").arg(i + 1)));
+        }
+
+        // Switched off, as the polling leaves a timer past its timeouts until the installation
+        // is read again.
+        m->activo = false;
+        // A pass that began after it: one the switch cut short ends first.
+        QTRY_VERIFY_WITH_TIMEOUT(endedSwitchedOff >= 2, 30000);
+        for (const Try& t : std::as_const(tries)) QVERIFY(t.activo);
+        QVERIFY(run.state().programar_tarifa_especial[2]);
+        QVERIFY(run.ticks(1));
     }
 
     // From the tile's button to the stored switch and back to the tile.
