@@ -4,6 +4,7 @@
 #include "app/context.h"
 #include "app/services.h"
 #include "cashup/cashup.h"
+#include "cashup/workbook.h"
 #include "link/exchange.h"
 #include "link/handover.h"
 #include "link/installation.h"
@@ -125,6 +126,8 @@ public:
     std::function<QDateTime()> cashUpClock;
     cashup::Ending lastCashUpEnding = cashup::Ending::Refused;
     QCoro::Task<> recoverCashUp();
+    // The day-value workbook, written behind the cash-up; its failure is told to the operator.
+    cashup::WorkbookWriter& workbook() { return workbook_; }
 
     // Hooks the later screens fill in; each does the least until then.
     std::function<QCoro::Task<>()> onCashUp;
@@ -186,6 +189,7 @@ private:
                                            std::function<QCoro::Task<>()> beforeEnd);
     cashup::CashUpHost cashUpHost();
     bool cashUpRunning_ = false;
+    cashup::WorkbookWriter workbook_;
     bool busyForEnd() const;
     void powerOffWhenIdle();
     void setCaptions();
