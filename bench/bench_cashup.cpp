@@ -51,13 +51,16 @@ void fillHistory(int tables, int machines)
 struct BlockProbe {
     QTimer timer;
     QElapsedTimer since;
+    QElapsedTimer fromReset;
     qint64 longestNs = 0;
     BlockProbe()
     {
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(1);
         QObject::connect(&timer, &QTimer::timeout, [this] {
-            longestNs = std::max(longestNs, since.nsecsElapsed());
+            const qint64 gap = since.nsecsElapsed();
+            if (gap > 20000000) std::fprintf(stderr, "gap %.1f ms at +%.1f ms\n", gap / 1e6, fromReset.nsecsElapsed() / 1e6);
+            longestNs = std::max(longestNs, gap);
             since.start();
         });
         reset();
@@ -67,6 +70,7 @@ struct BlockProbe {
     {
         longestNs = 0;
         since.start();
+        fromReset.start();
     }
     double longestMs() const { return std::max(longestNs, since.nsecsElapsed()) / 1e6; }
 };
@@ -134,11 +138,13 @@ int main(int argc, char** argv)
     cashup::CashUpTiming timing;
     cashup::CashUp run(s, *line, host, timing);
 
+    // --end-only: only the cash-up on five years of day rows.
+    const bool endOnly = app.arguments().contains(QStringLiteral("--end-only"));
     const double sent0 = link.contador_tramas();
     const double cpu0 = bench::cpuSeconds();
     QElapsedTimer t;
     t.start();
-    QCoro::waitFor(run.run());
+    if (!endOnly) QCoro::waitFor(run.run());
     const double secs = t.nsecsElapsed() / 1e9;
     const double cpu = bench::cpuSeconds() - cpu0;
     const double frames = link.contador_tramas() - sent0;
@@ -171,6 +177,12 @@ int main(int argc, char** argv)
 
     // A cash-up on five years of day rows, its workbook written behind it.
     fillHistory(tables, machines);
+    cashup::Journal j2 = cashup::openJournal(QStringLiteral("bench 2"), true, true, readings);
+    for (cashup::JournalDevice& d : j2.devices) cashup::markCleared(d, cashup::allBits(cashup::counterCount(d.kind)), 0);
+    b.start();
+    cashup::book(j2, 0);
+    std::printf("booking transaction of %zu devices on %d years of day rows: %.1f ms\n", readings.size(), kYears,
+                b.nsecsElapsed() / 1e6);
     cashup::WorkbookWriter writer;
     host.workbook = &writer;
     QString problem = QStringLiteral("not written");
@@ -184,6 +196,7 @@ int main(int argc, char** argv)
     ProbedLine probed(*line, probe);
     cashup::CashUp again(s, probed, host, timing);
     QCoro::waitFor(again.run());
+    std::fprintf(stderr, "run ended at +%.1f ms\n", probe.fromReset.nsecsElapsed() / 1e6);
     w.start();
     if (writer.writing()) written.exec();
     const double endBlock = probe.longestMs();

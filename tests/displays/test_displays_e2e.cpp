@@ -301,7 +301,7 @@ private slots:
     {
         DisplayHall h({1, 2, 3});
         QVERIFY(h.start());
-        h.run.main().serial().timing().replyTimeoutMs = 100;
+        h.run.shortTimeoutFor(displaySn(2), 100);
         QVERIFY(h.run.hall.sim.setFault(displaySn(2), {sim::FaultKind::Silent, -1}));
         h.f->Check_todos->setChecked(true);
         h.f->Text_msg[0]->setText(QStringLiteral("Happy hour"));
