@@ -51,16 +51,13 @@ void fillHistory(int tables, int machines)
 struct BlockProbe {
     QTimer timer;
     QElapsedTimer since;
-    QElapsedTimer fromReset;
     qint64 longestNs = 0;
     BlockProbe()
     {
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(1);
         QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 gap = since.nsecsElapsed();
-            if (gap > 20000000) std::fprintf(stderr, "gap %.1f ms at +%.1f ms\n", gap / 1e6, fromReset.nsecsElapsed() / 1e6);
-            longestNs = std::max(longestNs, gap);
+            longestNs = std::max(longestNs, since.nsecsElapsed());
             since.start();
         });
         reset();
@@ -70,7 +67,6 @@ struct BlockProbe {
     {
         longestNs = 0;
         since.start();
-        fromReset.start();
     }
     double longestMs() const { return std::max(longestNs, since.nsecsElapsed()) / 1e6; }
 };
@@ -196,7 +192,7 @@ int main(int argc, char** argv)
     ProbedLine probed(*line, probe);
     cashup::CashUp again(s, probed, host, timing);
     QCoro::waitFor(again.run());
-    std::fprintf(stderr, "run ended at +%.1f ms\n", probe.fromReset.nsecsElapsed() / 1e6);
+    const double runEnd = probe.longestMs();
     w.start();
     if (writer.writing()) written.exec();
     const double endBlock = probe.longestMs();
@@ -207,7 +203,14 @@ int main(int argc, char** argv)
     std::printf("cash-up on %d years of day rows (%lld rows)%s%s\n", kYears, rows,
                 again.ending() == cashup::Ending::Booked ? "" : "  (NOT BOOKED)", problem.isEmpty() ? "" : "  (WORKBOOK NOT WRITTEN)");
     std::printf("  screen thread's longest block, last exchange to workbook written: %.1f ms (goal 50 ms)\n", endBlock);
+    std::printf("    of it, last exchange to the cash-up's end (clearing record, booking): %.1f ms\n", runEnd);
     std::printf("  workbook written on its thread %.0f ms after the cash-up's end\n", behind);
+    // This machine's own floor: the longest block of an idle screen thread over as long.
+    probe.reset();
+    QEventLoop idle;
+    QTimer::singleShot(int(behind), &idle, &QEventLoop::quit);
+    idle.exec();
+    std::printf("  idle screen thread over as long (this machine's floor): %.1f ms\n", probe.longestMs());
     // What the screen thread used to block for: the same write on it.
     QElapsedTimer onScreen;
     onScreen.start();

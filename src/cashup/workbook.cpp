@@ -11,11 +11,14 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <cstdio>
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 namespace zozi::cashup {
 
 namespace {
+
+constexpr int kNice = 10;
 
 QByteArray utf8(const QVariant& v) { return v.toString().toUtf8(); }
 
@@ -167,10 +170,13 @@ void WorkbookWriter::start()
     pending_ = false;
     result_ = std::make_shared<QString>();
     thread_.reset(QThread::create([folder = folder_, result = result_, stop = &stop_] {
+        // Seconds of work on a long history: the screen thread and the polling come first.
+        // (QThread's priorities do nothing under Linux's default scheduler; nice is per thread.)
+        setpriority(PRIO_PROCESS, 0, kNice);
         *result = writeWorkbook(folder, stop);
     }));
     connect(thread_.get(), &QThread::finished, this, &WorkbookWriter::ended);
-    thread_->start(QThread::LowPriority);
+    thread_->start();
 }
 
 void WorkbookWriter::ended()

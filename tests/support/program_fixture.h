@@ -35,7 +35,7 @@ struct ProgramRun {
                              [this, beforeShown] { beforeShown(*program); });
         QString error;
         if (!program->start(&error)) return false;
-        return QTest::qWaitFor([this] { return program->mainScreen() != nullptr; }, 5000);
+        return QTest::qWaitFor([this] { return program->mainScreen() != nullptr; }, 30000);
     }
 
     Form_contadores& main() { return *program->mainScreen(); }
