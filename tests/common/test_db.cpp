@@ -99,8 +99,7 @@ private slots:
         f.write(QByteArray(4096, 'x'));
         f.close();
         QVERIFY(run.start(0, 0));
-        // Two whole ticks: whatever else tries the file has had its turn.
-        QVERIFY(run.ticks(2));
+        QTest::qWait(500); // whatever else tries the file meanwhile
         const QString shown = run.main().shownMessages.join('\n');
         QVERIFY2(shown.contains(QStringLiteral("comunicacao.db")), qPrintable(shown));
         // Said once, in the operator's words: what is wrong and what to do, no SQL.

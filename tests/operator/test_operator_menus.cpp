@@ -282,6 +282,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !poller.running() && !poller.inTick(); }, 10000));
         // Stopped for good: no tick is due that could start again.
         QVERIFY(!poller.scheduled() && poller.lineIdle());
+        const qsizetype stopped = sim.requests().size();
 
         byClose ? void(menu1->close()) : menu1->Command13->click();
         QVERIFY(poller.running());
