@@ -47,7 +47,11 @@ std::vector<db::TableDef> cashupTables()
                              QStringLiteral("lancados")} + bandColumns(),
                  {}, {}});
     // The day's takings and a cash-up's journal are money: never made empty again without a word.
-    for (db::TableDef& d : t) d.kept = true;
+    // Folders older than these tables have none of them (version 1 brought them).
+    for (db::TableDef& d : t) {
+        d.kept = true;
+        d.since = 1;
+    }
     return t;
 }
 

@@ -8,6 +8,8 @@
 #include <QStorageInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -205,21 +207,15 @@ bool folderHoldsDatabases(const QStringList& files)
 }
 
 namespace {
+// Inside the caller's transaction.
 void createTable(Db& d, const TableDef& t)
 {
-    d.begin();
-    try {
-        d.exec(QStringLiteral("CREATE TABLE \"%1\" (id INTEGER PRIMARY KEY, %2)").arg(t.name, t.ddlColumns));
-        QStringList marks;
-        for (int i = 0; i < t.insertColumns.size(); ++i) marks << QStringLiteral("?");
-        const QString insert = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                   .arg(t.name, t.insertColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        for (const QVariantList& row : t.rows) d.exec(insert, row);
-        d.commit();
-    } catch (...) {
-        d.rollback();
-        throw;
-    }
+    d.exec(QStringLiteral("CREATE TABLE \"%1\" (id INTEGER PRIMARY KEY, %2)").arg(t.name, t.ddlColumns));
+    QStringList marks;
+    for (int i = 0; i < t.insertColumns.size(); ++i) marks << QStringLiteral("?");
+    const QString insert = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                               .arg(t.name, t.insertColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    for (const QVariantList& row : t.rows) d.exec(insert, row);
 }
 
 QString lostWhat(const TableDef& t, bool table)
@@ -237,25 +233,97 @@ QString lostWhat(const TableDef& t, bool table)
                   ". Elle n'a pas été recréée, pour ne perdre ni l'argent reçu ni l'installation : "
                   "restaurez ce fichier depuis la sauvegarde et relancez le programme."});
 }
+
+QString lostTables(const std::vector<const TableDef*>& lost)
+{
+    if (lost.size() == 1) return lostWhat(*lost.front(), true);
+    QStringList names;
+    for (const TableDef* t : lost) names << t->name;
+    return say({"as tabelas %1 desapareceram. Não foram criadas de novo, para não perder o dinheiro recebido nem a "
+                "instalação: reponha este ficheiro a partir da cópia de segurança e volte a iniciar o programa.",
+                "tables %1 have gone. They were not made again, so that neither the money received nor the "
+                "installation is lost: restore this file from the backup and start the program again.",
+                "las tablas %1 han desaparecido. No se crearon de nuevo, para no perder el dinero recibido ni la "
+                "instalación: restaure este fichero desde la copia de seguridad y vuelva a iniciar el programa.",
+                "les tables %1 ont disparu. Elles n'ont pas été recréées, pour ne perdre ni l'argent reçu ni "
+                "l'installation : restaurez ce fichier depuis la sauvegarde et relancez le programme."})
+        .arg(names.join(QStringLiteral(", ")));
+}
+
+QString madeNewer(const QString& file, const QStringList& names)
+{
+    return QFileInfo(file).fileName() + QStringLiteral(": ")
+           + say({"esta versão do programa juntou-lhe as tabelas %1; o que o ficheiro já tinha ficou como estava.",
+                  "this version of the program added tables %1 to it; what the file held is as it was.",
+                  "esta versión del programa le añadió las tablas %1; lo que el fichero ya tenía quedó como estaba.",
+                  "cette version du programme y a ajouté les tables %1 ; ce que le fichier contenait est resté tel quel."})
+                 .arg(names.join(QStringLiteral(", ")));
+}
 } // namespace
 
-void ensureTables(const std::vector<TableDef>& tables, bool existingFolder, QStringList* restored)
+void addColumn(Db& d, const QString& table, const QString& columnDef)
+{
+    if (!d.hasTable(table)) return;
+    const QString name = columnDef.section(QLatin1Char(' '), 0, 0);
+    for (const QString& c : d.columns(table))
+        if (c.compare(name, Qt::CaseInsensitive) == 0) return;
+    d.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2").arg(table, columnDef));
+}
+
+void ensureTables(const std::vector<TableDef>& tables, bool existingFolder, QStringList* notices,
+                  const std::vector<SchemaStep>& steps, int version)
 {
     // A file that cannot be used stops only its own tables; the others are still made ready.
     // The first problem is thrown at the end.
     std::set<QString> failed;
     std::optional<DbError> first;
-    auto guard = [&](const TableDef& t, auto&& work) {
-        if (failed.count(t.file)) return;
+    auto guard = [&](const QString& file, auto&& work) {
+        if (failed.count(file)) return;
         try {
             work();
         } catch (const DbError& e) {
-            failed.insert(t.file);
+            failed.insert(file);
             if (!first) first = e;
         }
     };
+    // The files, in the order their tables come.
+    QStringList files;
+    for (const TableDef& t : tables)
+        if (!files.contains(t.file)) files << t.file;
+    for (const SchemaStep& s : steps)
+        if (!files.contains(s.file)) files << s.file;
+    // The version each file had; one that holds nothing yet is made at the current one.
+    std::map<QString, int> had;
+    std::set<QString> empty;
+    for (const QString& f : files) guard(f, [&] {
+        if (QFileInfo(f).size() > 0) {
+            Db d(f);
+            if (d.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() > 0) {
+                had[f] = d.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+                return;
+            }
+        }
+        empty.insert(f);
+        had[f] = version;
+    });
+    // The steps first: a column they add may be one the checks below require.
+    std::vector<const SchemaStep*> ordered;
+    for (const SchemaStep& s : steps) ordered.push_back(&s);
+    std::stable_sort(ordered.begin(), ordered.end(), [](auto* a, auto* b) { return a->version < b->version; });
+    for (const SchemaStep* s : ordered) guard(s->file, [&] {
+        if (had[s->file] >= s->version) return;
+        Db d(s->file);
+        d.begin();
+        try {
+            s->change(d);
+            d.commit();
+        } catch (...) {
+            d.rollback();
+            throw;
+        }
+    });
     // Damaged tables are named first: they say more than a missing one elsewhere.
-    for (const TableDef& t : tables) guard(t, [&] {
+    for (const TableDef& t : tables) guard(t.file, [&] {
         if (!QFileInfo::exists(t.file)) return;
         Db d(t.file);
         if (!d.hasTable(t.name)) return;
@@ -272,30 +340,73 @@ void ensureTables(const std::vector<TableDef>& tables, bool existingFolder, QStr
                 d.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2").arg(t.name, added));
         }
     });
-    for (const TableDef& t : tables) guard(t, [&] {
-        const bool fileThere = QFileInfo(t.file).size() > 0;
-        if (existingFolder && t.kept && !fileThere)
-            throw DbError(t.file, say({"o ficheiro está vazio ou desapareceu. ", "the file is empty or gone. ",
-                                     "el fichero está vacío o ha desaparecido. ", "le fichier est vide ou a disparu. "}) + lostWhat(t, true));
-        Db d(t.file);
-        if (!d.hasTable(t.name)) {
-            if (existingFolder && t.kept) throw DbError(t.file, lostWhat(t, true));
-            createTable(d, t);
-            return;
+    QStringList made;
+    for (const QString& f : files) guard(f, [&] {
+        std::vector<const TableDef*> mine;
+        for (const TableDef& t : tables)
+            if (t.file == f) mine.push_back(&t);
+        for (const TableDef* t : mine)
+            if (existingFolder && t->kept && empty.count(f))
+                throw DbError(f, say({"o ficheiro está vazio ou desapareceu. ", "the file is empty or gone. ",
+                                      "el fichero está vacío o ha desaparecido. ", "le fichier est vide ou a disparu. "})
+                                     + lostWhat(*t, true));
+        Db d(f);
+        std::set<const TableDef*> missing;
+        for (const TableDef* t : mine)
+            if (!d.hasTable(t->name)) missing.insert(t);
+        // A table newer than the file's version was never there, unless a table of the same
+        // version is: then it was lost too.
+        auto newer = [&](const TableDef* t) {
+            if (t->since <= had[f]) return false;
+            for (const TableDef* u : mine)
+                if (u->since == t->since && !missing.count(u)) return false;
+            return true;
+        };
+        std::vector<const TableDef*> lost;
+        for (const TableDef* t : mine)
+            if (missing.count(t) && existingFolder && t->kept && !newer(t)) lost.push_back(t);
+        if (!lost.empty()) throw DbError(f, lostTables(lost));
+        // All in one: a start cut off halfway must not leave a version's tables in part, which
+        // the next start would take for lost ones.
+        QStringList newOnes;
+        if (!missing.empty()) {
+            d.begin();
+            try {
+                for (const TableDef* t : mine) {
+                    if (!missing.count(t)) continue;
+                    if (newer(t)) newOnes << t->name;
+                    createTable(d, *t);
+                }
+                d.commit();
+            } catch (...) {
+                d.rollback();
+                throw;
+            }
         }
-        if (t.rows.size() == 1
-            && d.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t.name)).toInt() == 0) {
-            if (t.kept) throw DbError(t.file, lostWhat(t, false));
+        if (!newOnes.isEmpty()) made << madeNewer(f, newOnes);
+        for (const TableDef* t : mine) {
+            if (missing.count(t) || t->rows.size() != 1
+                || d.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t->name)).toInt() != 0)
+                continue;
+            if (t->kept) throw DbError(f, lostWhat(*t, false));
             QStringList marks;
-            for (int i = 0; i < t.insertColumns.size(); ++i) marks << QStringLiteral("?");
+            for (int i = 0; i < t->insertColumns.size(); ++i) marks << QStringLiteral("?");
             d.exec(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                       .arg(t.name, t.insertColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                   t.rows.front());
-            if (restored)
-                *restored << QStringLiteral("%1: a tabela %2 tinha perdido a sua linha; foi reposta com os valores de "
-                                            "origem. Confira a configuração.").arg(QFileInfo(t.file).fileName(), t.name);
+                       .arg(t->name, t->insertColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                   t->rows.front());
+            if (notices)
+                *notices << QStringLiteral("%1: a tabela %2 tinha perdido a sua linha; foi reposta com os valores de "
+                                           "origem. Confira a configuração.").arg(QFileInfo(f).fileName(), t->name);
         }
     });
+    // Only a file whose tables are all ready says it holds this version's schema.
+    for (const QString& f : files) guard(f, [&] {
+        if (!QFileInfo::exists(f)) return;
+        Db d(f);
+        if (d.scalar(QStringLiteral("PRAGMA user_version")).toInt() < version)
+            d.exec(QStringLiteral("PRAGMA user_version=%1").arg(version));
+    });
+    if (notices && !made.isEmpty()) *notices << made.join(QLatin1Char('\n'));
     if (first) throw *first;
 }
 

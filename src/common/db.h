@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -69,15 +70,41 @@ struct TableDef {
     bool kept = false;
     // Columns later versions added ("name TYPE ..."), added to a table that lacks them.
     QStringList addedColumns = {};
+    // The schema version that brought the table (0: every data folder in use before versions
+    // were kept may hold it).
+    int since = 0;
 };
 
-// Creates each missing file and table with its shipped rows, adds columns later versions
-// need and checks the columns of the ones that exist. A table that shipped with exactly one
-// row gets it back when it has none, unless the table is kept. In a data folder that already
-// holds the program's files (existingFolder), a kept table that is missing or emptied stops
-// everything. Throws DbError naming the first file that cannot be used, in the operator's words.
-// A shipped row given back to an existing table is named in *restored, once per table.
-void ensureTables(const std::vector<TableDef>& tables, bool existingFolder = false, QStringList* restored = nullptr);
+// The schema version every file carries (PRAGMA user_version); files made before versions were
+// kept read 0. Each change of the schema takes the next number and raises this one:
+//  - a new table gets `since` = that number; a file below it gets the table made and one notice,
+//    unless the other tables of that number are there (then it was lost, and the start stops);
+//  - a change to tables halls already have (a new column) is a SchemaStep of that number in
+//    schemaSteps() (src/program/startup.cpp), written to run on a file that may already hold
+//    part of it (addColumn checks).
+// Version 1: the cash-up tables.
+inline constexpr int kSchemaVersion = 1;
+
+struct SchemaStep {
+    int version;                        // the version the step brings its file to
+    QString file;
+    std::function<void(Db&)> change;    // run in one transaction on a file below version
+};
+
+// Adds the column ("name TYPE ...") unless the table already has it or is not there (a table
+// made afresh gets it from its own definition).
+void addColumn(Db& d, const QString& table, const QString& columnDef);
+
+// Creates each missing file and table with its shipped rows, runs the steps the files' versions
+// lack, adds columns later versions need and checks the columns of the ones that exist, then
+// stamps every usable file with `version`. A table that shipped with exactly one row gets it back
+// when it has none, unless the table is kept. In a data folder that already holds the program's
+// files (existingFolder), a kept table that the file's version says it had, missing or emptied,
+// stops everything. Throws DbError naming the first file that cannot be used, in the operator's
+// words. A shipped row given back to an existing table, and the tables newer than their file's
+// version that were made, are told in *notices (the new tables in one notice).
+void ensureTables(const std::vector<TableDef>& tables, bool existingFolder = false, QStringList* notices = nullptr,
+                  const std::vector<SchemaStep>& steps = {}, int version = kSchemaVersion);
 
 // Writes to the file without changing it. Throws DbError when it cannot be written (a full
 // disk, a read-only file), which reads alone would not show.

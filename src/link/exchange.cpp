@@ -78,6 +78,7 @@ bool Link::openPort(const QString& path, qint32 baud, QString* error)
         lose();
         return false;
     }
+    endSilence();
     if (down_) {
         down_ = false;
         downSince_ = {};
@@ -90,6 +91,7 @@ void Link::closePort()
 {
     wanted_ = false;
     reopen_.stop();
+    endSilence();
     if (!port_) return;
     port_->close();
     port_->deleteLater();
@@ -101,6 +103,8 @@ bool Link::isOpen() const { return port_ && port_->isOpen(); }
 void Link::lose()
 {
     if (!wanted_) return;
+    // The line down notice says it from here.
+    endSilence();
     if (!reopen_.isActive()) reopen_.start(std::max(100, timing_.reopenEveryMs));
     if (down_) return;
     down_ = true;
@@ -125,6 +129,7 @@ bool Link::tryReopen()
     port_ = makePort(path_, baud_, nullptr);
     if (!port_) return false;
     reopen_.stop();
+    endSilence();
     down_ = false;
     downSince_ = {};
     emit lineStateChanged(true);
@@ -225,6 +230,7 @@ QCoro::Task<int> Link::ENVIATRAMA(QString endereco, std::uint8_t comando, std::u
     if (busy_) co_return 0;
     if (!isOpen()) co_return 0; // the reopen timer brings the port back
     busy_ = true;
+    exchange_.start();
     QPointer<Link> self(this);
 
     const std::string address = endereco.toStdString();
@@ -286,7 +292,37 @@ QCoro::Task<int> Link::ENVIATRAMA(QString endereco, std::uint8_t comando, std::u
         sem_resposta_ = true;
     }
     busy_ = false;
+    if (result == 1) heard();
+    else if (isOpen()) unanswered();
     co_return result;
+}
+
+void Link::heard()
+{
+    lastAnswer_.start();
+    quiet_.invalidate();
+    if (!silent_) return;
+    silent_ = false;
+    emit silenceChanged(false);
+}
+
+void Link::unanswered()
+{
+    if (!quiet_.isValid()) quiet_ = exchange_;
+    if (silent_ || quiet_.elapsed() < timing_.silentBusMs) return;
+    silent_ = true;
+    silentSince_ = QDateTime::currentDateTime().addMSecs(-lastAnswer_.elapsed());
+    emit silenceChanged(true);
+}
+
+// The port opened, closed or was lost: silence is counted afresh from here.
+void Link::endSilence()
+{
+    lastAnswer_.start();
+    quiet_.invalidate();
+    if (!silent_) return;
+    silent_ = false;
+    emit silenceChanged(false);
 }
 
 void Link::abandonExchange()

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -25,6 +26,7 @@ struct LinkTiming {
     int receivePauseStepMs = 3;  // receive pause per step below speed 10 (at most 30 ms)
     int maxAttempts = 3;         // a rejected reply is resent twice more, then the exchange gives up
     int reopenEveryMs = 3000;    // a closed or lost port is tried again this often until it opens
+    int silentBusMs = 10000;     // no device answering this long on an open port is told (a cut cable)
 };
 
 class Link;
@@ -62,6 +64,11 @@ public:
     // The port is wanted but closed (missing, lost, or failed to reopen), and since when.
     bool lineDown() const { return wanted_ && !isOpen(); }
     QDateTime downSince() const { return downSince_; }
+    // The port is open but every exchange has gone unanswered for timing().silentBusMs: the
+    // line is cut behind the adapter. What the screens show is from lastAnswer(), the last
+    // answer (or the port's opening). Ends with the next answer.
+    bool busSilent() const { return silent_; }
+    QDateTime lastAnswer() const { return silentSince_; }
     QString portPath() const { return path_; }
     qint32 baudRate() const { return baud_; }
 
@@ -115,6 +122,7 @@ signals:
     void frameSent(const QByteArray& frame);
     void exchangeEnded();                    // internal: wakes the waiting exchange
     void lineStateChanged(bool up);          // the port was lost or could not be opened, or is back
+    void silenceChanged(bool silent);        // busSilent() changed
 
 private:
     friend class LineLease;
@@ -140,6 +148,9 @@ private:
     PauseAwait pause(int ms);
     void lose();
     bool tryReopen();
+    void heard();
+    void unanswered();
+    void endSilence();
     QSerialPort* makePort(const QString& path, qint32 baud, QString* error);
 
     SharedState& state_;
@@ -157,6 +168,12 @@ private:
     bool down_ = false;          // lineStateChanged(false) was the last said
     QDateTime downSince_;
     QTimer reopen_;
+    // Steady clocks: a change of the wall clock neither raises nor hides the silence.
+    QElapsedTimer lastAnswer_;   // since the last answer, or the port's opening
+    QElapsedTimer exchange_;     // since the exchange in flight was started
+    QElapsedTimer quiet_;        // since the start of the first exchange left unanswered after it
+    bool silent_ = false;
+    QDateTime silentSince_;
     bool busy_ = false;
     bool waiting_ = false;
     std::coroutine_handle<> replyWaiter_;   // the exchange suspended on its reply

@@ -72,6 +72,7 @@ Form_contadores::Form_contadores(MainContext& ctx, Link& link, QWidget* parent)
     });
     // A line that is down is shown in the status bar, not in a box that would stop the polling.
     connect(&link_, &Link::lineStateChanged, this, [this] { showLineState(); });
+    connect(&link_, &Link::silenceChanged, this, [this] { showLineState(); });
     connect(&link_, &Link::resumeRequested, this, [this] { poller_->retoma_leitura(); });
     connect(&link_, &Link::lightSwitchedOff, this, [this](int i) { Command_mesa(i)->setEnabled(false); });
     connect(&link_, &Link::machineSwitchedOff, this, [this](int i) {
@@ -238,7 +239,7 @@ void Form_contadores::showMessage(const QString& title, const QString& text)
 {
     // A broken database file is named once per run, however many steps stumble on it.
     for (const char* f : {db::kConfig, db::kComunicacao, db::kTarifas, db::kTaloes})
-        if (text.startsWith(QString::fromLatin1(f) + QLatin1Char(':')) && shownMessages.contains(text)) return;
+        if (!tellAgain_ && text.startsWith(QString::fromLatin1(f) + QLatin1Char(':')) && shownMessages.contains(text)) return;
     shownMessages << text;
     shownTitles << title;
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
@@ -574,17 +575,24 @@ void Form_contadores::showLineState()
         fill->addWidget(notice);
         notice->hide();
     }
-    if (!link_.lineDown()) {
+    if (!link_.lineDown() && !link_.busSilent()) {
         panel->setText(QString());
         panel->setAutoFillBackground(false);
         notice->clear();
         notice->hide();
         return;
     }
-    static const Captions down{"Linha em baixo desde %1", "Line down since %1", "Línea caída desde %1",
-                               "Ligne coupée depuis %1"};
-    const QDateTime since = link_.downSince();
-    panel->setText(tr4(down, ctx_.idioma).arg(QLocale::system().toString(since.time(), QStringLiteral("HH:mm:ss"))));
+    static const Captions portDown{"Linha em baixo desde %1", "Line down since %1", "Línea caída desde %1",
+                                   "Ligne coupée depuis %1"};
+    // The port is open but nothing answers: the tiles still show what they had at that time.
+    static const Captions silent{"Nenhum dispositivo responde desde %1: os valores das mesas são dessa hora",
+                                 "No device has answered since %1: the amounts on the tiles are from that time",
+                                 "Ningún dispositivo responde desde %1: los importes de las mesas son de esa hora",
+                                 "Aucun appareil ne répond depuis %1 : les montants des tables datent de cette heure"};
+    const bool down = link_.lineDown();
+    const QDateTime since = down ? link_.downSince() : link_.lastAnswer();
+    panel->setText(tr4(down ? portDown : silent, ctx_.idioma)
+                       .arg(QLocale::system().toString(since.time(), QStringLiteral("HH:mm:ss"))));
     panel->setAutoFillBackground(true);
     setBackground(panel, kBgrRed);
     notice->setText(panel->text());

@@ -190,6 +190,8 @@ private:
     cashup::CashUpHost cashUpHost();
     bool cashUpRunning_ = false;
     cashup::WorkbookWriter workbook_;
+    // Set while a message answers what the operator asked for: told even when said before.
+    bool tellAgain_ = false;
     bool busyForEnd() const;
     void powerOffWhenIdle();
     void setCaptions();

@@ -8,6 +8,7 @@
 #include "receipt.h"
 
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QDir>
 
 namespace zozi {
@@ -16,7 +17,11 @@ cashup::CashUpHost Form_contadores::cashUpHost()
 {
     cashup::CashUpHost h;
     h.idioma = ctx_.idioma;
-    h.message = [this](const QString& title, const QString& text) { showMessage(title, text); };
+    // The cash-up was asked for: why it failed is told every time, a file named before included.
+    h.message = [this](const QString& title, const QString& text) {
+        const QScopedValueRollback<bool> again(tellAgain_, true);
+        showMessage(title, text);
+    };
     h.showDaySum = [this](qint64 cents) {
         Label6->setVisible(true);
         Label6->setText(QString::fromStdString(frame::formata_valor(cents)) + QStringLiteral(" €"));

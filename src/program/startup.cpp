@@ -21,6 +21,16 @@
 
 namespace zozi {
 
+namespace {
+// Changes to tables that halls already have, one step per schema version (see db::kSchemaVersion):
+// e.g. {2, file, [](db::Db& d) { db::addColumn(d, QStringLiteral("Table"), QStringLiteral("col INTEGER NOT NULL DEFAULT 0")); }}.
+// Version 1 only brought tables (their TableDef::since).
+std::vector<db::SchemaStep> schemaSteps()
+{
+    return {};
+}
+} // namespace
+
 QString prepareDatabases(QStringList* notices)
 {
     std::vector<db::TableDef> all;
@@ -34,7 +44,7 @@ QString prepareDatabases(QStringList* notices)
     const bool existing = db::folderHoldsDatabases({QString::fromLatin1(db::kConfig), QString::fromLatin1(db::kComunicacao),
                                                     QString::fromLatin1(db::kTarifas), QString::fromLatin1(db::kTaloes)});
     try {
-        db::ensureTables(all, existing, notices);
+        db::ensureTables(all, existing, notices, schemaSteps());
         cashup::ensureReportIndexes();
         // A full disk shows itself only at the first write: said now, once, naming the file.
         // The hall still runs; money is kept until it can be stored.

@@ -40,11 +40,13 @@ public:
     static QString timer(int n) { return sim::Simulator::tableTimerSerial(n); }
     static QString machine(int n) { return sim::Simulator::machineSerial(n); }
 
-    bool start(bool printer = true, const QString& idioma = QStringLiteral("PT"))
+    // before runs on the fresh databases, before the program starts.
+    bool start(bool printer = true, const QString& idioma = QStringLiteral("PT"), const std::function<void()>& before = {})
     {
         QDir::setCurrent(run.data.path());
         if (!prepareDatabases().isEmpty()) return false;
         db::Db(QString::fromLatin1(db::kConfig)).exec(QStringLiteral("UPDATE user1 SET idioma=?, epsontm220=?"), {idioma, int(printer)});
+        if (before) before();
         sim().freezeClock(true);
         if (!run.start(3, 2, [this](Program& p) { prepare(p); })) return false;
         return run.ticks(2);

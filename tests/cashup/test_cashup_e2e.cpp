@@ -365,6 +365,47 @@ private slots:
         QCOMPARE(h.memory(CashUpHall::timer(2), 55, 3), quint64(100));
         QVERIFY(h.main().poller().running());
     }
+
+    // A data folder from before the cash-up tables: the start makes them, says so once, and the
+    // cash-up books the day into them.
+    void folderFromBeforeTheCashUpTablesCashesUp()
+    {
+        CashUpHall h;
+        QVERIFY(h.start(true, QStringLiteral("PT"), [] {
+            db::Db d(QString::fromLatin1(db::kComunicacao));
+            for (const char* t : {"TBValoresDiarios", "TBValoresDiariosMaq", "TBDatas", "TbFechoJornal", "TbFechoLeituras"})
+                d.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
+            d.exec(QStringLiteral("PRAGMA user_version=0"));
+        }));
+        const QStringList told = h.main().shownMessages.filter(QStringLiteral("TbFechoJornal"));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(!told[0].contains(QStringLiteral("cópia de segurança")), qPrintable(told[0]));
+        CHECKED(loadCounters(h));
+        QVERIFY(h.cashUp());
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBDatas")).toInt(), 1);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBValoresDiarios")).toInt(), 2);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBValoresDiariosMaq")).toInt(), 1);
+        QCOMPARE(h.memory(CashUpHall::timer(1), 55, 3), 0ull);
+    }
+
+    // Each time the cash-up is asked for and a database fault stops it, the operator is told why,
+    // the file already named before included.
+    void databaseFaultIsToldEveryTimeTheCashUpIsAskedFor()
+    {
+        CashUpHall h;
+        QVERIFY(h.start());
+        CHECKED(loadCounters(h));
+        db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("DROP TABLE TbFechoJornal"));
+        h.sim().clearLog();
+        for (int asked = 1; asked <= 2; ++asked) {
+            QVERIFY(h.cashUp(cashup::Ending::DatabaseFailed));
+            const QStringList told = h.main().shownMessages.filter(QStringLiteral("TbFechoJornal"));
+            QCOMPARE(told.size(), asked);
+            QVERIFY2(told.last().startsWith(QStringLiteral("comunicacao.db: ")), qPrintable(told.last()));
+        }
+        QVERIFY(h.writes().isEmpty());
+        QCOMPARE(h.memory(CashUpHall::timer(1), 55, 3), quint64(1234));
+    }
 };
 
 QTEST_MAIN(TestCashUpE2e)

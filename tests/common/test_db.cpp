@@ -4,6 +4,8 @@
 #include "tournament/tables.h"
 #include "common/db.h"
 #include "install/linksettings.h"
+#include "livetv/tables.h"
+#include "program/program.h"
 #include "program/startup.h"
 #include "support/program_fixture.h"
 
@@ -15,6 +17,27 @@ namespace {
 int count(const char* file, const QString& sql)
 {
     return db::Db(QString::fromLatin1(file)).scalar(sql).toInt();
+}
+
+const QStringList kCashUpTables{"TBValoresDiarios", "TBValoresDiariosMaq", "TBDatas", "TbFechoJornal", "TbFechoLeituras"};
+
+// Every row of every table of the file, as text ("table: v1|v2|..."), in a fixed order.
+QStringList rowsOf(const char* file)
+{
+    db::Db d(QString::fromLatin1(file));
+    QStringList tables;
+    QSqlQuery q = d.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
+    while (q.next()) tables << q.value(0).toString();
+    QStringList out;
+    for (const QString& t : tables) {
+        QSqlQuery r = d.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t));
+        while (r.next()) {
+            QStringList values;
+            for (int c = 0; c < r.record().count(); ++c) values << r.value(c).toString();
+            out << t + QStringLiteral(": ") + values.join(QLatin1Char('|'));
+        }
+    }
+    return out;
 }
 } // namespace
 
@@ -55,6 +78,10 @@ private slots:
         QCOMPARE(count(db::kTarifas, QStringLiteral("SELECT max(CONTADOR) FROM lista_contadores")), 48);
         QCOMPARE(count(tournament::kCampeonato, QStringLiteral("SELECT count(*) FROM torneio WHERE Mesa BETWEEN 1 AND 15")), 15);
         QCOMPARE(count(tournament::kCampeonato, QStringLiteral("SELECT count(*) FROM jogadores WHERE ID IN (1, 2)")), 2);
+        // Every file carries the schema's version.
+        for (const char* f : {db::kConfig, db::kComunicacao, db::kTarifas, db::kTaloes, cashup::kRptContadores, cashup::kReports,
+                              tournament::kCampeonato, livetv::kDbLivetv})
+            QVERIFY2(count(f, QStringLiteral("PRAGMA user_version")) == db::kSchemaVersion, f);
         // Files that hold money are journalled ahead and synced in full.
         for (const char* f : {db::kComunicacao, db::kTaloes}) {
             db::Db d(QString::fromLatin1(f));
@@ -116,7 +143,7 @@ private slots:
     void existingFolderIsNeverMadeNew_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("damage");   // SQL, or "truncate"
+        QTest::addColumn<QString>("damage");   // SQL statements split by ';', or "truncate"
         QTest::addColumn<QString>("named");
         QTest::newRow("Tbrecebido emptied") << "comunicacao.db" << "DELETE FROM Tbrecebido" << "Tbrecebido";
         QTest::newRow("zero-length comunicacao.db") << "comunicacao.db" << "truncate" << "cópia de segurança";
@@ -131,6 +158,18 @@ private slots:
         QTest::newRow("cash-up journal dropped") << "comunicacao.db" << "DROP TABLE TbFechoJornal" << "TbFechoJornal";
         QTest::newRow("cash-up readings dropped") << "comunicacao.db" << "DROP TABLE TbFechoLeituras"
                                                   << "TbFechoLeituras";
+        // The file's version says it had them all: none is made again.
+        QTest::newRow("every cash-up table dropped at this version")
+            << "comunicacao.db"
+            << "DROP TABLE TBValoresDiarios;DROP TABLE TBValoresDiariosMaq;DROP TABLE TBDatas;DROP TABLE TbFechoJornal;"
+               "DROP TABLE TbFechoLeituras"
+            << "TBValoresDiarios, TBValoresDiariosMaq, TBDatas, TbFechoJornal, TbFechoLeituras";
+        // A file from before versions were kept that has day rows but lost the cash-ups' dates.
+        QTest::newRow("cash-up dates dropped next to day rows, version 0")
+            << "comunicacao.db"
+            << "INSERT INTO TBValoresDiarios (sn, Data, Mesa, valor) VALUES ('A100001', '17/12/26 @ 20:05:31', '1', 450);"
+               "DROP TABLE TBDatas;PRAGMA user_version=0"
+            << "TBDatas";
     }
     void existingFolderIsNeverMadeNew()
     {
@@ -144,13 +183,141 @@ private slots:
             QFile::remove(file + QStringLiteral("-wal"));
             QFile::remove(file + QStringLiteral("-shm"));
         } else {
-            db::Db(file).exec(damage);
+            db::Db d(file);
+            for (const QString& sql : damage.split(QLatin1Char(';'))) d.exec(sql);
         }
         const QString message = prepareDatabases();
         QVERIFY2(message.startsWith(file) && message.contains(named), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("cópia de segurança")), qPrintable(message));
         // Nothing was made afresh behind the operator's back.
         QCOMPARE(prepareDatabases(), message);
+    }
+
+    // A folder from before the cash-up tables (every file at version 0, none of the five tables)
+    // gets them, with one notice, and keeps every row it had.
+    void olderFolderGetsTheNewerTables()
+    {
+        QCOMPARE(prepareDatabases(), QString());
+        seedDemoInstallation(3, 2);
+        {
+            db::Db d(QString::fromLatin1(db::kComunicacao));
+            d.exec(QStringLiteral("UPDATE Tbrecebido SET valor=4550"));
+            d.exec(QStringLiteral("INSERT INTO PagamentosPendentes (mesa, estado, valor) VALUES (2, 1, 300)"));
+            for (const QString& t : kCashUpTables) d.exec(QStringLiteral("DROP TABLE %1").arg(t));
+        }
+        db::Db(QString::fromLatin1(db::kTaloes))
+            .exec(QStringLiteral("INSERT INTO historico (numero, Data, total) VALUES (7, '2026-12-17 21:00:00', '3,00')"));
+        const std::vector<const char*> files{db::kConfig, db::kComunicacao, db::kTarifas, db::kTaloes};
+        std::vector<QStringList> before;
+        for (const char* f : files) {
+            db::Db(QString::fromLatin1(f)).exec(QStringLiteral("PRAGMA user_version=0"));
+            before.push_back(rowsOf(f));
+        }
+
+        QStringList notices;
+        QCOMPARE(prepareDatabases(&notices), QString());
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices[0].startsWith(QStringLiteral("comunicacao.db: ")), qPrintable(notices[0]));
+        for (const QString& t : kCashUpTables) {
+            QVERIFY2(notices[0].contains(t), qPrintable(notices[0]));
+            QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM %1").arg(t)), 0);
+        }
+        for (std::size_t k = 0; k < files.size(); ++k) {
+            QCOMPARE(rowsOf(files[k]), before[k]);
+            QCOMPARE(count(files[k], QStringLiteral("PRAGMA user_version")), db::kSchemaVersion);
+        }
+        QVERIFY(before[1].filter(QStringLiteral("Tbrecebido: ")).join(QString()).contains(QStringLiteral("4550")));
+        QCOMPARE(before[1].filter(QStringLiteral("PagamentosPendentes: ")).size(), 1);
+        // Said once: the next start finds the folder at this version.
+        notices.clear();
+        QCOMPARE(prepareDatabases(&notices), QString());
+        QVERIFY(notices.isEmpty());
+    }
+
+    // A later version's step runs once on a file below it, in one transaction, and keeps its rows;
+    // its new table is made with a notice; the file is stamped only once all is ready.
+    void laterStepRunsOnceAndStamps()
+    {
+        const QString f = QStringLiteral("x.db");
+        db::TableDef owed{f, QStringLiteral("Devidos"), QStringLiteral("mesa INTEGER, valor INTEGER"),
+                          {QStringLiteral("mesa"), QStringLiteral("valor")}, {}, {}};
+        owed.kept = true;
+        db::ensureTables({owed}, false, nullptr, {}, 1);
+        db::Db(f).exec(QStringLiteral("INSERT INTO Devidos (mesa, valor) VALUES (4, 300)"));
+
+        // Version 2: a column on the table halls have, required from then on, and a new table.
+        db::TableDef owed2 = owed;
+        owed2.ddlColumns += QStringLiteral(", jogo INTEGER NOT NULL DEFAULT 0");
+        owed2.requiredColumns << QStringLiteral("jogo");
+        db::TableDef marks{f, QStringLiteral("Marcas"), QStringLiteral("nome TEXT"), {QStringLiteral("nome")}, {}, {}};
+        marks.kept = true;
+        marks.since = 2;
+        int runs = 0;
+        bool fail = true;
+        const std::vector<db::SchemaStep> steps{{2, f, [&](db::Db& d) {
+            ++runs;
+            db::addColumn(d, QStringLiteral("Devidos"), QStringLiteral("jogo INTEGER NOT NULL DEFAULT 0"));
+            if (fail) d.exec(QStringLiteral("SELECT nothing FROM nowhere"));
+        }}};
+        auto ensure = [&](QStringList* notices) -> QString {
+            try {
+                db::ensureTables({owed2, marks}, true, notices, steps, 2);
+            } catch (const db::DbError& e) {
+                return e.message();
+            }
+            return {};
+        };
+        auto version = [&] { return db::Db(f).scalar(QStringLiteral("PRAGMA user_version")).toInt(); };
+
+        // A step that fails leaves the file as it was, at its version, to be tried again.
+        QVERIFY(ensure(nullptr).startsWith(f));
+        QCOMPARE(runs, 1);
+        QCOMPARE(db::Db(f).columns(QStringLiteral("Devidos")).contains(QStringLiteral("jogo")), false);
+        QCOMPARE(version(), 1);
+
+        fail = false;
+        QStringList notices;
+        QCOMPARE(ensure(&notices), QString());
+        QCOMPARE(runs, 2);
+        QCOMPARE(db::Db(f).scalar(QStringLiteral("SELECT mesa||'/'||valor||'/'||jogo FROM Devidos")).toString(),
+                 QStringLiteral("4/300/0"));
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices[0].startsWith(QStringLiteral("x.db: ")) && notices[0].contains(QStringLiteral("Marcas")),
+                 qPrintable(notices[0]));
+        QCOMPARE(version(), 2);
+
+        // At version 2 the step is done and the new table is one the file had: lost, it stops.
+        db::Db(f).exec(QStringLiteral("DROP TABLE Marcas"));
+        QVERIFY(ensure(nullptr).contains(QStringLiteral("Marcas")));
+        QCOMPARE(runs, 2);
+    }
+
+    // A version's tables are made all or none: one that cannot be made leaves none of them, and
+    // the next start makes them all instead of taking those made for the only ones it had.
+    void newerTablesAreMadeTogether()
+    {
+        const QString f = QStringLiteral("x.db");
+        db::TableDef old{f, QStringLiteral("Antiga"), QStringLiteral("nome TEXT"), {QStringLiteral("nome")}, {}, {}};
+        old.kept = true;
+        db::ensureTables({old}, false, nullptr, {}, 1);
+        db::TableDef a{f, QStringLiteral("NovaA"), QStringLiteral("valor INTEGER"), {QStringLiteral("valor")}, {}, {}};
+        db::TableDef b = a;
+        b.name = QStringLiteral("NovaB");
+        for (db::TableDef* t : {&a, &b}) {
+            t->kept = true;
+            t->since = 2;
+        }
+        b.ddlColumns = QStringLiteral("valor INTEGER REFERENCES"); // cannot be made
+        QVERIFY_THROWS_EXCEPTION(db::DbError, db::ensureTables({old, a, b}, true, nullptr, {}, 2));
+        QVERIFY(!db::Db(f).hasTable(QStringLiteral("NovaA")));
+        QCOMPARE(db::Db(f).scalar(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+
+        b.ddlColumns = a.ddlColumns;
+        QStringList notices;
+        db::ensureTables({old, a, b}, true, &notices, {}, 2);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices[0].contains(QStringLiteral("NovaA, NovaB")), qPrintable(notices[0]));
+        QCOMPARE(db::Db(f).scalar(QStringLiteral("PRAGMA user_version")).toInt(), 2);
     }
 
     // A shipped single-row table that holds no money gets its row back.
