@@ -1,10 +1,15 @@
 #include <QCoro/QCoroTask>
 // A whole cash-up of 48 tables and 102 machines at 19200 bit/s against the simulator in
 // line-rate mode: its time against the floor (every frame's wire time and fixed pause, plus the
-// cash-up's own pauses), and the time of one booking transaction of 150 devices.
+// cash-up's own pauses), and the time of one booking transaction of 150 devices. Then a second
+// cash-up on five years of day rows: the screen thread's longest block from its last exchange
+// until the day-value workbook is written (goal: at most 50 ms), against the block of the same
+// write on the screen thread.
 #include "bench_util.h"
 #include "cashup/cashup.h"
 #include "cashup/journal.h"
+#include "cashup/workbook.h"
+#include "common/db.h"
 #include "common/wait.h"
 #include "link/exchange.h"
 #include "link/frame.h"
@@ -14,9 +19,79 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 
 using namespace zozi;
+
+namespace {
+
+constexpr int kYears = 5;
+
+// Day rows of one cash-up a day for kYears, as the cash-up books them.
+void fillHistory(int tables, int machines)
+{
+    db::Db d(QString::fromLatin1(db::kComunicacao));
+    d.begin();
+    const QString days = QStringLiteral("WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n+1 FROM d WHERE n < %1), "
+                                        "k(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM k WHERE i < %2) ")
+                             .arg(kYears * 365 - 1);
+    const QString stamp = QStringLiteral("strftime('%d/%m/%Y', '2021-12-17', '+'||n||' days')||' @ 23:30:05'");
+    d.exec(days.arg(tables) + QStringLiteral("INSERT INTO TBValoresDiarios (sn, Data, Mesa, total_acu, total_00, total_08, "
+                                             "total_12, total_15, total_20, N_jogos, valor) SELECT 'A'||(100000+i), ")
+           + stamp + QStringLiteral(", i, 100000+n*3000, 0, 450, 900, 1350, 2200, 7, 7 FROM d, k ORDER BY n, i"));
+    d.exec(days.arg(machines) + QStringLiteral("INSERT INTO TBValoresDiariosMaq (sn, Data, Maq, descricao, total_acu, "
+                                               "total_00, total_08, total_12, total_15, total_20) SELECT 'B'||(400000+i), ")
+           + stamp + QStringLiteral(", i, 'Máquina '||i, 6000+n*40, 7, 20, 0, 4, 1 FROM d, k ORDER BY n, i"));
+    d.commit();
+}
+
+// The longest gap between turns of the screen thread's event loop, from the last reset.
+struct BlockProbe {
+    QTimer timer;
+    QElapsedTimer since;
+    qint64 longestNs = 0;
+    BlockProbe()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            longestNs = std::max(longestNs, since.nsecsElapsed());
+            since.start();
+        });
+        reset();
+        timer.start();
+    }
+    void reset()
+    {
+        longestNs = 0;
+        since.start();
+    }
+    double longestMs() const { return std::max(longestNs, since.nsecsElapsed()) / 1e6; }
+};
+
+// The cash-up's line, with the probe reset after every exchange: what it measures then is the
+// cash-up's end.
+struct ProbedLine : cashup::CashUpLine {
+    cashup::CashUpLine& line;
+    BlockProbe& probe;
+    ProbedLine(cashup::CashUpLine& l, BlockProbe& p) : line(l), probe(p) {}
+    QCoro::Task<std::optional<quint64>> read(cashup::Kind k, int i, QString e, std::uint8_t reg, int bytes) override
+    {
+        const auto v = co_await line.read(k, i, e, reg, bytes);
+        probe.reset();
+        co_return v;
+    }
+    QCoro::Task<bool> write(cashup::Kind k, int i, QString e, std::uint8_t reg, int bytes, quint64 value) override
+    {
+        const bool ok = co_await line.write(k, i, e, reg, bytes, value);
+        probe.reset();
+        co_return ok;
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -59,11 +134,13 @@ int main(int argc, char** argv)
     cashup::CashUpTiming timing;
     cashup::CashUp run(s, *line, host, timing);
 
+    // --end-only: only the cash-up on five years of day rows.
+    const bool endOnly = app.arguments().contains(QStringLiteral("--end-only"));
     const double sent0 = link.contador_tramas();
     const double cpu0 = bench::cpuSeconds();
     QElapsedTimer t;
     t.start();
-    QCoro::waitFor(run.run());
+    if (!endOnly) QCoro::waitFor(run.run());
     const double secs = t.nsecsElapsed() / 1e9;
     const double cpu = bench::cpuSeconds() - cpu0;
     const double frames = link.contador_tramas() - sent0;
@@ -93,5 +170,51 @@ int main(int argc, char** argv)
     b.start();
     cashup::book(j, 0);
     std::printf("booking transaction of %zu devices: %.1f ms\n", readings.size(), b.nsecsElapsed() / 1e6);
+
+    // A cash-up on five years of day rows, its workbook written behind it.
+    fillHistory(tables, machines);
+    cashup::Journal j2 = cashup::openJournal(QStringLiteral("bench 2"), true, true, readings);
+    for (cashup::JournalDevice& d : j2.devices) cashup::markCleared(d, cashup::allBits(cashup::counterCount(d.kind)), 0);
+    b.start();
+    cashup::book(j2, 0);
+    std::printf("booking transaction of %zu devices on %d years of day rows: %.1f ms\n", readings.size(), kYears,
+                b.nsecsElapsed() / 1e6);
+    cashup::WorkbookWriter writer;
+    host.workbook = &writer;
+    QString problem = QStringLiteral("not written");
+    QEventLoop written;
+    QElapsedTimer w;
+    QObject::connect(&writer, &cashup::WorkbookWriter::written, [&](const QString& p) {
+        problem = p;
+        written.quit();
+    });
+    BlockProbe probe;
+    ProbedLine probed(*line, probe);
+    cashup::CashUp again(s, probed, host, timing);
+    QCoro::waitFor(again.run());
+    const double runEnd = probe.longestMs();
+    w.start();
+    if (writer.writing()) written.exec();
+    const double endBlock = probe.longestMs();
+    const double behind = w.nsecsElapsed() / 1e6;
+    const qint64 rows = db::Db(QString::fromLatin1(db::kComunicacao))
+                            .scalar(QStringLiteral("SELECT (SELECT count(*) FROM TBValoresDiarios)+(SELECT count(*) FROM TBValoresDiariosMaq)"))
+                            .toLongLong();
+    std::printf("cash-up on %d years of day rows (%lld rows)%s%s\n", kYears, rows,
+                again.ending() == cashup::Ending::Booked ? "" : "  (NOT BOOKED)", problem.isEmpty() ? "" : "  (WORKBOOK NOT WRITTEN)");
+    std::printf("  screen thread's longest block, last exchange to workbook written: %.1f ms (goal 50 ms)\n", endBlock);
+    std::printf("    of it, last exchange to the cash-up's end (clearing record, booking): %.1f ms\n", runEnd);
+    std::printf("  workbook written on its thread %.0f ms after the cash-up's end\n", behind);
+    // This machine's own floor: the longest block of an idle screen thread over as long.
+    probe.reset();
+    QEventLoop idle;
+    QTimer::singleShot(int(behind), &idle, &QEventLoop::quit);
+    idle.exec();
+    std::printf("  idle screen thread over as long (this machine's floor): %.1f ms\n", probe.longestMs());
+    // What the screen thread used to block for: the same write on it.
+    QElapsedTimer onScreen;
+    onScreen.start();
+    const QString e = cashup::writeWorkbook(data.path());
+    std::printf("  the same write on the screen thread: %.0f ms%s\n", onScreen.nsecsElapsed() / 1e6, e.isEmpty() ? "" : "  (FAILED)");
     return 0;
 }

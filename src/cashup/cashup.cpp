@@ -379,12 +379,8 @@ QCoro::Task<> CashUp::afterBooking(const Booking& b, QStringList& problems)
         s_.recebido_por_guardar -= qint32(b.unsavedTaken);
     }
     problems << b.problems;
-    if (const QString e = writeWorkbook(host_.dataFolder); !e.isEmpty())
-        problems << tr4({"O livro dos valores diários não foi escrito (%1); os valores estão guardados e entram no próximo.",
-                         "The day-value workbook was not written (%1); the values are stored and go into the next one.",
-                         "El libro de valores diarios no se escribió (%1); los valores están guardados y entran en el próximo.",
-                         "Le classeur des valeurs du jour n'a pas été écrit (%1); les valeurs sont gardées pour le prochain."},
-                        host_.idioma).arg(e);
+    // Written behind the tickets and the polling; the writer tells when it is done.
+    if (host_.workbook) host_.workbook->request(host_.dataFolder, host_.idioma);
     co_await printTickets(b, problems);
 }
 

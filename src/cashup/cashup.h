@@ -22,6 +22,8 @@ struct SharedState;
 
 namespace cashup {
 
+class WorkbookWriter;
+
 // The device side, so that tests may script it; lineFor binds it to ENVIATRAMA.
 class CashUpLine {
 public:
@@ -46,6 +48,7 @@ struct CashUpHost {
     std::function<QCoro::Task<>(int ms)> pause;
     std::function<QDateTime()> clock;
     QString dataFolder;                                   // where the workbook goes
+    WorkbookWriter* workbook = nullptr;                   // rewrites it after each booking; none: not written
 };
 
 struct CashUpTiming {

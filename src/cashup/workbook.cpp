@@ -1,6 +1,7 @@
 #include "workbook.h"
 
 #include "common/db.h"
+#include "common/language.h"
 #include "link/frame.h"
 
 #include <QDir>
@@ -8,12 +9,16 @@
 #include <QHash>
 #include <QLocale>
 #include <QSqlQuery>
+#include <QThread>
 #include <cstdio>
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 namespace zozi::cashup {
 
 namespace {
+
+constexpr int kNice = 10;
 
 QByteArray utf8(const QVariant& v) { return v.toString().toUtf8(); }
 
@@ -57,18 +62,25 @@ QDateTime stampDateTime(const QString& carimbo)
     return {};
 }
 
-QString writeWorkbook(const QString& folder)
+QString writeWorkbook(const QString& folder, const std::atomic<bool>* stop)
 {
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     const QString finalPath = QDir(folder).filePath(QString::fromLatin1(kWorkbook));
     const QString tmpPath = finalPath + QStringLiteral(".tmp");
     QFile::remove(tmpPath);
     const QByteArray tmpName = QFile::encodeName(tmpPath);
-    lxw_workbook* wb = workbook_new(tmpName.constData());
+    // Rows go to disk as they are written: years of day rows would otherwise all be held in memory.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(tmpName.constData(), &options);
     if (!wb) return QStringLiteral("%1 cannot be created").arg(tmpPath);
     lxw_worksheet* mesas = workbook_add_worksheet(wb, "Contadores");
     lxw_worksheet* maquinas = workbook_add_worksheet(wb, "Máquinas");
     try {
-        db::Db d(QString::fromLatin1(db::kComunicacao));
+        // A path, not the current folder's file: this may run on another thread.
+        db::Db d(QDir(folder).filePath(QString::fromLatin1(db::kComunicacao)));
+        // Both sheets from one snapshot, whatever a booking commits meanwhile.
+        d.exec(QStringLiteral("BEGIN"));
         // Amounts as numbers in euros with two decimals, so that the sheet can be summed.
         lxw_format* euros = workbook_add_format(wb);
         format_set_num_format(euros, "0.00");
@@ -81,7 +93,7 @@ QString writeWorkbook(const QString& folder)
         QSqlQuery q = d.exec(QStringLiteral("SELECT sn, Data, Mesa, total_acu, total_00, total_08, total_12, total_15, "
                                             "total_20, N_jogos FROM TBValoresDiarios ORDER BY id"));
         lxw_row_t row = 1;
-        while (q.next()) {
+        while (q.next() && !stopped()) {
             for (int c = 0; c < 3; ++c) worksheet_write_string(mesas, row, lxw_col_t(c), utf8(q.value(c)).constData(), nullptr);
             // Cents to euros: exact to the cent in a double for every amount a timer holds.
             for (int c = 3; c < 9; ++c)
@@ -96,7 +108,7 @@ QString writeWorkbook(const QString& folder)
         QSqlQuery m = d.exec(QStringLiteral("SELECT sn, Data, Maq, descricao, total_acu, total_00, total_08, total_12, "
                                             "total_15, total_20 FROM TBValoresDiariosMaq ORDER BY id"));
         row = 1;
-        while (m.next()) {
+        while (m.next() && !stopped()) {
             for (int c = 0; c < 4; ++c) worksheet_write_string(maquinas, row, lxw_col_t(c), utf8(m.value(c)).constData(), nullptr);
             // Euros at 50 cents a credit, as a number: half the credits, exact in a double.
             for (int c = 4; c < 10; ++c)
@@ -104,10 +116,18 @@ QString writeWorkbook(const QString& folder)
             writeStamp(maquinas, row, 10, m.value(1).toString(), stamp, stamps);
             ++row;
         }
+        q = QSqlQuery();
+        m = QSqlQuery();
+        d.exec(QStringLiteral("COMMIT"));
     } catch (const db::DbError& e) {
-        workbook_close(wb);
+        lxw_workbook_free(wb);
         QFile::remove(tmpPath);
         return e.message();
+    }
+    if (stopped()) {
+        lxw_workbook_free(wb);
+        QFile::remove(tmpPath);
+        return QStringLiteral("%1: stopped").arg(finalPath);
     }
     if (const lxw_error e = workbook_close(wb); e != LXW_NO_ERROR) {
         QFile::remove(tmpPath);
@@ -120,6 +140,61 @@ QString writeWorkbook(const QString& folder)
         return QStringLiteral("%1 cannot be replaced").arg(finalPath);
     }
     return {};
+}
+
+WorkbookWriter::WorkbookWriter(QObject* parent) : QObject(parent) {}
+
+WorkbookWriter::~WorkbookWriter()
+{
+    if (!thread_) return;
+    if (!thread_->wait(QDeadlineTimer(kEndWaitMs))) {
+        stop_ = true;
+        thread_->wait();
+    }
+}
+
+void WorkbookWriter::request(const QString& folder, int idioma)
+{
+    folder_ = folder;
+    idioma_ = idioma;
+    // Two writers of one file would rename over each other: the next one starts after this one.
+    if (thread_) {
+        pending_ = true;
+        return;
+    }
+    start();
+}
+
+void WorkbookWriter::start()
+{
+    pending_ = false;
+    result_ = std::make_shared<QString>();
+    thread_.reset(QThread::create([folder = folder_, result = result_, stop = &stop_] {
+        // Seconds of work on a long history: the screen thread and the polling come first.
+        // (QThread's priorities do nothing under Linux's default scheduler; nice is per thread.)
+        setpriority(PRIO_PROCESS, 0, kNice);
+        *result = writeWorkbook(folder, stop);
+    }));
+    connect(thread_.get(), &QThread::finished, this, &WorkbookWriter::ended);
+    thread_->start();
+}
+
+void WorkbookWriter::ended()
+{
+    thread_->wait();
+    thread_.reset();
+    // A later request covers this write's rows and more.
+    if (pending_) {
+        start();
+        return;
+    }
+    const QString e = *result_;
+    emit written(e.isEmpty() ? QString()
+                             : tr4({"O livro dos valores diários não foi escrito (%1); os valores estão guardados e entram no próximo.",
+                                    "The day-value workbook was not written (%1); the values are stored and go into the next one.",
+                                    "El libro de valores diarios no se escribió (%1); los valores están guardados y entran en el próximo.",
+                                    "Le classeur des valeurs du jour n'a pas été écrit (%1); les valeurs sont gardées pour le prochain."},
+                                   idioma_).arg(e));
 }
 
 } // namespace zozi::cashup

@@ -70,6 +70,8 @@ public:
     // Asks that no new tick starts; ended() tells once the tick in progress (if any) is over.
     void stopTicks();
     bool stopped() const { return stopping_; }
+    // A tick is due: the poll timer or the resume after a tick runs.
+    bool scheduled() const { return timer_.isActive() || resume_.isActive(); }
     void retoma_leitura();
 
     // Sub-total request of the main screen (pedido_subtotal).

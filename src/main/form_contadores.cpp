@@ -61,6 +61,9 @@ Form_contadores::Form_contadores(MainContext& ctx, Link& link, QWidget* parent)
     onMessageSend = [this]() -> QCoro::Task<> { co_await serveMessageRequest(ctx_, MessageRun::Send, this); };
     onMessageRead = [this]() -> QCoro::Task<> { co_await serveMessageRequest(ctx_, MessageRun::Read, this); };
     onCashUp = [this] { return cashUpRequested(); };
+    connect(&workbook_, &cashup::WorkbookWriter::written, this, [this](const QString& problem) {
+        if (!problem.isEmpty()) showMessage(tr4({"Fecho", "Cash-up", "Cierre de caja", "Clôture de caisse"}, ctx_.idioma), problem);
+    });
 
     connect(&link_, &Link::ledChanged, this, [this](bool green) {
         // Noted at once for whoever reads it; painted with the next clock tick (100 ms), so the

@@ -4,6 +4,7 @@
 #include "app/context.h"
 #include "app/services.h"
 #include "cashup/cashup.h"
+#include "cashup/workbook.h"
 #include "link/exchange.h"
 #include "link/handover.h"
 #include "link/installation.h"
@@ -128,6 +129,8 @@ public:
     std::function<QDateTime()> cashUpClock;
     cashup::Ending lastCashUpEnding = cashup::Ending::Refused;
     QCoro::Task<> recoverCashUp();
+    // The day-value workbook, written behind the cash-up; its failure is told to the operator.
+    cashup::WorkbookWriter& workbook() { return workbook_; }
 
     // Hooks the later screens fill in; each does the least until then.
     std::function<QCoro::Task<>()> onCashUp;
@@ -196,6 +199,7 @@ private:
                                            std::function<QCoro::Task<>()> beforeEnd);
     cashup::CashUpHost cashUpHost();
     bool cashUpRunning_ = false;
+    cashup::WorkbookWriter workbook_;
     // Set while a message answers what the operator asked for: told even when said before.
     bool tellAgain_ = false;
     bool busyForEnd() const;

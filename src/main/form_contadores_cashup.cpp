@@ -47,6 +47,7 @@ cashup::CashUpHost Form_contadores::cashUpHost()
     h.pause = [this](int ms) { return espera(ms, this); };
     h.clock = cashUpClock ? cashUpClock : [] { return QDateTime::currentDateTime(); };
     h.dataFolder = QDir::currentPath();
+    h.workbook = &workbook_;
     return h;
 }
 

@@ -39,7 +39,11 @@ Form_Aguarde::Form_Aguarde(MainContext& ctx, QWidget* parent)
         setGeometry(QRect(QPoint(), size()).translated(s->geometry().center() - QPoint(width() / 2, height() / 2)));
 }
 
-Form_Aguarde::~Form_Aguarde() { ctx_.aguardeVisible = false; }
+Form_Aguarde::~Form_Aguarde()
+{
+    // Unloaded, it is deleted later, maybe after the program's context: hidden, it has told it already.
+    if (isVisible()) ctx_.aguardeVisible = false;
+}
 
 void Form_Aguarde::showEvent(QShowEvent* e)
 {

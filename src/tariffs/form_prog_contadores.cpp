@@ -175,6 +175,9 @@ Form_prog_contadores::Form_prog_contadores(MainContext& ctx, QWidget* parent)
 Form_prog_contadores::~Form_prog_contadores()
 {
     if (runs_.running()) closeAguarde();
+    // The widget's own end moves the focus, and the combo's line edit then reports a choice to
+    // a screen that is already gone.
+    disconnect(Combo_contadores, nullptr, this, nullptr);
 }
 
 QString Form_prog_contadores::prefix() const { return tr4(kPrefix, ctx_.idioma); }

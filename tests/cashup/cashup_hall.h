@@ -3,6 +3,7 @@
 // table 3 inactive, machine 1 active and machine 2 inactive.
 #include "support/checked.h"
 #include "cashup/journal.h"
+#include "cashup/workbook.h"
 #include "common/db.h"
 #include "program/startup.h"
 #include "main/tile_fixture.h"
@@ -11,6 +12,8 @@
 #include "support/program_fixture.h"
 
 #include <QProcess>
+#include <QSignalSpy>
+#include <memory>
 
 namespace zozi::testing {
 
@@ -109,21 +112,39 @@ public:
         const QByteArray to = addressOf(sn).toLatin1();
         Link& link = run.program->link();
         const int full = link.timing().replyTimeoutMs;
+        fullTimeoutMs = full;
         // frameSent comes right before the reply timeout starts.
-        QObject::connect(&link, &Link::frameSent, &main(), [&link, to, full, timeoutMs](const QByteArray& f) {
+        shortTimeout = QObject::connect(&link, &Link::frameSent, &main(), [&link, to, full, timeoutMs](const QByteArray& f) {
             link.timing().replyTimeoutMs = f.mid(1).startsWith(to) ? timeoutMs : full;
         });
     }
+    // Every device back to the full reply timeout.
+    void fullTimeout()
+    {
+        QObject::disconnect(shortTimeout);
+        run.program->link().timing().replyTimeoutMs = fullTimeoutMs;
+    }
+    QMetaObject::Connection shortTimeout;
+    int fullTimeoutMs = 0;
 
     // Asks for the cash-up as "Sim" does and waits until the run is over.
     bool cashUp(cashup::Ending expected = cashup::Ending::Booked)
     {
+        workbookSpy = std::make_unique<QSignalSpy>(&main().workbook(), &cashup::WorkbookWriter::written);
         main().lastCashUpEnding = cashup::Ending::DatabaseFailed;
         main().lastCashUpEnding = cashup::Ending(-1);
         state().pedido_fecho = true;
         if (!QTest::qWaitFor([&] { return !state().pedido_fecho && int(main().lastCashUpEnding) != -1; }, 60000)) return false;
         return main().lastCashUpEnding == expected && !state().fecho_em_curso && run.ticks(1);
     }
+
+    // Waits for the workbook's write after the last cash-up; true when it was written.
+    bool workbookWritten()
+    {
+        if (!workbookSpy || (workbookSpy->isEmpty() && !workbookSpy->wait(60000))) return false;
+        return workbookSpy->last().at(0).toString().isEmpty();
+    }
+    std::unique_ptr<QSignalSpy> workbookSpy;
 
     QVariant scalar(const QString& sql, const QVariantList& binds = {})
     {

@@ -10,6 +10,7 @@
 #include "link/state.h"
 #include "program/startup.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <functional>
 #include <QtTest>
@@ -289,12 +290,40 @@ private slots:
     {
         table(0, QStringLiteral("A100001"), QStringLiteral("1"));
         QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("ValoresDiarios.xlsx")));
+        WorkbookWriter writer;
+        host.workbook = &writer;
+        QSignalSpy written(&writer, &WorkbookWriter::written);
         CashUp run(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
         QVERIFY(QCoro::waitFor(run.run()));
         QCOMPARE(int(run.ending()), int(Ending::Booked));
         QCOMPARE(value(QStringLiteral("SELECT total_00 FROM TbContadores")), qint64(100));
-        QVERIFY(told.join(QLatin1Char(' ')).contains(QStringLiteral("livro dos valores diários")));
+        QVERIFY(written.count() == 1 || written.wait(30000));
+        QVERIFY(written.at(0).at(0).toString().contains(QStringLiteral("livro dos valores diários")));
         QVERIFY(!QFile::exists(QDir(dir->path()).filePath(QStringLiteral("ValoresDiarios.xlsx.tmp"))));
+    }
+
+    // The program's end stops a write: the workbook before it stays whole, with no temporary file.
+    void stoppedWriteLeavesTheOldWorkbook()
+    {
+        const QString book = QDir(dir->path()).filePath(QString::fromLatin1(kWorkbook));
+        QCOMPARE(writeWorkbook(dir->path()), QString());
+        QFile f(book);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        db::Db(QString::fromLatin1(db::kComunicacao))
+            .exec(QStringLiteral("INSERT INTO TBValoresDiarios (sn, Data, Mesa) VALUES ('A100001', '17/12/2026 @ 23:30:05', '1')"));
+        const std::atomic<bool> stop{true};
+        QVERIFY(!writeWorkbook(dir->path(), &stop).isEmpty());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QVERIFY(!QFile::exists(book + QStringLiteral(".tmp")));
+        // A writer that goes while it writes leaves no temporary file behind either.
+        {
+            WorkbookWriter writer;
+            writer.request(dir->path(), 0);
+        }
+        QVERIFY(!QFile::exists(book + QStringLiteral(".tmp")));
     }
 
     // The workbook's date-time cell comes from the stamp text, whichever language wrote it.

@@ -85,7 +85,8 @@ private slots:
         QCOMPARE(h.state().total_recebido, 0);
         QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TbFechoJornal WHERE aberto<>0")).toInt(), 0);
 
-        // The workbook, cell by cell.
+        // The workbook, cell by cell, once written behind the cash-up.
+        QVERIFY(h.workbookWritten());
         const QString book = QDir(h.run.data.path()).filePath(QString::fromLatin1(cashup::kWorkbook));
         const QList<QStringList> tables = sheetRows(book, QStringLiteral("Contadores"));
         QCOMPARE(tables.size(), 3);
@@ -119,6 +120,7 @@ private slots:
         QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_20||'/'||N_jogos||'/'||total_acu FROM TbContadores WHERE NMESA='2'")).toString(),
                  QStringLiteral("101/505/4/90500"));
         QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBDatas ORDER BY id")).toInt(), 2);
+        QVERIFY(h.workbookWritten());
         QCOMPARE(sheetRows(book, QStringLiteral("Contadores")).size(), 5);
     }
 
@@ -314,7 +316,8 @@ private slots:
         CashUpHall h;
         QVERIFY(h.start());
         CHECKED(loadCounters(h));
-        h.run.program->link().timing().replyTimeoutMs = 60;
+        // Short for table 2 alone: on a busy machine the others may answer late.
+        h.shortTimeoutFor(CashUpHall::timer(2), 60);
         // Table 2 stops answering as soon as its band 12-15 is to be cleared.
         const QString t2 = addressOf(CashUpHall::timer(2));
         bool armed = false;
@@ -335,6 +338,7 @@ private slots:
 
         // Back on the line: the next cash-up books what stayed in the timer, each value once.
         h.sim().clearFaults();
+        h.fullTimeout();
         QTRY_VERIFY(h.state().mesas[1].activo);
         QVERIFY(h.cashUp());
         QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_08||'/'||total_12||'/'||total_15||'/'||total_20||'/'||N_jogos "

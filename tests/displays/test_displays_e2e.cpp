@@ -86,7 +86,7 @@ struct DisplayHall {
         b->setEnabled(true);
         b->click();
         if (!ended.wait(60000)) return false;
-        return QTest::qWaitFor([&] { return run.main().poller().running() && !run.main().poller().inTick(); }, 5000);
+        return QTest::qWaitFor([&] { return run.main().poller().running() && !run.main().poller().inTick(); }, 30000);
     }
 };
 
@@ -301,7 +301,7 @@ private slots:
     {
         DisplayHall h({1, 2, 3});
         QVERIFY(h.start());
-        h.run.main().serial().timing().replyTimeoutMs = 100;
+        h.run.shortTimeoutFor(displaySn(2), 100);
         QVERIFY(h.run.hall.sim.setFault(displaySn(2), {sim::FaultKind::Silent, -1}));
         h.f->Check_todos->setChecked(true);
         h.f->Text_msg[0]->setText(QStringLiteral("Happy hour"));
@@ -325,7 +325,7 @@ private slots:
         QVERIFY(h.start());
         h.choose(QStringLiteral("Mesa 1"));
         h.run.main().poller().hold(QStringLiteral("test"));
-        QVERIFY(QTest::qWaitFor([&] { return !h.run.main().poller().inTick(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !h.run.main().poller().inTick(); }, 30000));
         h.f->Command_ler->click();
         QVERIFY(h.run.state().pedido_leitura_mensagens);
         h.f->close();

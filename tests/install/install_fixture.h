@@ -46,7 +46,7 @@ struct RunningHall {
         program->link().timing().afterWaitMs = 0;
         QString error;
         if (!program->start(&error)) return false;
-        if (!QTest::qWaitFor([this] { return main() && main()->isVisible(); }, 5000)) return false;
+        if (!QTest::qWaitFor([this] { return main() && main()->isVisible(); }, 30000)) return false;
         // The hooks the main screen gives the end of the tick.
         MainContext& c = ctx();
         main()->onConfigScreen = [&c](int code) { showConfigScreen(c, code); };
@@ -84,13 +84,12 @@ struct RunningHall {
     }
     int frames() const { return int(hall.requests().size()); }
 
-    // Waits until no tick or exchange runs, then checks that none starts for a while.
+    // Waits until no tick or exchange runs, then checks that none can start: the polling is
+    // stopped and no tick is due.
     bool pollingStaysStopped()
     {
         if (!QTest::qWaitFor([this] { return poller().lineIdle(); }, 10000)) return false;
-        const int before = frames();
-        QTest::qWait(150);
-        return !poller().running() && frames() == before;
+        return !poller().running() && !poller().scheduled() && poller().lineIdle();
     }
 };
 

@@ -520,12 +520,12 @@ private slots:
         run.hall.sim.clearLog();
         f->Command_programar->setEnabled(true);
         f->Command_programar->click();
-        QTest::qWait(200);
-        QVERIFY(framesTo(run, 1).isEmpty());
+        // The refusal is the click's own answer: no run started, so nothing can follow it on the line.
         const QStringList m = takeMessages();
         QCOMPARE(m.size(), 1);
         QVERIFY2(m[0].contains(says), qPrintable(m[0]));
         QVERIFY(!f->running());
+        QVERIFY(framesTo(run, 1).isEmpty());
         QVERIFY(f->Command_programar->isEnabled());
         f->close();
     }

@@ -420,7 +420,9 @@ private slots:
         ProgramRun run({1}, {});
         QVERIFY(run.start(1, 0));
         QVERIFY(run.ticks(1));
-        QTest::qWait(150);
+        // The statistics timer has run since the tick: the clock it sets has moved on.
+        const QString clock = run.main().Label_horas->text();
+        QTRY_VERIFY(run.main().Label_horas->text() != clock);
         QCOMPARE(run.main().StatusBar1[1]->text(), QString());
         // Hidden from start-up; the serial settings' switch shows it.
         for (QLabel* panel : run.main().StatusBar1) QVERIFY(!panel->isVisible());

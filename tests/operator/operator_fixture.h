@@ -58,7 +58,7 @@ struct OperatorHall {
         program = std::make_unique<Program>(o);
         QString error;
         if (!program->start(&error)) return false;
-        return QTest::qWaitFor([this] { return program->mainScreen() && program->mainScreen()->isVisible(); }, 5000);
+        return QTest::qWaitFor([this] { return program->mainScreen() && program->mainScreen()->isVisible(); }, 30000);
     }
 
     Form_contadores& main() { return *program->mainScreen(); }

@@ -280,9 +280,9 @@ private slots:
         QCOMPARE(hall.ctx().state.janela_config, qint16(janela_comunicacao));
         QVERIFY(hall.visible("Form_comunicacao"));
         QVERIFY(QTest::qWaitFor([&] { return !poller.running() && !poller.inTick(); }, 10000));
+        // Stopped for good: no tick is due that could start again.
+        QVERIFY(!poller.scheduled() && poller.lineIdle());
         const qsizetype stopped = sim.requests().size();
-        QTest::qWait(300);
-        QCOMPARE(sim.requests().size(), stopped);
 
         byClose ? void(menu1->close()) : menu1->Command13->click();
         QVERIFY(poller.running());

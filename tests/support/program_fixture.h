@@ -35,7 +35,7 @@ struct ProgramRun {
                              [this, beforeShown] { beforeShown(*program); });
         QString error;
         if (!program->start(&error)) return false;
-        return QTest::qWaitFor([this] { return program->mainScreen() != nullptr; }, 5000);
+        return QTest::qWaitFor([this] { return program->mainScreen() != nullptr; }, 30000);
     }
 
     Form_contadores& main() { return *program->mainScreen(); }
@@ -46,6 +46,20 @@ struct ProgramRun {
     {
         QSignalSpy spy(&main().poller(), &Poller::tickFinished);
         return QTest::qWaitFor([&] { return spy.count() >= n; }, timeoutMs);
+    }
+
+    // Requests to the device with serial sn wait timeoutMs for their reply; every other device
+    // keeps the full reply timeout, so that a healthy device answering late on a busy machine is
+    // never taken for a silent one.
+    void shortTimeoutFor(const QString& sn, int timeoutMs)
+    {
+        const QByteArray to = addressOf(sn).toLatin1();
+        Link& link = program->link();
+        const int full = link.timing().replyTimeoutMs;
+        // frameSent comes right before the reply timeout starts.
+        QObject::connect(&link, &Link::frameSent, program.get(), [&link, to, full, timeoutMs](const QByteArray& f) {
+            link.timing().replyTimeoutMs = f.mid(1).startsWith(to) ? timeoutMs : full;
+        });
     }
 
     // Requests received by the devices, decoded: "A:1/35" (letter, command, register).

@@ -300,7 +300,8 @@ private slots:
         QCOMPARE(acknowledge(&icon), QStringLiteral("Erro|") + message);
         QCOMPARE(icon, QMessageBox::Critical);
         QVERIFY(!h.screen->runGoing());
-        QTest::qWait(100);
+        // A tick's end after the refusal: no run held the line meanwhile.
+        QVERIFY(h.run.ticks(1));
         QCOMPARE(h.writesSince(start), QStringList());
         QCOMPARE(h.stored(1, special ? "tarifa_esp" : "tarifa"), before);
     }
@@ -330,8 +331,8 @@ private slots:
     {
         TariffHall h;
         QVERIFY(h.start());
-        h.run.program->link().timing().replyTimeoutMs = 150;
         const QString dead = sim::Simulator::tableTimerSerial(2);
+        h.run.shortTimeoutFor(dead, 150);
         QVERIFY(h.sim().setFault(dead, {sim::FaultKind::Silent, -1}));
         h.screen->Check_todos->click();
         h.type(kTyped);
@@ -339,6 +340,11 @@ private slots:
         // The tick runs alongside the test: its own frames to the dead timer come before the run's.
         QVERIFY(QTest::qWaitFor([&] { return !h.run.main().poller().inTick(); }, 20000));
         const qsizetype start = h.run.hall.requests().size();
+        // Read as the run ends: the polling's next tick moves it on again.
+        int tableAtEnd = -1;
+        auto* runs = h.screen->findChild<TariffRuns*>();
+        QVERIFY(runs);
+        connect(runs, &TariffRuns::programDone, this, [&] { tableAtEnd = h.run.state().mesa_actual; });
         h.screen->Command_programar->click();
         QVERIFY(h.waitRun());
         QCOMPARE(acknowledge(), QStringLiteral("Erro|Erro na programação\nMesa 2 (A100002): estado do jogo não lido"));
@@ -352,7 +358,7 @@ private slots:
             QCOMPARE(h.stored(t, "tarifa"), kTypedCents);
         }
         QCOMPARE(h.stored(2, "tarifa"), before);
-        QCOMPARE(h.run.state().mesa_actual, kMaxTables);
+        QCOMPARE(tableAtEnd, kMaxTables);
         QVERIFY(h.screen->Command_programar->isEnabled() && !h.screen->Command_ler->isEnabled());
         QVERIFY(h.pollingBack());
     }
@@ -398,7 +404,7 @@ private slots:
     {
         TariffHall h;
         QVERIFY(h.start());
-        h.run.program->link().timing().replyTimeoutMs = 150;
+        h.run.shortTimeoutFor(sim::Simulator::tableTimerSerial(1), 150);
         CHECKED(h.pick(QStringLiteral("Mesa 1")));
         h.type(kTyped);
         // Answers its state, then goes silent from the programming-mode frame on: the bracket is
@@ -431,8 +437,8 @@ private slots:
     {
         TariffHall h;
         QVERIFY(h.start());
-        h.run.program->link().timing().replyTimeoutMs = 150;
         const QString sn = sim::Simulator::tableTimerSerial(3);
+        h.run.shortTimeoutFor(sn, 150);
         QVERIFY(h.sim().setFault(sn, {sim::FaultKind::Silent, -1}));
         const QList<int> before = h.stored(3, "tarifa");
         CHECKED(h.pick(QStringLiteral("Mesa 3")));
