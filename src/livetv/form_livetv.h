@@ -197,7 +197,7 @@ public:
     static QString clockFor(const QTime& t);
 
 signals:
-    // A new picture finished fading in (for tests and the benchmark).
+    // A new picture is in: faded in, or straight in as the first one (for tests and the benchmark).
     void pictureShown(int index);
     void videoStarted(const QString& source);
     // The player failed for the first time in this run, on item: said once, for the main
@@ -223,12 +223,15 @@ private:
     void onVideoFailed(const QString& why);
     void onPlayerLost(const QString& why);
     QString tvNoticeDetail() const;
+    void loadPicture(int index, bool straightIn);
+    void pictureBoxResized();
     void pictureLoaded(quint64 ticket, int index, const QString& path, bool ok, const QImage& picture);
     void fadeTick();
     void finishFadeNow();
     void onFadeFinished();
     QString picturePath(const QString& entry) const;
     void sponsorDecoded(const QString& path);
+    QImage sponsorPicture(const QString& path) const;
     void showSponsor(const QString& path, const QImage& img);
 
     LiveHost host_;
@@ -262,6 +265,7 @@ private:
     livetv::CrossFade fade_;
     QImage fadeNext_;
     bool loadPending_ = false;
+    bool straightIn_ = false; // the picture loading goes in without a fade
     quint64 loadTicket_ = 0;
     int fadeIndex_ = -1;
     QTimer fadeTimer_;
