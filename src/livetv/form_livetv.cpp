@@ -319,15 +319,50 @@ void Form_livetv::showSlot(int k, const TableShown& t)
         v->setText(t.text);
         v->setFont(fittedFont(QString::fromLatin1(kLcdTextFace), 67, true, t.text, v->size()));
     }
-    const int key = t.table * 2 + (t.free ? 1 : 0);
-    if (slotTable_[std::size_t(k)] != t.table || slotFree_[std::size_t(k)] != t.free) {
-        auto it = ballCache_.find(key);
-        if (it == ballCache_.end()) it = ballCache_.insert(key, ballBanner(t));
-        bola_[std::size_t(k)]->setPixmap(it.value());
-    }
+    const bool changed = slotTable_[std::size_t(k)] != t.table || slotFree_[std::size_t(k)] != t.free;
     slotTable_[std::size_t(k)] = t.table;
     slotFree_[std::size_t(k)] = t.free;
     slotBall_[std::size_t(k)] = t.ballPicture();
+    if (!changed) return;
+    const int key = t.table * 2 + (t.free ? 1 : 0);
+    if (auto it = ballCache_.constFind(key); it != ballCache_.constEnd()) {
+        bola_[std::size_t(k)]->setPixmap(it.value());
+        return;
+    }
+    bola_[std::size_t(k)]->setPixmap(ballBanner(t));
+    const QString file = ballFile(t);
+    if (file.isEmpty()) {
+        ballCache_.insert(key, bola_[std::size_t(k)]->pixmap());
+        return;
+    }
+    // The hall's own picture is read off the screen thread; the drawn banner stands in.
+    if (bannersReading_.contains(key)) return;
+    bannersReading_.insert(key);
+    QPointer<Form_livetv> self(this);
+    QThreadPool::globalInstance()->start([self, key, file] {
+        QImage img = decodePicture(file, kBannerBox, Fit::Corner);
+        QMetaObject::invokeMethod(
+            qApp, [self, key, img = std::move(img)] {
+                if (self) self->bannerRead(key, img);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Form_livetv::bannerRead(int key, const QImage& img)
+{
+    bannersReading_.remove(key);
+    // Kept only while a slot shows it, like every banner.
+    TableShown t;
+    t.table = key / 2;
+    t.free = key % 2 != 0;
+    QPixmap banner;
+    for (int k = 0; k < 4; ++k) {
+        if (slotTable_[std::size_t(k)] != t.table || slotFree_[std::size_t(k)] != t.free) continue;
+        if (banner.isNull()) banner = img.isNull() ? bola_[std::size_t(k)]->pixmap() : QPixmap::fromImage(img);
+        bola_[std::size_t(k)]->setPixmap(banner);
+    }
+    if (!banner.isNull()) ballCache_.insert(key, banner);
 }
 
 QString Form_livetv::slotText(int slot) const

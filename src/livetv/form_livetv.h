@@ -213,6 +213,7 @@ protected:
 private:
     void buildControls();
     void showSlot(int k, const livetv::TableShown& t);
+    void bannerRead(int key, const QImage& img);
     void startVideoMode();
     void startPictureMode();
     void startTvMode();
@@ -252,6 +253,7 @@ private:
     std::array<int, 4> slotTable_{0, 0, 0, 0};
     std::array<bool, 4> slotFree_{false, false, false, false};
     QHash<int, QPixmap> ballCache_;
+    QSet<int> bannersReading_;
     livetv::Rotation rotation_;
 
     livetv::PictureBox* picDisplay = nullptr;

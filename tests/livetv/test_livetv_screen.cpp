@@ -328,26 +328,32 @@ private slots:
     void bigPicturesStayOffTheScreenThread_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("sponsor");
-        QTest::newRow("19000 x 19000 PNG as the first slide") << "png" << false;
-        QTest::newRow("19000 x 19000 PNG as a sponsor") << "png" << true;
-        QTest::newRow("5600 x 5600 JPEG as a sponsor") << "jpg" << true;
+        QTest::addColumn<QString>("use");
+        QTest::newRow("19000 x 19000 PNG as the first slide") << "png" << "slide";
+        QTest::newRow("19000 x 19000 PNG as a sponsor") << "png" << "sponsor";
+        QTest::newRow("5600 x 5600 JPEG as a sponsor") << "jpg" << "sponsor";
+        QTest::newRow("19000 x 19000 PNG as the hall's ball of table 1") << "png" << "ball";
     }
     void bigPicturesStayOffTheScreenThread()
     {
         QFETCH(QString, kind);
-        QFETCH(bool, sponsor);
+        QFETCH(QString, use);
         const QString big = bigPicture(kind);
         QVERIFY(QFile::exists(big));
         LiveRig rig;
-        if (sponsor) {
+        if (use == QLatin1String("sponsor")) {
             rig.list(livetv::List::Publicidade, {big});
             rig.set(QStringLiteral("pub_activo"), QStringLiteral("True"));
             rig.set(QStringLiteral("tempo_pub"), QStringLiteral("1"));
             rig.set(QStringLiteral("duracao_pub"), QStringLiteral("10"));
-        } else {
+        } else if (use == QLatin1String("slide")) {
             // The first picture shown is the second entry.
             rig.list(livetv::List::Imagens, {rig.picture(QStringLiteral("red.png"), Qt::red), big});
+        } else {
+            QVERIFY(QDir(rig.dir.path()).mkpath(QStringLiteral("imagens/bolas")));
+            QVERIFY(QFile::link(big, rig.dir.filePath(QStringLiteral("imagens/bolas/1.png"))));
+            rig.tables = 4;
+            rig.amounts[0] = QStringLiteral("5,00"); // owing: ball 1
         }
         PictureCache& cache = PictureCache::instance();
         const int decodedHere = screenThreadDecodes();
@@ -356,12 +362,12 @@ private slots:
         QSignalSpy shown(&s, &Form_livetv::pictureShown);
         s.Form_Load();
         QCOMPARE(screenThreadDecodes(), decodedHere); // the load reads no picture itself
-        if (!sponsor) {
+        if (use == QLatin1String("slide")) {
             QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 120000);
             QCOMPARE(shown.first().first().toInt(), 1);
             QCOMPARE(s.displayedPicture().size(), QSize(600, 450));
             QCOMPARE(s.displayedPicture().pixelColor(300, 200), QColor(40, 160, 40));
-        } else {
+        } else if (use == QLatin1String("sponsor")) {
             QTRY_VERIFY_WITH_TIMEOUT(cache.idle(), 120000); // decoded ahead of its turn
             s.Timer_pub_Timer();
             QTRY_VERIFY_WITH_TIMEOUT(!s.sponsorLoading(), 120000);
@@ -376,6 +382,13 @@ private slots:
                 QVERIFY(qGray(onShow.pixel(4, 4)) < 60);
                 QVERIFY(qGray(onShow.pixel(20, 20)) > 170);
             }
+        } else {
+            s.Timer_roda_bilhares_Timer();
+            QCOMPARE(s.slotTable(1), 1);
+            // The drawn banner stands in until the hall's picture is read; then its corner shows.
+            auto* slot = static_cast<QLabel*>(child(s, "bola1"));
+            QTRY_COMPARE_WITH_TIMEOUT(slot->pixmap().toImage().pixelColor(2, 2), QColor(40, 160, 40), 120000);
+            QVERIFY(QRect(0, 0, 563, 140).contains(QRect(QPoint(0, 0), slot->pixmap().size())));
         }
         QCOMPARE(screenThreadDecodes(), decodedHere);
     }
