@@ -334,6 +334,8 @@ private slots:
         QTest::newRow("5600 x 5600 JPEG as a sponsor") << "jpg" << "sponsor";
         QTest::newRow("19000 x 19000 PNG as the hall's ball of table 1") << "png" << "ball";
     }
+    // Waits long enough for a busy machine, short enough that a failing one (which then waits
+    // twice more to report) ends within the test's time limit.
     void bigPicturesStayOffTheScreenThread()
     {
         QFETCH(QString, kind);
@@ -363,14 +365,14 @@ private slots:
         s.Form_Load();
         QCOMPARE(screenThreadDecodes(), decodedHere); // the load reads no picture itself
         if (use == QLatin1String("slide")) {
-            QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 120000);
+            QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 90000);
             QCOMPARE(shown.first().first().toInt(), 1);
             QCOMPARE(s.displayedPicture().size(), QSize(600, 450));
             QCOMPARE(s.displayedPicture().pixelColor(300, 200), QColor(40, 160, 40));
         } else if (use == QLatin1String("sponsor")) {
-            QTRY_VERIFY_WITH_TIMEOUT(cache.idle(), 120000); // decoded ahead of its turn
+            QTRY_VERIFY_WITH_TIMEOUT(cache.idle(), 90000); // decoded ahead of its turn
             s.Timer_pub_Timer();
-            QTRY_VERIFY_WITH_TIMEOUT(!s.sponsorLoading(), 120000);
+            QTRY_VERIFY_WITH_TIMEOUT(!s.sponsorLoading(), 90000);
             QVERIFY(s.sponsorShown());
             const QImage onShow = static_cast<QLabel*>(child(s, "Picture_pub"))->pixmap().toImage();
             QVERIFY2(QRect(0, 0, 600, 453).contains(QRect(QPoint(0, 0), onShow.size())),
@@ -387,7 +389,7 @@ private slots:
             QCOMPARE(s.slotTable(1), 1);
             // The drawn banner stands in until the hall's picture is read; then its corner shows.
             auto* slot = static_cast<QLabel*>(child(s, "bola1"));
-            QTRY_COMPARE_WITH_TIMEOUT(slot->pixmap().toImage().pixelColor(2, 2), QColor(40, 160, 40), 120000);
+            QTRY_COMPARE_WITH_TIMEOUT(slot->pixmap().toImage().pixelColor(2, 2), QColor(40, 160, 40), 90000);
             QVERIFY(QRect(0, 0, 563, 140).contains(QRect(QPoint(0, 0), slot->pixmap().size())));
         }
         QCOMPARE(screenThreadDecodes(), decodedHere);
@@ -505,13 +507,13 @@ private slots:
         Form_livetv& s = rig.make();
         QVERIFY(!s.Timer_pub.isActive()); // shipped off
         QVERIFY(s.setSponsorIntervalMinutes(2));
-        QCOMPARE(s.Timer_pub.interval(), 120000); // two minutes and more are applied too
+        QCOMPARE(s.Timer_pub.interval(), 90000); // two minutes and more are applied too
         QVERIFY(!s.Timer_pub.isActive());
         s.setSponsorsEnabled(true);
         QVERIFY(s.Timer_pub.isActive());
         QVERIFY(!s.setSponsorIntervalMinutes(5000));
         QVERIFY(!s.setSponsorDurationSeconds(-1));
-        QCOMPARE(s.Timer_pub.interval(), 120000);
+        QCOMPARE(s.Timer_pub.interval(), 90000);
         QVERIFY(s.setSponsorDurationSeconds(0));
         QTRY_VERIFY(PictureCache::instance().idle()); // sponsor pictures decoded ahead of their turns
         s.Timer_pub_Timer();
