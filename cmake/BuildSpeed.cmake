@@ -17,10 +17,16 @@ if(NOT CMAKE_CXX_COMPILER_LAUNCHER AND NOT DEFINED ENV{CMAKE_CXX_COMPILER_LAUNCH
     set(CMAKE_CXX_COMPILER_LAUNCHER ${ZOZI_CCACHE})
   endif()
 endif()
-# ccache only caches compiles that use a precompiled header when told these differences are fine.
-if(ZOZI_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache$")
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Paths relative to the source tree, so that another clone (CI's, a second work tree) reuses the
+# cache; and ccache only caches compiles that use a precompiled header when told these differences
+# are fine.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache$")
+  set(_zozi_ccache_env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=true)
+  if(ZOZI_PCH)
+    list(APPEND _zozi_ccache_env
+         CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime)
+  endif()
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_zozi_ccache_env}
       ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 

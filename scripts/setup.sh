@@ -9,7 +9,7 @@ PACKAGES=(
   libsodium-dev libgif-dev poppler-utils fonts-dejavu-core python3
   libxlsxwriter-dev python3-openpyxl zlib1g-dev
   fonts-dseg fonts-liberation2 ffmpeg
-  qcoro-qt6-dev qt6-translations-l10n
+  qcoro-qt6-dev qt6-translations-l10n ccache
 )
 
 missing=()
