@@ -507,13 +507,13 @@ private slots:
         Form_livetv& s = rig.make();
         QVERIFY(!s.Timer_pub.isActive()); // shipped off
         QVERIFY(s.setSponsorIntervalMinutes(2));
-        QCOMPARE(s.Timer_pub.interval(), 90000); // two minutes and more are applied too
+        QCOMPARE(s.Timer_pub.interval(), 120000); // two minutes and more are applied too
         QVERIFY(!s.Timer_pub.isActive());
         s.setSponsorsEnabled(true);
         QVERIFY(s.Timer_pub.isActive());
         QVERIFY(!s.setSponsorIntervalMinutes(5000));
         QVERIFY(!s.setSponsorDurationSeconds(-1));
-        QCOMPARE(s.Timer_pub.interval(), 90000);
+        QCOMPARE(s.Timer_pub.interval(), 120000);
         QVERIFY(s.setSponsorDurationSeconds(0));
         QTRY_VERIFY(PictureCache::instance().idle()); // sponsor pictures decoded ahead of their turns
         s.Timer_pub_Timer();
