@@ -2,8 +2,8 @@
 // a second (offscreen) screen, plays videos through its player process and a second live
 // screen cross-fades pictures without pause: the video frames drawn per second (more than 0),
 // the cycle against the wire floor (goal: ratio 1.02 or less), the longest stall of the
-// counter's event loop (goal: 10 ms or less), the CPU, and the resident memory of the counter
-// (goal: under 100 MB) and of the player.
+// counter's event loop (goal: 10 ms or less) and the longest while a live screen starts, the
+// CPU, and the resident memory of the counter (goal: under 100 MB) and of the player.
 #include "bench_util.h"
 #include "livetv/form_livetv.h"
 #include "livetv/tables.h"
@@ -106,20 +106,31 @@ int main(int argc, char** argv)
     }
     const long residentBeforeFader = residentKb("VmRSS:");
 
-    // A second live screen in picture mode, fading from one picture to the next without pause.
+    // A second live screen in picture mode, fading from one picture to the next without pause;
+    // its start, up to its first picture, is measured while the polling runs.
     livetv::writeConfigValue(QStringLiteral("Visualizacao"), QStringLiteral("Imagens"));
     LiveHost host;
     host.tableCount = [] { return 48; };
     host.valorAPagar = [](int i) { return QString::number(i); };
+    bench::StallProbe startProbe;
+    startProbe.start();
+    QTest::qWait(20);
+    QElapsedTimer startClock;
+    startClock.start();
     Form_livetv fader(host);
     fader.move(3200, 0);
-    fader.show();
     int fades = 0;
     QObject::connect(&fader, &Form_livetv::pictureShown, [&] {
         ++fades;
         QTimer::singleShot(0, &fader, [&] { fader.timer_imagens_Timer(); });
     });
-    fader.timer_imagens_Timer();
+    fader.show();
+    if (!QTest::qWaitFor([&] { return fades > 0; }, 30000)) {
+        std::fprintf(stderr, "the picture screen shows no picture\n");
+        return 1;
+    }
+    const qint64 firstPictureMs = startClock.elapsed();
+    startProbe.stop();
 
     Poller& poller = program.mainScreen()->poller();
     QSignalSpy ticks(&poller, &Poller::tickFinished);
@@ -156,6 +167,8 @@ int main(int argc, char** argv)
     std::printf("  floor            %.3f s (wire time + fixed pauses)\n", floor);
     std::printf("  ratio            %.3f (goal 1.02 or less)\n", secs / floor);
     std::printf("  longest stall    %lld ms of the counter's event loop (goal 10 ms or less)\n", probe.longestMs());
+    std::printf("  start stall      %lld ms at most while a picture screen starts (its first picture in %lld ms)\n",
+                startProbe.longestMs(), firstPictureMs);
     std::printf("  video frames     %.1f drawn per second (more than 0)\n", frames / secs);
     std::printf("  cpu              %.3f s (%.1f%% of one core)\n", cpu, 100.0 * cpu / secs);
     std::printf("  counter memory   %.1f MB now, %.1f MB at most (goal under 100 MB)\n", residentKb("VmRSS:") / 1024.0,

@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-serialport-dev
   qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins
   libsodium-dev libgif-dev poppler-utils fonts-dejavu-core python3
-  libxlsxwriter-dev python3-openpyxl
+  libxlsxwriter-dev python3-openpyxl zlib1g-dev
   fonts-dseg fonts-liberation2 ffmpeg
   qcoro-qt6-dev qt6-translations-l10n ccache
 )

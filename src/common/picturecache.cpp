@@ -5,10 +5,14 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
+#include <QThread>
+#include <atomic>
 
 namespace zozi {
 
 namespace {
+
+std::atomic<int> screenDecodes{0};
 
 QString stampOf(const QString& path)
 {
@@ -17,32 +21,64 @@ QString stampOf(const QString& path)
     return QString::number(f.size()) + QLatin1Char('@') + QString::number(f.lastModified().toMSecsSinceEpoch());
 }
 
-QImage decode(const QString& path, QSize box)
+} // namespace
+
+QImage decodePicture(const QString& path, QSize box, Fit fit)
 {
+    countDecode();
     QImageReader reader(path);
-    reader.setAutoTransform(true);
+    // Keep the whole decode of a format that cannot scale within bounds (a paletted PNG is one).
+    reader.setAllocationLimit(kWholeDecodeMb);
+    reader.setAutoTransform(fit == Fit::Keep);
     const QSize full = reader.size();
-    // Big pictures are scaled while decoding: never more than the box needs.
-    if (full.isValid() && box.isValid() && (full.width() > box.width() || full.height() > box.height()))
-        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio));
+    // A size that cannot be told cannot be checked: not decoded.
+    if (!full.isValid() || full.width() > kLargestPictureSide || full.height() > kLargestPictureSide) return {};
+    const bool boxed = box.isValid() && !box.isEmpty();
+    if (!boxed && fit != Fit::Keep) return {};
+    const QSize fitted = boxed ? full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)) : full;
+    const bool fitsWhole = qint64(full.width()) * full.height() * 4 <= qint64(kWholeDecodeMb) * 1024 * 1024;
+    bool cut = false;
+    switch (fit) {
+    case Fit::Stretch:
+        reader.setScaledSize(box);
+        break;
+    case Fit::Keep:
+        if (fitted != full) reader.setScaledSize(fitted);
+        break;
+    case Fit::Corner:
+        if (full.width() <= box.width() && full.height() <= box.height()) break;
+        if (reader.supportsOption(QImageIOHandler::ClipRect) || fitsWhole) {
+            reader.setClipRect(QRect(QPoint(0, 0), box).intersected(QRect(QPoint(0, 0), full)));
+            cut = true;
+        } else {
+            // Its corner would need the whole picture in memory: it is shown whole, within the box.
+            reader.setScaledSize(fitted);
+        }
+        break;
+    }
     QImage img = reader.read();
-    // Fitted to the box either way, proportions kept.
-    if (!img.isNull() && box.isValid() && img.size() != img.size().scaled(box, Qt::KeepAspectRatio))
-        img = img.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (img.isNull()) return img;
+    // Formats that decode whole leave the rest to do here.
+    if (fit == Fit::Stretch && img.size() != box) img = img.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (fit != Fit::Stretch && boxed && (img.width() > box.width() || img.height() > box.height()))
+        img = cut ? img.copy(QRect(QPoint(0, 0), box)) : img.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return img;
 }
 
-} // namespace
+int screenThreadDecodes() { return screenDecodes.load(); }
+
+void countDecode()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) ++screenDecodes;
+}
 
 void checkPicture(QObject* context, const QString& path, std::function<void(bool)> answer)
 {
     QPointer<QObject> guard(context);
     QThreadPool::globalInstance()->start([guard, path, answer = std::move(answer)] {
-        QImageReader reader(path);
-        // Decoded small: enough to know the whole file reads as a picture.
-        const QSize full = reader.size();
-        if (full.isValid()) reader.setScaledSize(full.scaled(QSize(64, 64), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-        const bool ok = !reader.read().isNull();
+        // Decoded small: enough to know the whole file reads as a picture that can be shown.
+        const bool ok = !decodePicture(path, QSize(64, 64), Fit::Keep).isNull();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [guard, ok, answer] {
@@ -84,31 +120,39 @@ PictureCache::PictureCache(QObject* parent) : QObject(parent)
 
 PictureCache::~PictureCache() { pool_.waitForDone(); }
 
-QString PictureCache::key(const QString& path, QSize box)
+QString PictureCache::key(const QString& path, QSize box, Fit fit)
 {
-    return path + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height());
+    return path + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height()) +
+           QLatin1Char('|') + QString::number(int(fit));
 }
 
-QImage PictureCache::get(const QString& path, QSize box)
+QImage PictureCache::get(const QString& path, QSize box, Fit fit)
 {
-    check(path, box);
-    return entries_.value(key(path, box)).image;
+    check(path, box, fit);
+    return entries_.value(key(path, box, fit)).image;
 }
 
-bool PictureCache::known(const QString& path, QSize box) const { return entries_.value(key(path, box)).known; }
-
-void PictureCache::check(const QString& path, QSize box)
+qint64 PictureCache::keptBytes() const
 {
-    const QString k = key(path, box);
+    qint64 n = 0;
+    for (const Entry& e : entries_) n += e.image.sizeInBytes();
+    return n;
+}
+
+bool PictureCache::known(const QString& path, QSize box, Fit fit) const { return entries_.value(key(path, box, fit)).known; }
+
+void PictureCache::check(const QString& path, QSize box, Fit fit)
+{
+    const QString k = key(path, box, fit);
     if (checking_.contains(k)) return;
     checking_.insert(k);
     const QString known = entries_.value(k).stamp;
     QPointer<PictureCache> self(this);
-    pool_.start([self, k, path, box, known] {
+    pool_.start([self, k, path, box, fit, known] {
         const QString stamp = stampOf(path);
         const bool changed = stamp != known;
         QImage img;
-        if (changed && stamp != QLatin1String("-")) img = decode(path, box);
+        if (changed && stamp != QLatin1String("-")) img = decodePicture(path, box, fit);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, k, path, stamp, changed, img = std::move(img)] {

@@ -14,6 +14,30 @@
 
 namespace zozi {
 
+// Pictures wider or taller than this are refused before they are decoded.
+inline constexpr int kLargestPictureSide = 20000;
+// Where a format cannot cut or scale while it decodes, the whole picture is decoded first:
+// beyond this many MB it is refused rather than allocated.
+inline constexpr int kWholeDecodeMb = 64;
+
+// How a picture file meets its box.
+enum class Fit {
+    Keep,    // the whole picture within the box, proportions kept (an invalid box: its own size)
+    Stretch, // the whole picture stretched over the box
+    Corner,  // its own scale from the top-left corner, cut at the box
+};
+
+// The picture at path for box: null when unreadable or beyond kLargestPictureSide (checked
+// before anything is decoded); decoded at no more than the box needs where the format
+// allows it. It reads the disk and may take seconds: never on the screen thread.
+QImage decodePicture(const QString& path, QSize box, Fit fit);
+
+// Decodes of a picture file made on the screen thread since the start. A big file would hold
+// the screen for seconds, so this stays 0: the tests and the benchmark read it.
+int screenThreadDecodes();
+// Called by every path that decodes a picture file.
+void countDecode();
+
 // Whether the file decodes as a picture, found off the screen thread; answer comes on the
 // screen thread, never after context is gone.
 void checkPicture(QObject* context, const QString& path, std::function<void(bool)> answer);
@@ -28,15 +52,16 @@ public:
     // The program's one cache, a child of the application.
     static PictureCache& instance();
 
-    // The picture of path fitted to box (proportions kept; an invalid box keeps its own size),
-    // as last decoded: null while it is first decoded and for a file that is missing or no
-    // picture. Starts a check of the file unless one is on its way; ready(path) follows when
-    // the picture changed.
-    QImage get(const QString& path, QSize box);
+    // The picture of path for box (decodePicture), as last decoded: null while it is first
+    // decoded and for a file that is missing or no picture. Starts a check of the file unless
+    // one is on its way; ready(path) follows when the picture changed.
+    QImage get(const QString& path, QSize box, Fit fit = Fit::Keep);
     // Whether a decoded answer is there (a null picture included).
-    bool known(const QString& path, QSize box) const;
+    bool known(const QString& path, QSize box, Fit fit = Fit::Keep) const;
     // Decodes done since the start, for the benchmarks and the tests.
     int decodes() const { return decodes_; }
+    // The bytes of every picture kept.
+    qint64 keptBytes() const;
     // No check on its way.
     bool idle() const { return checking_.isEmpty(); }
 
@@ -52,8 +77,8 @@ private:
         QString stamp; // size and time of the file decoded; "-" for no file
         bool known = false;
     };
-    static QString key(const QString& path, QSize box);
-    void check(const QString& path, QSize box);
+    static QString key(const QString& path, QSize box, Fit fit);
+    void check(const QString& path, QSize box, Fit fit);
 
     QHash<QString, Entry> entries_;
     QSet<QString> checking_;

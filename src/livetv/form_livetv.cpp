@@ -163,6 +163,7 @@ void Form_livetv::buildControls()
     picDisplay = new PictureBox(this);
     place(picDisplay, 42, 179, 600, 450, "picDisplay");
     picDisplay->hide();
+    picDisplay->resized = [this] { pictureBoxResized(); };
 
     player_videos = new VideoSurface(this);
     place(player_videos, 43, 179, 600, 453, "player_videos");
@@ -233,7 +234,7 @@ void Form_livetv::Form_Load()
     videos_ = readList(List::Videos, &problems_);
     imagens_ = readList(List::Imagens, &problems_);
     publicidade_ = readList(List::Publicidade, &problems_);
-    for (const QString& path : publicidade_) PictureCache::instance().get(path, QSize());
+    for (const QString& path : publicidade_) sponsorPicture(path);
     pubIndex_ = publicidade_.isEmpty() ? -1 : 0;
     const QStringList messages = readList(List::Mensagens, &problems_);
 
@@ -318,15 +319,50 @@ void Form_livetv::showSlot(int k, const TableShown& t)
         v->setText(t.text);
         v->setFont(fittedFont(QString::fromLatin1(kLcdTextFace), 67, true, t.text, v->size()));
     }
-    const int key = t.table * 2 + (t.free ? 1 : 0);
-    if (slotTable_[std::size_t(k)] != t.table || slotFree_[std::size_t(k)] != t.free) {
-        auto it = ballCache_.find(key);
-        if (it == ballCache_.end()) it = ballCache_.insert(key, ballBanner(t));
-        bola_[std::size_t(k)]->setPixmap(it.value());
-    }
+    const bool changed = slotTable_[std::size_t(k)] != t.table || slotFree_[std::size_t(k)] != t.free;
     slotTable_[std::size_t(k)] = t.table;
     slotFree_[std::size_t(k)] = t.free;
     slotBall_[std::size_t(k)] = t.ballPicture();
+    if (!changed) return;
+    const int key = t.table * 2 + (t.free ? 1 : 0);
+    if (auto it = ballCache_.constFind(key); it != ballCache_.constEnd()) {
+        bola_[std::size_t(k)]->setPixmap(it.value());
+        return;
+    }
+    bola_[std::size_t(k)]->setPixmap(ballBanner(t));
+    const QString file = ballFile(t);
+    if (file.isEmpty()) {
+        ballCache_.insert(key, bola_[std::size_t(k)]->pixmap());
+        return;
+    }
+    // The hall's own picture is read off the screen thread; the drawn banner stands in.
+    if (bannersReading_.contains(key)) return;
+    bannersReading_.insert(key);
+    QPointer<Form_livetv> self(this);
+    QThreadPool::globalInstance()->start([self, key, file] {
+        QImage img = decodePicture(file, kBannerBox, Fit::Corner);
+        QMetaObject::invokeMethod(
+            qApp, [self, key, img = std::move(img)] {
+                if (self) self->bannerRead(key, img);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Form_livetv::bannerRead(int key, const QImage& img)
+{
+    bannersReading_.remove(key);
+    // Kept only while a slot shows it, like every banner.
+    TableShown t;
+    t.table = key / 2;
+    t.free = key % 2 != 0;
+    QPixmap banner;
+    for (int k = 0; k < 4; ++k) {
+        if (slotTable_[std::size_t(k)] != t.table || slotFree_[std::size_t(k)] != t.free) continue;
+        if (banner.isNull()) banner = img.isNull() ? bola_[std::size_t(k)]->pixmap() : QPixmap::fromImage(img);
+        bola_[std::size_t(k)]->setPixmap(banner);
+    }
+    if (!banner.isNull()) ballCache_.insert(key, banner);
 }
 
 QString Form_livetv::slotText(int slot) const
@@ -385,12 +421,9 @@ void Form_livetv::startPictureMode()
     picDisplay->setGeometry(mediaArea());
     picDisplay->setImage({});
     picDisplay->show();
-    // The first picture straight in, without a fade; it must differ from index 0.
-    if (pick_.sorteia_indice(int(imagens_.size()), picCurrent_, picLast_, true) >= 0) {
-        picDisplay->setImage(carrega_imagem(picturePath(imagens_.at(picCurrent_))));
-        picShownIndex_ = picCurrent_;
-        picShownEntry_ = imagens_.at(picCurrent_);
-    }
+    // The first picture straight in, without a fade; it must differ from index 0. It is read
+    // like every other, off the screen thread: the box stays black until it is there.
+    if (pick_.sorteia_indice(int(imagens_.size()), picCurrent_, picLast_, true) >= 0) loadPicture(picCurrent_, true);
     arm(timer_imagens, kPictureStepMs);
 }
 
@@ -405,23 +438,40 @@ void Form_livetv::timer_imagens_Timer()
         arm(timer_imagens, kPictureStepMs);
         return;
     }
-    // Decoding and stretching a big picture takes long enough to stall the polling: it is
-    // done in a pool thread, and the fade starts when the picture is there.
-    const QString path = picturePath(imagens_.at(picCurrent_));
-    const int index = picCurrent_;
-    fadeEntry_ = imagens_.at(picCurrent_);
+    loadPicture(picCurrent_, false);
+}
+
+void Form_livetv::loadPicture(int index, bool straightIn)
+{
+    // Decoding and stretching a big picture takes seconds: it is done in a pool thread, at
+    // the box's size, and the picture goes in (or the fade starts) when it is there.
+    const QString path = picturePath(imagens_.at(index));
+    fadeEntry_ = imagens_.at(index);
+    straightIn_ = straightIn;
     const quint64 ticket = ++loadTicket_;
     loadPending_ = true;
+    const QSize box = picDisplay->size();
     QPointer<Form_livetv> self(this);
-    pictureLoader_.start([self, path, index, ticket] {
+    pictureLoader_.start([self, path, index, ticket, box] {
         bool ok = false;
-        QImage img = carrega_imagem(path, kPictureSize, &ok);
+        QImage img = carrega_imagem(path, box, &ok);
         QMetaObject::invokeMethod(
             qApp, [self, path, index, ticket, ok, img = std::move(img)] {
                 if (self) self->pictureLoaded(ticket, index, path, ok, img);
             },
             Qt::QueuedConnection);
     });
+}
+
+void Form_livetv::pictureBoxResized()
+{
+    // The picture on show again at the new size, read off the screen thread like any other.
+    const QImage& shown = picDisplay->image();
+    if (shown.isNull() || shown.size() == picDisplay->size() || loadPending_ || fade_.running()) return;
+    const int index = int(imagens_.indexOf(picShownEntry_));
+    if (index < 0) return;
+    timer_imagens.stop();
+    loadPicture(index, true);
 }
 
 void Form_livetv::pictureLoaded(quint64 ticket, int index, const QString& path, bool ok, const QImage& picture)
@@ -431,18 +481,20 @@ void Form_livetv::pictureLoaded(quint64 ticket, int index, const QString& path, 
     if (!ok) qCWarning(lcLiveTv).noquote() << "picture not loaded, fading to black:" << path;
     fadeNext_ = picture;
     fadeIndex_ = index;
-    if (scoreboardShown_ && interrupted_ && modo_anterior_ == 0) {
-        // Under the scoreboard: no fade, no next step until the slideshow is given back.
+    const bool underScoreboard = scoreboardShown_ && interrupted_ && modo_anterior_ == 0;
+    if (straightIn_ || underScoreboard) {
+        // No fade; under the scoreboard no next step either until the slideshow is given back.
         fade_.finish(fadeNext_);
         picDisplay->setImage(fadeNext_);
         picShownIndex_ = index;
         picShownEntry_ = fadeEntry_;
+        if (!underScoreboard) arm(timer_imagens, kPictureStepMs);
         emit pictureShown(index);
         return;
     }
     QImage shown = picDisplay->image();
     if (shown.isNull()) {
-        shown = QImage(kPictureSize, QImage::Format_RGB32);
+        shown = QImage(picDisplay->size(), QImage::Format_RGB32);
         shown.fill(Qt::black);
     }
     fade_.begin(shown, fadeNext_);
@@ -844,9 +896,8 @@ void Form_livetv::Timer_pub_Timer()
     pubIndex_ = (pubIndex_ + 1) % int(publicidade_.size());
     // Decoded once, off the screen thread, again only when the file changes; a picture not
     // decoded yet shows as soon as it is.
-    PictureCache& cache = PictureCache::instance();
-    const QImage img = cache.get(path, QSize());
-    if (!cache.known(path, QSize())) {
+    const QImage img = sponsorPicture(path);
+    if (!PictureCache::instance().known(path, Picture_pub->size(), Fit::Corner)) {
         pubWaiting_ = path;
         Timer_pub.stop();
         return;
@@ -859,9 +910,16 @@ void Form_livetv::sponsorDecoded(const QString& path)
     if (path != pubWaiting_) return;
     pubWaiting_.clear();
     if (sponsorShown()) return;
-    const QImage img = PictureCache::instance().get(path, QSize());
+    const QImage img = sponsorPicture(path);
     showSponsor(path, img);
     if (!sponsorShown() && pubOn_) arm(Timer_pub, pubIntervalMs_);
+}
+
+QImage Form_livetv::sponsorPicture(const QString& path) const
+{
+    // Only the box's worth is decoded and kept: the picture shows at its own scale from the
+    // box's top-left corner, and what lies beyond is never seen.
+    return PictureCache::instance().get(path, Picture_pub->size(), Fit::Corner);
 }
 
 void Form_livetv::showSponsor(const QString& path, const QImage& img)
@@ -940,7 +998,7 @@ void Form_livetv::setLista_publicidade(const QStringList& entries)
     publicidade_ = entries;
     pubWaiting_.clear();
     // Decoded ahead of their turns.
-    for (const QString& path : publicidade_) PictureCache::instance().get(path, QSize());
+    for (const QString& path : publicidade_) sponsorPicture(path);
     pubIndex_ = publicidade_.isEmpty() ? -1 : 0;
 }
 

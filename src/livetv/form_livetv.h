@@ -201,7 +201,7 @@ public:
     static QString clockFor(const QTime& t);
 
 signals:
-    // A new picture finished fading in (for tests and the benchmark).
+    // A new picture is in: faded in, or straight in as the first one (for tests and the benchmark).
     void pictureShown(int index);
     void videoStarted(const QString& source);
     // The player failed for the first time in this run, on item: said once, for the main
@@ -219,6 +219,7 @@ protected:
 private:
     void buildControls();
     void showSlot(int k, const livetv::TableShown& t);
+    void bannerRead(int key, const QImage& img);
     void startVideoMode();
     void startPictureMode();
     void startTvMode();
@@ -236,12 +237,15 @@ private:
     // The video entry or TV address on the player now.
     QString currentItem() const;
     QString tvNoticeDetail() const;
+    void loadPicture(int index, bool straightIn);
+    void pictureBoxResized();
     void pictureLoaded(quint64 ticket, int index, const QString& path, bool ok, const QImage& picture);
     void fadeTick();
     void finishFadeNow();
     void onFadeFinished();
     QString picturePath(const QString& entry) const;
     void sponsorDecoded(const QString& path);
+    QImage sponsorPicture(const QString& path) const;
     void showSponsor(const QString& path, const QImage& img);
 
     LiveHost host_;
@@ -263,6 +267,7 @@ private:
     std::array<int, 4> slotTable_{0, 0, 0, 0};
     std::array<bool, 4> slotFree_{false, false, false, false};
     QHash<int, QPixmap> ballCache_;
+    QSet<int> bannersReading_;
     livetv::Rotation rotation_;
 
     livetv::PictureBox* picDisplay = nullptr;
@@ -276,6 +281,7 @@ private:
     livetv::CrossFade fade_;
     QImage fadeNext_;
     bool loadPending_ = false;
+    bool straightIn_ = false; // the picture loading goes in without a fade
     quint64 loadTicket_ = 0;
     int fadeIndex_ = -1;
     QTimer fadeTimer_;

@@ -3,7 +3,7 @@
 #include "common/media.h"
 #include "link/frame.h"
 
-#include <QFile>
+#include <QDir>
 #include <QRegularExpression>
 
 namespace zozi::livetv {
@@ -44,15 +44,13 @@ TableShown tableShown(int index, const QString& valorAPagar)
 
 QPixmap ballBanner(const TableShown& t)
 {
-    if (const int n = t.ballPicture(); n > 0) {
-        // The hall may put its own pictures in place of the shipped ones.
-        const QString path = QStringLiteral("imagens/bolas/%1.png").arg(n);
-        // Read as a picture: QPixmap::load would also keep every ball ever shown in the
-        // application's pixmap cache, some 10 MB once the rotation has been round.
-        QImage img;
-        if (QFile::exists(path) && img.load(path)) return QPixmap::fromImage(std::move(img));
-    }
     return QPixmap::fromImage(media::drawTableBall(t.table, t.free));
+}
+
+QString ballFile(const TableShown& t)
+{
+    const int n = t.ballPicture();
+    return n > 0 ? QDir::current().absoluteFilePath(QStringLiteral("imagens/bolas/%1.png").arg(n)) : QString();
 }
 
 std::array<int, 4> Rotation::step(int n)

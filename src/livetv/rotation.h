@@ -2,6 +2,7 @@
 // The table rotation: four slots over the hall's tables, each with the table's state text
 // and its ball picture, moving on by one table every step.
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <optional>
@@ -29,8 +30,14 @@ std::optional<qint64> centsFromText(const QString& text);
 // The state of the table at 0-based index from its tile's amount text.
 TableShown tableShown(int index, const QString& valorAPagar);
 
-// The banner of a table: the shipped file when there is one and it loads, else drawn.
+// The banner of a table as drawn in code: what later tables show, and what stands in while
+// the file of an earlier one is read (or when it cannot be).
 QPixmap ballBanner(const TableShown& t);
+// The file of a table's banner, which the hall may replace with its own picture; empty for
+// tables without one.
+QString ballFile(const TableShown& t);
+// A banner's box: a bigger picture shows its top-left corner.
+inline constexpr QSize kBannerBox{563, 140};
 
 class Rotation {
 public:

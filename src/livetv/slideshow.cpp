@@ -1,6 +1,5 @@
 #include "slideshow.h"
 
-#include <QImageReader>
 #include <QPainter>
 
 namespace zozi::livetv {
@@ -9,16 +8,7 @@ QImage carrega_imagem(const QString& path, QSize size, bool* ok)
 {
     QImage out(size, QImage::Format_RGB32);
     out.fill(Qt::black);
-    QImageReader reader(path);
-    const QSize full = reader.size();
-    if (full.width() > kLargestPictureSide || full.height() > kLargestPictureSide) {
-        if (ok) *ok = false;
-        return out;
-    }
-    // Stretched while decoding where the format allows it (a JPEG decodes at a fraction of
-    // its size): the whole picture never lies in memory, only the box's worth.
-    reader.setScaledSize(size);
-    const QImage picture = reader.read();
+    const QImage picture = decodePicture(path, size, Fit::Stretch);
     if (ok) *ok = !picture.isNull();
     if (picture.isNull()) return out;
     if (!picture.hasAlphaChannel() && picture.size() == size) return picture.convertToFormat(QImage::Format_RGB32);
@@ -28,18 +18,7 @@ QImage carrega_imagem(const QString& path, QSize size, bool* ok)
     return out;
 }
 
-QImage readCorner(const QString& path, QSize box)
-{
-    QImageReader reader(path);
-    const QSize full = reader.size();
-    if (full.width() > kLargestPictureSide || full.height() > kLargestPictureSide) return {};
-    // Only the part that shows is decoded where the format allows it.
-    if (full.isValid()) reader.setClipRect(QRect(QPoint(0, 0), box).intersected(QRect(QPoint(0, 0), full)));
-    QImage picture = reader.read();
-    if (!picture.isNull() && (picture.width() > box.width() || picture.height() > box.height()))
-        picture = picture.copy(QRect(QPoint(0, 0), box));
-    return picture;
-}
+QImage readCorner(const QString& path, QSize box) { return decodePicture(path, box, Fit::Corner); }
 
 void CrossFade::begin(const QImage& shown, const QImage& next)
 {

@@ -5,18 +5,19 @@
 #include <QSize>
 #include <QString>
 
+#include "common/picturecache.h"
+
 namespace zozi::livetv {
 
 inline constexpr QSize kPictureSize{600, 450};
 
 // carrega_imagem: the file at path stretched to size (whatever its proportions), on black.
-// A file that cannot be loaded gives a black picture; *ok says which.
+// A file that cannot be loaded gives a black picture; *ok says which. It reads the disk and
+// may take seconds: only ever called off the screen thread.
 QImage carrega_imagem(const QString& path, QSize size = kPictureSize, bool* ok = nullptr);
 // The top-left corner of the picture at path, at its own scale and at most box in size (what
 // lies beyond is never shown); null when unreadable or beyond the size limits.
 QImage readCorner(const QString& path, QSize box);
-// Pictures wider or taller than this are refused before they are decoded.
-inline constexpr int kLargestPictureSide = 20000;
 
 // The fade blends the new picture over the shown one 256 times, alpha 0 to 255, each blend
 // onto the result of the one before, so alpha 0 leaves the old picture and alpha 255 leaves

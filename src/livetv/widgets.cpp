@@ -50,6 +50,11 @@ void PictureBox::paintEvent(QPaintEvent*)
     else p.drawImage(rect(), image_);
 }
 
+void PictureBox::resizeEvent(QResizeEvent*)
+{
+    if (resized) resized();
+}
+
 TickerStrip::TickerStrip(const TickerState& state, QWidget* parent) : QWidget(parent), state_(state)
 {
     QFont f(QStringLiteral("Liberation Serif"));

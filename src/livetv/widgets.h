@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QStaticText>
 #include <QWidget>
+#include <functional>
 
 namespace zozi::livetv {
 
@@ -26,9 +27,12 @@ public:
     explicit PictureBox(QWidget* parent = nullptr);
     void setImage(const QImage& image);
     const QImage& image() const { return image_; }
+    // Called when the box changes size: its picture is decoded for the box.
+    std::function<void()> resized;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     QImage image_;

@@ -599,8 +599,9 @@ void TestLivetvEditors::removedPictureLeavesThePlayersScreen()
         const QImage img = live->displayedPicture();
         return img.isNull() ? QColor() : img.pixelColor(img.width() - 1, img.height() - 1);
     };
-    // The first picture differs from entry 0: blue; the next step alternates to red, entry 0.
-    QCOMPARE(colour(), QColor(Qt::blue));
+    // The first picture differs from entry 0: blue (read off the screen thread); the next step
+    // alternates to red, entry 0.
+    QTRY_COMPARE(colour(), QColor(Qt::blue));
     QSignalSpy shown(live, &Form_livetv::pictureShown);
     live->timer_imagens_Timer();
     QTRY_COMPARE(shown.count(), 1);

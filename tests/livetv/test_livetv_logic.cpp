@@ -11,6 +11,9 @@
 #include <set>
 
 using namespace zozi::livetv;
+using zozi::Fit;
+
+Q_DECLARE_METATYPE(zozi::Fit)
 
 class TestLivetvLogic : public QObject {
     Q_OBJECT
@@ -232,6 +235,32 @@ private slots:
         // Filled to every corner: stretched, not letter-boxed.
         for (QPoint p : {QPoint(0, 0), QPoint(599, 0), QPoint(0, 449), QPoint(599, 449)})
             QCOMPARE(QColor(got.pixel(p)), QColor(200, 20, 20));
+    }
+
+    // The side limit holds for every use, told from the file's header before anything is decoded.
+    void picturesBeyondTheSideLimitAreRefused_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<Fit>("fit");
+        QTest::addColumn<bool>("read");
+        const std::pair<const char*, Fit> fits[] = {{"kept whole", Fit::Keep}, {"stretched", Fit::Stretch}, {"corner", Fit::Corner}};
+        for (const auto& [name, fit] : fits) {
+            QTest::addRow("20001 wide, %s", name) << QSize(20001, 2) << fit << false;
+            QTest::addRow("20001 high, %s", name) << QSize(2, 20001) << fit << false;
+            QTest::addRow("20000 wide, %s", name) << QSize(20000, 2) << fit << true;
+        }
+    }
+    void picturesBeyondTheSideLimitAreRefused()
+    {
+        QFETCH(QSize, size);
+        QFETCH(Fit, fit);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        QImage img(size, QImage::Format_Mono);
+        img.fill(1);
+        const QString path = dir.filePath(QStringLiteral("long.png"));
+        QVERIFY(img.save(path));
+        QCOMPARE(!zozi::decodePicture(path, QSize(600, 453), fit).isNull(), read);
     }
 
     void loaderGivesBlackForAnUnreadableFile()

@@ -7,8 +7,10 @@
 #include "livetv_fixture.h"
 
 #include <QFile>
+#include <QImageWriter>
 #include <QLabel>
 #include <QSignalSpy>
+#include <zlib.h>
 
 using namespace zozi;
 using namespace zozi::testing;
@@ -20,6 +22,75 @@ namespace {
 QWidget* child(Form_livetv& s, const char* name)
 {
     return s.findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+// A PNG of one colour, side x side, assembled by hand: every row is compressed on its own
+// (a full flush after it), so the bytes of one row serve them all. At 19000 x 19000 it is
+// under 2 MB on disk and 1.4 GB decoded, too big to build in memory.
+bool writeUniformPng(const QString& path, int side, QColor colour)
+{
+    QByteArray row(1 + 3 * side, '\0'); // filter byte 0, then RGB
+    for (int x = 0; x < side; ++x) {
+        row[1 + 3 * x] = char(colour.red());
+        row[2 + 3 * x] = char(colour.green());
+        row[3 + 3 * x] = char(colour.blue());
+    }
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    QByteArray rowDeflated(int(deflateBound(&z, uLong(row.size()))) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(row.data());
+    z.avail_in = uInt(row.size());
+    z.next_out = reinterpret_cast<Bytef*>(rowDeflated.data());
+    z.avail_out = uInt(rowDeflated.size());
+    const int flushed = deflate(&z, Z_FULL_FLUSH);
+    rowDeflated.resize(rowDeflated.size() - int(z.avail_out));
+    deflateEnd(&z);
+    if (flushed != Z_OK || z.avail_in != 0) return false;
+    const uLong rowAdler = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(row.constData()), uInt(row.size()));
+    uLong adler = rowAdler;
+    for (int y = 1; y < side; ++y) adler = adler32_combine(adler, rowAdler, row.size());
+
+    auto be32 = [](quint32 v) {
+        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(b, 4);
+    };
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray typed = QByteArray(type) + data;
+        f.write(be32(quint32(data.size())) + typed +
+                be32(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size())))));
+    };
+    f.write("\x89PNG\r\n\x1a\n", 8);
+    chunk("IHDR", be32(quint32(side)) + be32(quint32(side)) + QByteArray("\x08\x02\x00\x00\x00", 5));
+    // zlib header, the rows, an empty last block, the check sum of it all.
+    QByteArray idat("\x78\xda", 2);
+    idat.reserve(2 + rowDeflated.size() * side + 6);
+    for (int y = 0; y < side; ++y) idat += rowDeflated;
+    idat += QByteArray("\x03\x00", 2) + be32(quint32(adler));
+    chunk("IDAT", idat);
+    chunk("IEND", {});
+    return f.error() == QFile::NoError;
+}
+
+// Pictures that cost seconds and hundreds of MB to decode whole: the 19000 x 19000 PNG of
+// one colour, the 5600 x 5600 JPEG grey. Written once per run.
+QString bigPicture(const QString& kind)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.") + kind);
+    if (QFile::exists(path)) return path;
+    if (kind == QLatin1String("png")) {
+        if (!writeUniformPng(path, 19000, QColor(40, 160, 40))) QFile::remove(path);
+    } else {
+        // Its top-left corner marked: a copy at its own scale keeps the mark 10 pixels wide.
+        QImage img(5600, 5600, QImage::Format_Grayscale8);
+        img.fill(200);
+        QPainter(&img).fillRect(QRect(0, 0, 10, 10), QColor(30, 30, 30));
+        QImageWriter w(path);
+        if (!w.write(img)) qWarning() << w.errorString();
+    }
+    return path;
 }
 } // namespace
 
@@ -226,13 +297,17 @@ private slots:
         const QString red = rig.picture(QStringLiteral("red.png"), QColor(220, 0, 0));
         const QString blue = rig.picture(QStringLiteral("blue.jpg"), QColor(0, 0, 220), {1024, 768});
         rig.list(livetv::List::Imagens, {red, blue});
-        Form_livetv& s = rig.make();
-        // The last index starts at 0: the first picture is the second entry.
+        Form_livetv& s = rig.make(true, 1, false);
+        QSignalSpy shown(&s, &Form_livetv::pictureShown);
+        s.Form_Load();
+        // The last index starts at 0: the first picture is the second entry, straight in.
         QCOMPARE(s.currentPicture(), 1);
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(shown.takeFirst().first().toInt(), 1);
         QCOMPARE(s.displayedPicture(), livetv::carrega_imagem(blue));
         QCOMPARE(s.timer_imagens.interval(), 5000);
+        QVERIFY(s.timer_imagens.isActive());
 
-        QSignalSpy shown(&s, &Form_livetv::pictureShown);
         int beats = 0;
         QTimer beat;
         beat.setInterval(5);
@@ -245,6 +320,101 @@ private slots:
         QVERIFY2(beats >= 10, qPrintable(QStringLiteral("other timers fired %1 times during the fade").arg(beats)));
         QCOMPARE(shown.first().first().toInt(), 0);
         QCOMPARE(s.displayedPicture(), livetv::carrega_imagem(red));
+        QVERIFY(s.timer_imagens.isActive());
+    }
+
+    // A hostile or merely big picture never holds the screen thread: it is decoded elsewhere,
+    // and only the box's worth of it is kept.
+    void bigPicturesStayOffTheScreenThread_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("use");
+        QTest::newRow("19000 x 19000 PNG as the first slide") << "png" << "slide";
+        QTest::newRow("19000 x 19000 PNG as a sponsor") << "png" << "sponsor";
+        QTest::newRow("5600 x 5600 JPEG as a sponsor") << "jpg" << "sponsor";
+        QTest::newRow("19000 x 19000 PNG as the hall's ball of table 1") << "png" << "ball";
+    }
+    // Waits long enough for a busy machine, short enough that a failing one (which then waits
+    // twice more to report) ends within the test's time limit.
+    void bigPicturesStayOffTheScreenThread()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, use);
+        const QString big = bigPicture(kind);
+        QVERIFY(QFile::exists(big));
+        LiveRig rig;
+        if (use == QLatin1String("sponsor")) {
+            rig.list(livetv::List::Publicidade, {big});
+            rig.set(QStringLiteral("pub_activo"), QStringLiteral("True"));
+            rig.set(QStringLiteral("tempo_pub"), QStringLiteral("1"));
+            rig.set(QStringLiteral("duracao_pub"), QStringLiteral("10"));
+        } else if (use == QLatin1String("slide")) {
+            // The first picture shown is the second entry.
+            rig.list(livetv::List::Imagens, {rig.picture(QStringLiteral("red.png"), Qt::red), big});
+        } else {
+            QVERIFY(QDir(rig.dir.path()).mkpath(QStringLiteral("imagens/bolas")));
+            QVERIFY(QFile::link(big, rig.dir.filePath(QStringLiteral("imagens/bolas/1.png"))));
+            rig.tables = 4;
+            rig.amounts[0] = QStringLiteral("5,00"); // owing: ball 1
+        }
+        PictureCache& cache = PictureCache::instance();
+        const int decodedHere = screenThreadDecodes();
+        const qint64 kept = cache.keptBytes();
+        Form_livetv& s = rig.make(true, 1, false);
+        QSignalSpy shown(&s, &Form_livetv::pictureShown);
+        s.Form_Load();
+        QCOMPARE(screenThreadDecodes(), decodedHere); // the load reads no picture itself
+        if (use == QLatin1String("slide")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 90000);
+            QCOMPARE(shown.first().first().toInt(), 1);
+            QCOMPARE(s.displayedPicture().size(), QSize(600, 450));
+            QCOMPARE(s.displayedPicture().pixelColor(300, 200), QColor(40, 160, 40));
+        } else if (use == QLatin1String("sponsor")) {
+            QTRY_VERIFY_WITH_TIMEOUT(cache.idle(), 90000); // decoded ahead of its turn
+            s.Timer_pub_Timer();
+            QTRY_VERIFY_WITH_TIMEOUT(!s.sponsorLoading(), 90000);
+            QVERIFY(s.sponsorShown());
+            const QImage onShow = static_cast<QLabel*>(child(s, "Picture_pub"))->pixmap().toImage();
+            QVERIFY2(QRect(0, 0, 600, 453).contains(QRect(QPoint(0, 0), onShow.size())),
+                     qPrintable(QStringLiteral("%1 x %2 kept").arg(onShow.width()).arg(onShow.height())));
+            QVERIFY(cache.keptBytes() - kept <= qint64(600) * 453 * 4);
+            if (kind == QLatin1String("jpg")) {
+                // At its own scale from the top-left corner, cut at the box.
+                QCOMPARE(onShow.size(), QSize(600, 453));
+                QVERIFY(qGray(onShow.pixel(4, 4)) < 60);
+                QVERIFY(qGray(onShow.pixel(20, 20)) > 170);
+            }
+        } else {
+            s.Timer_roda_bilhares_Timer();
+            QCOMPARE(s.slotTable(1), 1);
+            // The drawn banner stands in until the hall's picture is read; then its corner shows.
+            auto* slot = static_cast<QLabel*>(child(s, "bola1"));
+            QTRY_COMPARE_WITH_TIMEOUT(slot->pixmap().toImage().pixelColor(2, 2), QColor(40, 160, 40), 90000);
+            QVERIFY(QRect(0, 0, 563, 140).contains(QRect(QPoint(0, 0), slot->pixmap().size())));
+        }
+        QCOMPARE(screenThreadDecodes(), decodedHere);
+    }
+
+    // A box of another size (a screen change) has its picture read again for it, off the
+    // screen thread, and straight in.
+    void aResizedBoxRereadsItsPicture()
+    {
+        LiveRig rig;
+        const QString blue = rig.picture(QStringLiteral("blue.jpg"), QColor(0, 0, 220), {1024, 768});
+        rig.list(livetv::List::Imagens, {rig.picture(QStringLiteral("red.png"), Qt::red), blue});
+        Form_livetv& s = rig.make(true, 1, false);
+        QSignalSpy shown(&s, &Form_livetv::pictureShown);
+        s.Form_Load();
+        QVERIFY(shown.wait(5000));
+        s.show();
+        QVERIFY(!s.crossFadeRunning());
+        const int decodedHere = screenThreadDecodes();
+        child(s, "picDisplay")->resize(800, 600);
+        QVERIFY(s.crossFadeRunning()); // the picture is being read again
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(shown.last().first().toInt(), 1);
+        QCOMPARE(screenThreadDecodes(), decodedHere);
+        QCOMPARE(s.displayedPicture(), livetv::carrega_imagem(blue, {800, 600}));
         QVERIFY(s.timer_imagens.isActive());
     }
 
