@@ -302,18 +302,9 @@ QCoro::Task<int> Link::ENVIATRAMA(QString endereco, std::uint8_t comando, std::u
         sem_resposta_ = true;
     }
     busy_ = false;
-    if (result == 1) heard();
+    if (result == 1) endSilence();
     else if (isOpen()) unanswered();
     co_return result;
-}
-
-void Link::heard()
-{
-    lastAnswer_.start();
-    quiet_.invalidate();
-    if (!silent_) return;
-    silent_ = false;
-    emit silenceChanged(false);
 }
 
 void Link::unanswered()
@@ -325,7 +316,7 @@ void Link::unanswered()
     emit silenceChanged(true);
 }
 
-// The port opened, closed or was lost: silence is counted afresh from here.
+// An answer, or the port opened, closed or was lost: silence is counted afresh from here.
 void Link::endSilence()
 {
     lastAnswer_.start();

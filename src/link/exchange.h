@@ -153,7 +153,6 @@ private:
     PauseAwait pause(int ms);
     void lose();
     bool tryReopen();
-    void heard();
     void unanswered();
     void endSilence();
     QSerialPort* makePort(const QString& path, qint32 baud, QString* error);

@@ -2,6 +2,7 @@
 
 #include "common/crashpoint.h"
 #include "common/db.h"
+#include "common/failure.h"
 #include "common/wait.h"
 #include "handover.h"
 #include "messageblock.h"
@@ -38,19 +39,6 @@ std::vector<std::uint8_t> bytes(T... v)
 
 Q_LOGGING_CATEGORY(lcPolling, "zozi.polling")
 
-// What a step threw, in words.
-QString failureText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const db::DbError& x) {
-        return x.message();
-    } catch (const std::exception& x) {
-        return QString::fromLocal8Bit(x.what());
-    } catch (...) {
-        return QStringLiteral("unknown exception");
-    }
-}
 } // namespace
 
 Poller::Poller(SharedState& state, Link& link, PollingHost& host, QObject* parent)
@@ -80,7 +68,7 @@ QCoro::Task<> Poller::guarded(const char* step, const F& f)
         failure = std::current_exception();
     }
     if (!failure) co_return;
-    const QString what = failureText(failure);
+    const QString what = escapedText(failure);
     const std::string& sent = link_.trama_envio();
     const QString device = link_.contador_tramas() != sentBefore && sent.size() > 7
                                ? QString::fromLatin1(sent.data() + 1, 7)

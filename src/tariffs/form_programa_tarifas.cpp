@@ -1,5 +1,6 @@
 #include "form_programa_tarifas.h"
 
+#include "common/failure.h"
 #include "common/db.h"
 #include "common/language.h"
 #include "common/screenframe.h"
@@ -146,7 +147,7 @@ QCoro::Task<> Form_programa_tarifas::passagem()
         }
     } catch (...) {
         qCWarning(lcTarifas).noquote() << "the automatic tariff pass broke off:"
-                                       << timerprog::escapedText(std::current_exception());
+                                       << escapedText(std::current_exception());
         falhou = true;
     }
     passando_ = false;

@@ -1,5 +1,6 @@
 #include "tariffruns.h"
 
+#include "common/failure.h"
 #include "common/wait.h"
 #include "link/exchange.h"
 #include "link/frame.h"
@@ -123,7 +124,7 @@ QCoro::Task<> TariffRuns::run()
     } catch (...) {
         qCWarning(lcTariffRuns).noquote() << "tariff run broke off at"
                                           << QString::fromStdString(frame::endereco_para_sn(current_.endereco.toStdString())) << "-"
-                                          << timerprog::escapedText(std::current_exception());
+                                          << escapedText(std::current_exception());
         broken_ = true;
     }
     finish();

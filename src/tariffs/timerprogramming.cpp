@@ -109,17 +109,5 @@ QCoro::Task<Outcome> programTimer(const Line& line, Retries r, Target t, prices:
     co_return out;
 }
 
-QString escapedText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const db::DbError& x) {
-        return x.message();
-    } catch (const std::exception& x) {
-        return QString::fromLocal8Bit(x.what());
-    } catch (...) {
-        return QStringLiteral("unknown exception");
-    }
-}
 
 } // namespace zozi::timerprog

@@ -65,8 +65,5 @@ struct Line {
 // but what betweenSilentOpenings lets through before it opens.
 QCoro::Task<Outcome> programTimer(const Line& line, Retries retries, Target target, prices::Set cents);
 
-// What a run let escape, in words for the log.
-QString escapedText(std::exception_ptr e);
-
 } // namespace timerprog
 } // namespace zozi
