@@ -82,7 +82,8 @@ struct TableDef {
 //  - a change to tables halls already have (a new column) is a SchemaStep of that number in
 //    schemaSteps() (src/program/startup.cpp), written to run on a file that may already hold
 //    part of it (addColumn checks).
-// Version 1: the cash-up tables.
+// Version 1: the cash-up tables; the games-count columns of the payment tables came with it
+// (addedColumns gives them to any file that lacks them).
 inline constexpr int kSchemaVersion = 1;
 
 struct SchemaStep {
