@@ -49,7 +49,8 @@ protected:
             break;
         case QEvent::Hide:
         case QEvent::DeferredDelete:
-            if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && !qobject_cast<QMessageBox*>(w)) going(w);
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && !qobject_cast<QMessageBox*>(w) && !boxes_.contains(w))
+                going(w);
             break;
         default:
             break;
@@ -75,7 +76,7 @@ private:
         pending_ = false;
         boxes_.removeAll(nullptr);
         QWidget* top = front();
-        for (const QPointer<QMessageBox>& box : std::as_const(boxes_)) {
+        for (const QPointer<QWidget>& box : std::as_const(boxes_)) {
             if (!box->isVisible()) continue;
             if (top && box->property(kFollows).toBool() && box->parentWidget() != top) moveTo(box, top);
             box->raise();
@@ -86,11 +87,11 @@ private:
     {
         boxes_.removeAll(nullptr);
         QWidget* next = front(w);
-        for (const QPointer<QMessageBox>& box : std::as_const(boxes_))
+        for (const QPointer<QWidget>& box : std::as_const(boxes_))
             if (box->parentWidget() == w && box->property(kFollows).toBool() && next) moveTo(box, next);
     }
 
-    static void moveTo(QMessageBox* box, QWidget* parent)
+    static void moveTo(QWidget* box, QWidget* parent)
     {
         const bool shown = box->isVisible();
         box->setParent(parent, box->windowFlags());
@@ -98,7 +99,9 @@ private:
     }
 
     QList<QPointer<QWidget>> order_;
-    QList<QPointer<QMessageBox>> boxes_;
+    // As widgets: a box's own hide comes in while it is being destroyed, when it is no longer a
+    // QMessageBox.
+    QList<QPointer<QWidget>> boxes_;
     bool pending_ = false;
 };
 
