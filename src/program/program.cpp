@@ -252,27 +252,29 @@ void Program::showMainScreen()
         live_ = new Form_livetv(std::move(host));
         // On a monitor of its own, never over the counter's screen; one connected later is used.
         secondscreen::keepApart(live_, main_, options_.liveWindow);
-        // The first failure of the video player is told once, on the status line: a message box
-        // would stop the counter for something the players' screen gets over by itself.
-        connect(live_, &Form_livetv::playerTrouble, main_, [this](const QString& item) {
+        // The video player's trouble is told on the status line, with what it concerns in the
+        // tooltip: a message box would stop the counter for something the players' screen gets
+        // over by itself.
+        const auto tellPlayer = [this](const Captions& text, const QString& tip) {
+            QLabel* panel = main_->StatusBar1[3];
+            panel->setText(tr4(text, ctx_.idioma));
+            panel->setToolTip(tip);
+            panel->show();
+        };
+        // Its first failure, once.
+        connect(live_, &Form_livetv::playerTrouble, main_, [tellPlayer](const QString& item) {
             static const Captions text{"Ecrã TV: o leitor de vídeo falhou", "TV screen: the video player failed",
                                        "Pantalla TV: el reproductor de vídeo falló",
                                        "Écran TV: le lecteur vidéo a échoué"};
-            QLabel* panel = main_->StatusBar1[3];
-            panel->setText(tr4(text, ctx_.idioma));
-            panel->setToolTip(item);
-            panel->show();
+            tellPlayer(text, item);
         });
         // A player program that is missing or does not start is no fault of the videos: said
         // as such, with the program's path in the tooltip.
-        connect(live_, &Form_livetv::playerUnavailable, main_, [this](const QString& why) {
+        connect(live_, &Form_livetv::playerUnavailable, main_, [tellPlayer](const QString& why) {
             static const Captions text{"Ecrã TV: o leitor de vídeo não arranca", "TV screen: the video player does not start",
                                        "Pantalla TV: el reproductor de vídeo no arranca",
                                        "Écran TV: le lecteur vidéo ne démarre pas"};
-            QLabel* panel = main_->StatusBar1[3];
-            panel->setText(tr4(text, ctx_.idioma));
-            panel->setToolTip(why);
-            panel->show();
+            tellPlayer(text, why);
         });
         // The list editors and the tournament reach the running live screen by its name.
         screens_.add(QString::fromLatin1(Form_livetv::kName), [this]() -> QWidget* { return live_; });
