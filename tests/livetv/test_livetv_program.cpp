@@ -39,6 +39,8 @@ private slots:
         QVERIFY(run.start(2, 0));
         Form_livetv& live = *run.program->liveScreen();
         QVERIFY(run.hall.sim.startGame(sim::Simulator::tableTimerSerial(2)));
+        QTRY_COMPARE(int(run.state().mesas[1].estado_jogo), 1);
+        run.hall.sim.advance(30 * 60'000); // hall time, so the amount does not wait on the wall clock
         QTRY_VERIFY(!run.main().Mesa(1)->valor_a_pagar.isEmpty() && run.main().Mesa(1)->valor_a_pagar != QLatin1String("0"));
         live.Timer_roda_bilhares_Timer();
         QCOMPARE(live.slotTable(2), 2);
