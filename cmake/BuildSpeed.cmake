@@ -5,11 +5,33 @@
 #    of the top-level CMakeLists, gives each target of this project the shared header set that fits
 #    the Qt modules it links. ZOZI_PCH=OFF turns that off; a target can opt out with the property
 #    ZOZI_NO_PCH, and targets with their own precompiled headers or sanitizer flags of their own are
-#    left alone.
+#    left alone;
+#  - a unity build: ZOZI_UNITY (ON) compiles the files of each target in batches of 16 as one
+#    translation unit, since most of a compile here is the per-file cost of loading the
+#    precompiled headers, not the file itself. The files of a batch share one anonymous namespace:
+#    two files' internal names must differ, or the compiler refuses (same name, same kind) or, for
+#    functions, a call may quietly pick the other file's overload. scripts/unity_clashes.py lists
+#    the functions, using-declarations and macros to look at; a file that cannot be made to fit
+#    gets SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists. ZOZI_UNITY=OFF builds file by file
+#    (quicker to rebuild one edited file).
 include_guard(GLOBAL)
 include(CheckLinkerFlag)
 
 option(ZOZI_PCH "Precompile the Qt headers once and share them between targets" ON)
+
+option(ZOZI_UNITY "Compile each target's files in batches, one translation unit per batch" ON)
+# Before any target is made: targets take their UNITY_BUILD from it when they are created.
+set(CMAKE_UNITY_BUILD ${ZOZI_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+# From CMake 4 on the unity sources name the files by relative paths, so another clone's compiles
+# hit ccache too; older CMake writes absolute paths, and ccache then reuses only what was
+# compiled in the same folder.
+set(CMAKE_UNITY_BUILD_RELOCATABLE ON)
+# GCC takes the files a unity source includes for headers, and then warns about every coroutine
+# frame or type that holds something of a file's anonymous namespace.
+if(ZOZI_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 
 if(NOT CMAKE_CXX_COMPILER_LAUNCHER AND NOT DEFINED ENV{CMAKE_CXX_COMPILER_LAUNCHER})
   find_program(ZOZI_CCACHE ccache)

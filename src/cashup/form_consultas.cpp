@@ -30,7 +30,7 @@ const Captions kDataFinal{"Data Final", "Final Date", "Fecha Final", "Date Final
 const Captions kConsultas{"Consultas", "Queries", "Consultas", "Recherche"};
 
 // Column widths in twips; the grid keeps them at any screen size.
-constexpr int kWidths[10] = {2200, 1025, 1300, 1300, 1300, 1300, 1300, 1300, 1300, 1300};
+constexpr int kColumnWidths[10] = {2200, 1025, 1300, 1300, 1300, 1300, 1300, 1300, 1300, 1300};
 
 // Design places (pixels of the 1024 x 768 design).
 constexpr QRect kGrid1{48, 152, 918, 385};
@@ -157,7 +157,7 @@ void Form_consultas::fillGrid(ReportGrid* g, const QStringList& headings, const 
     g->clearTexts();
     for (int c = 0; c < 10; ++c) {
         g->setColAlignment(c, Qt::AlignHCenter);
-        g->setColWidthTwips(c, kWidths[c]);
+        g->setColWidthTwips(c, kColumnWidths[c]);
     }
     if (rows.isEmpty()) {
         // No headings over nothing: the grid shows two empty rows.

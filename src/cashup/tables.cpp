@@ -3,7 +3,7 @@
 namespace zozi {
 
 namespace {
-const QString kBands = QStringLiteral("total_acu INTEGER NOT NULL DEFAULT 0, total_00 INTEGER NOT NULL DEFAULT 0, "
+const QString kBandColumns = QStringLiteral("total_acu INTEGER NOT NULL DEFAULT 0, total_00 INTEGER NOT NULL DEFAULT 0, "
                                       "total_08 INTEGER NOT NULL DEFAULT 0, total_12 INTEGER NOT NULL DEFAULT 0, "
                                       "total_15 INTEGER NOT NULL DEFAULT 0, total_20 INTEGER NOT NULL DEFAULT 0");
 QStringList bandColumns()
@@ -18,13 +18,13 @@ std::vector<db::TableDef> cashupTables()
     const QString file = QString::fromLatin1(db::kComunicacao);
     std::vector<db::TableDef> t;
     t.push_back({file, QStringLiteral("TBValoresDiarios"),
-                 QStringLiteral("sn TEXT, Data TEXT, Mesa TEXT, ") + kBands +
+                 QStringLiteral("sn TEXT, Data TEXT, Mesa TEXT, ") + kBandColumns +
                      QStringLiteral(", N_jogos INTEGER NOT NULL DEFAULT 0, valor INTEGER NOT NULL DEFAULT 0"),
                  QStringList{QStringLiteral("sn"), QStringLiteral("Data"), QStringLiteral("Mesa")} + bandColumns() +
                      QStringList{QStringLiteral("N_jogos"), QStringLiteral("valor")},
                  {}, {}});
     t.push_back({file, QStringLiteral("TBValoresDiariosMaq"),
-                 QStringLiteral("sn TEXT, Data TEXT, Maq TEXT, descricao TEXT, ") + kBands,
+                 QStringLiteral("sn TEXT, Data TEXT, Maq TEXT, descricao TEXT, ") + kBandColumns,
                  QStringList{QStringLiteral("sn"), QStringLiteral("Data"), QStringLiteral("Maq"),
                              QStringLiteral("descricao")} + bandColumns(),
                  {}, {}});
@@ -39,7 +39,7 @@ std::vector<db::TableDef> cashupTables()
     t.push_back({file, QStringLiteral("TbFechoLeituras"),
                  QStringLiteral("jornal INTEGER NOT NULL, tipo TEXT NOT NULL, indice INTEGER NOT NULL, "
                                 "endereco TEXT NOT NULL, linha INTEGER, sn TEXT, numero TEXT, descricao TEXT, ") +
-                     kBands +
+                     kBandColumns +
                      QStringLiteral(", N_jogos INTEGER NOT NULL DEFAULT 0, limpos INTEGER NOT NULL DEFAULT 0, "
                                     "incertos INTEGER NOT NULL DEFAULT 0, lancados INTEGER NOT NULL DEFAULT 0, dia INTEGER"),
                  QStringList{QStringLiteral("jornal"), QStringLiteral("tipo"), QStringLiteral("endereco"),

@@ -30,7 +30,7 @@ const Captions kPrefixo{"Mesa ", "Billiard ", "Billar ", "Billard "};
 const Captions kInactivo{"Inactivo", "Disabled", "Desactivado", "Inactif"};
 const Captions kActivo{"Activo", "Active", "Activo", "Actife"};
 const Captions kSerie{"Número de Série", "Serial Number", "Numero de Serie", "Nombre de série"};
-const Captions kConsulta{"Consultas", "Queries", "Histórico de Caja", "Recherche"};
+const Captions kConsultaMenu{"Consultas", "Queries", "Histórico de Caja", "Recherche"};
 
 const Captions kErro{"Erro", "Error", "Error", "Erreur"};
 const Captions kErroSerieTitulo{"Erro!", "Error!", "Error!", "Erreur!"};
@@ -176,7 +176,7 @@ void Form_contador::Form_Load()
 {
     const int i = ctx_.idioma;
     quiet_ = true;
-    frame->setCaptions(i, kConsulta);
+    frame->setCaptions(i, kConsultaMenu);
     Label_nserie->setText(tr4({"Número de Série", "Serial Number:", "Numero de Serie:", "Nombre de série"}, i));
     Combo_nserie->setPlaceholderText(tr4(kSerie, i));
     Label_descricao->setText(tr4({"Descrição", "Description:", "Descripción:", "Description"}, i));

@@ -26,7 +26,7 @@ const QString kTituloNumero = QStringLiteral("Menasagem de erro!");
 const QString kConfiguracao = QStringLiteral("Configuração de máquinas");
 
 template <typename W>
-W* named(W* w, const char* name, const QRect& r)
+W* namedAt(W* w, const char* name, const QRect& r)
 {
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(r);
@@ -41,24 +41,24 @@ Form_maquina::Form_maquina(MainContext& ctx, QWidget* parent)
     setWindowTitle(QStringLiteral("Quorvila Zozi - Configuração  de Máquinas"));
     setFixedSize(560, 360);
 
-    UserControl21 = named(new UserControl2(this), "UserControl21", {16, 16, 131, 260});
+    UserControl21 = namedAt(new UserControl2(this), "UserControl21", {16, 16, 131, 260});
     UserControl21->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Shape1 = named(new QFrame(this), "Shape1", {160, 12, 388, 276});
+    Shape1 = namedAt(new QFrame(this), "Shape1", {160, 12, 388, 276});
     Shape1->setFrameShape(QFrame::Box);
-    Label_nserie = named(new QLabel(QStringLiteral("Nº de Série"), this), "Label_nserie", {176, 28, 110, 24});
-    Combo_nserie = named(new QComboBox(this), "Combo_nserie", {292, 28, 240, 26});
+    Label_nserie = namedAt(new QLabel(QStringLiteral("Nº de Série"), this), "Label_nserie", {176, 28, 110, 24});
+    Combo_nserie = namedAt(new QComboBox(this), "Combo_nserie", {292, 28, 240, 26});
     Combo_nserie->setPlaceholderText(QStringLiteral("Nº de Série"));
-    Text_nserie = named(new QLineEdit(this), "Text_nserie", {292, 28, 240, 26});
-    Label_descricao = named(new QLabel(QStringLiteral("Descrição"), this), "Label_descricao", {176, 68, 110, 24});
-    Text_descricao = named(new QLineEdit(this), "Text_descricao", {292, 68, 240, 26});
-    Label_nmesa = named(new QLabel(QStringLiteral("Nº da Máquina"), this), "Label_nmesa", {176, 108, 110, 24});
-    Text_nmesa = named(new QLineEdit(this), "Text_nmesa", {292, 108, 80, 26});
-    Check_activo = named(new QCheckBox(QStringLiteral("Activa"), this), "Check_activo", {392, 108, 140, 26});
-    Command_adicionar = named(new QPushButton(QStringLiteral("&Adicionar"), this), "Command_adicionar", {176, 160, 170, 48});
-    Command_remover = named(new QPushButton(QStringLiteral("&Remover"), this), "Command_remover", {362, 160, 170, 48});
-    Command_ok = named(new QPushButton(QStringLiteral("&Ok"), this), "Command_ok", {176, 220, 170, 48});
-    Command_cancelar = named(new QPushButton(QStringLiteral("&Cancelar"), this), "Command_cancelar", {362, 220, 170, 48});
-    Command2 = named(new QPushButton(QStringLiteral("&Voltar"), this), "Command2", {362, 300, 170, 48});
+    Text_nserie = namedAt(new QLineEdit(this), "Text_nserie", {292, 28, 240, 26});
+    Label_descricao = namedAt(new QLabel(QStringLiteral("Descrição"), this), "Label_descricao", {176, 68, 110, 24});
+    Text_descricao = namedAt(new QLineEdit(this), "Text_descricao", {292, 68, 240, 26});
+    Label_nmesa = namedAt(new QLabel(QStringLiteral("Nº da Máquina"), this), "Label_nmesa", {176, 108, 110, 24});
+    Text_nmesa = namedAt(new QLineEdit(this), "Text_nmesa", {292, 108, 80, 26});
+    Check_activo = namedAt(new QCheckBox(QStringLiteral("Activa"), this), "Check_activo", {392, 108, 140, 26});
+    Command_adicionar = namedAt(new QPushButton(QStringLiteral("&Adicionar"), this), "Command_adicionar", {176, 160, 170, 48});
+    Command_remover = namedAt(new QPushButton(QStringLiteral("&Remover"), this), "Command_remover", {362, 160, 170, 48});
+    Command_ok = namedAt(new QPushButton(QStringLiteral("&Ok"), this), "Command_ok", {176, 220, 170, 48});
+    Command_cancelar = namedAt(new QPushButton(QStringLiteral("&Cancelar"), this), "Command_cancelar", {362, 220, 170, 48});
+    Command2 = namedAt(new QPushButton(QStringLiteral("&Voltar"), this), "Command2", {362, 300, 170, 48});
 
     for (QWidget* w : std::initializer_list<QWidget*>{Check_activo, Text_descricao, Text_nmesa}) w->installEventFilter(this);
     connect(Combo_nserie, &QComboBox::activated, this, &Form_maquina::Combo_nserie_Click);

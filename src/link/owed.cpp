@@ -3,12 +3,12 @@
 namespace zozi {
 
 namespace {
-const QString kFile = QString::fromLatin1(db::kComunicacao);
+const QString kOwedFile = QString::fromLatin1(db::kComunicacao);
 }
 
 std::vector<db::TableDef> owedTables()
 {
-    db::TableDef owed{kFile, QStringLiteral("MesasEmDivida"),
+    db::TableDef owed{kOwedFile, QStringLiteral("MesasEmDivida"),
                       QStringLiteral("mesa INTEGER UNIQUE NOT NULL, valor INTEGER NOT NULL, Data TEXT, "
                                      "jogos INTEGER NOT NULL DEFAULT -1"),
                       {QStringLiteral("mesa"), QStringLiteral("valor")}, {}, {}};
@@ -18,7 +18,7 @@ std::vector<db::TableDef> owedTables()
 
 void storeOwed(int mesa, qint32 cents, qint32 jogos)
 {
-    db::Db d(kFile);
+    db::Db d(kOwedFile);
     d.exec(QStringLiteral("INSERT INTO MesasEmDivida (mesa, valor, Data, jogos) VALUES (?, ?, datetime('now', 'localtime'), ?) "
                           "ON CONFLICT(mesa) DO UPDATE SET valor=excluded.valor, Data=excluded.Data, jogos=excluded.jogos"),
            {mesa, cents, jogos});
@@ -26,7 +26,7 @@ void storeOwed(int mesa, qint32 cents, qint32 jogos)
 
 std::optional<OwedGame> owedGame(int mesa)
 {
-    db::Db d(kFile);
+    db::Db d(kOwedFile);
     QSqlQuery q = d.exec(QStringLiteral("SELECT valor, jogos FROM MesasEmDivida WHERE mesa=?"), {mesa});
     if (!q.next() || q.value(0).isNull()) return std::nullopt;
     bool ok = false;
@@ -46,7 +46,7 @@ std::optional<qint32> owedBy(int mesa)
 
 void clearOwed(int mesa, std::optional<qint32> cents)
 {
-    db::Db d(kFile);
+    db::Db d(kOwedFile);
     if (cents) d.exec(QStringLiteral("DELETE FROM MesasEmDivida WHERE mesa=? AND valor=?"), {mesa, *cents});
     else clearOwedIn(d, mesa);
 }

@@ -9,7 +9,7 @@
 namespace zozi {
 
 namespace {
-const Captions kAtencao{"Atenção", "Attention", "Atención", "Attention"};
+const Captions kAtencaoTalao{"Atenção", "Attention", "Atención", "Attention"};
 const Captions kTalaoPorNumerar{
     "O ficheiro dos talões não se pode usar (%1). Os pagamentos continuam a ser registados; os seus talões ficam à "
     "espera de número e são numerados e oferecidos para impressão quando o ficheiro estiver bom.",
@@ -38,7 +38,7 @@ void UserControl1::talaoPorNumerar(const std::vector<NumberedReceipt>& numerados
         sv->receiptPrinter().avisouTaloesPorNumerar = false;
     } else if (!sv->receiptPrinter().avisouTaloesPorNumerar) {
         sv->receiptPrinter().avisouTaloesPorNumerar = true;
-        avisa(tr4(kAtencao, ctx_.idioma), tr4(kTalaoPorNumerar, ctx_.idioma).arg(semNumero));
+        avisa(tr4(kAtencaoTalao, ctx_.idioma), tr4(kTalaoPorNumerar, ctx_.idioma).arg(semNumero));
     }
 }
 

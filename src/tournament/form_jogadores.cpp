@@ -39,8 +39,8 @@ const Captions kAlterar{"Alterar Jogador", "Change Player", "Cambiar Jugador", "
 const Captions kRemover{"Remover Jogador", "Remove Player", "Eliminar Jugador", "Retirez Joueur"};
 const Captions kEscolher{"Escolher Jogador", "Pick Player", "Escolher Jugador", "Choisissez Joueur"};
 const Captions kVoltar{"Voltar", "Back", "Volver", "Retourner"};
-const Captions kTitulo{"Jogadores", "Players", "Jugadores", "Joueurs"};
-const Captions kErroBase{"Não foi possível guardar o jogador: %1", "The player could not be stored: %1",
+const Captions kTituloJogadores{"Jogadores", "Players", "Jugadores", "Joueurs"};
+const Captions kErroJogador{"Não foi possível guardar o jogador: %1", "The player could not be stored: %1",
                          "No fue posible guardar el jugador: %1", "Le joueur n'a pas pu être enregistré: %1"};
 const Captions kSemNome{"Escreva o nome a apresentar.", "Type the name to present.", "Escriba el nombre a mostrar.",
                         "Tapez le nom d'affichage."};
@@ -273,7 +273,7 @@ void Form_jogadores::Command3_Click()
 void Form_jogadores::Command1_Click()
 {
     if (Text_nome_a_apresentar->text().trimmed().isEmpty()) {
-        tell(ctx_, tr4(kTitulo, ctx_.idioma), tr4(kSemNome, ctx_.idioma));
+        tell(ctx_, tr4(kTituloJogadores, ctx_.idioma), tr4(kSemNome, ctx_.idioma));
         Text_nome_a_apresentar->setFocus();
         return;
     }
@@ -282,7 +282,7 @@ void Form_jogadores::Command1_Click()
         if (adding_) {
             const int id = campeonato::addEntry(e);
             if (!id) {
-                tell(ctx_, tr4(kTitulo, ctx_.idioma), tr4(kSemNumeros, ctx_.idioma));
+                tell(ctx_, tr4(kTituloJogadores, ctx_.idioma), tr4(kSemNumeros, ctx_.idioma));
                 return;
             }
             id_novo_jogador = id;
@@ -411,7 +411,7 @@ Entry Form_jogadores::fromScreen() const
 
 void Form_jogadores::dbTrouble(const QString& detail)
 {
-    tell(ctx_, tr4(kTitulo, ctx_.idioma), tr4(kErroBase, ctx_.idioma).arg(detail));
+    tell(ctx_, tr4(kTituloJogadores, ctx_.idioma), tr4(kErroJogador, ctx_.idioma).arg(detail));
 }
 
 } // namespace zozi::tournament

@@ -6,7 +6,7 @@
 namespace zozi::sim {
 
 namespace {
-constexpr std::array<std::uint16_t, 10> kDefaultPrices{600, 500, 600, 800, 900, 700, 600, 700, 900, 1000};
+constexpr std::array<std::uint16_t, 10> kDisplayPrices{600, 500, 600, 800, 900, 700, 600, 700, 900, 1000};
 
 QJsonObject blockJson(const Memory& m, int start)
 {
@@ -35,7 +35,7 @@ void writeBlock(Memory& m, int start, const QByteArray& text)
 TableDisplay::TableDisplay(std::string serial) : Device(std::move(serial))
 {
     for (int n = 1; n <= 10; ++n)
-        registers().setLe(display_reg::price(n), 2, kDefaultPrices[std::size_t(n - 1)]);
+        registers().setLe(display_reg::price(n), 2, kDisplayPrices[std::size_t(n - 1)]);
     writeBlock(registers(), display_reg::kWelcome, QByteArrayLiteral("Bem-vindo         "));
 }
 
