@@ -128,7 +128,7 @@ function(_zozi_pch_target key out)
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/zozi_pch)
     file(CONFIGURE OUTPUT ${src} CONTENT "// Holds the shared precompiled headers.\n")
     add_library(${name} STATIC ${src})
-    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF UNITY_BUILD OFF)
     set(headers <algorithm> <functional> <memory> <optional> <string> <utility> <vector>
         <QtCore/QByteArray> <QtCore/QCoreApplication> <QtCore/QDateTime> <QtCore/QDebug> <QtCore/QDir>
         <QtCore/QEventLoop> <QtCore/QFile> <QtCore/QHash> <QtCore/QList> <QtCore/QMap> <QtCore/QObject>
@@ -158,11 +158,29 @@ function(_zozi_pch_target key out)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
+# A target of one file gains nothing from a unity source, and the source's absolute path (before
+# CMake 4) would keep another clone from reusing its compile in ccache: most tests are one file.
+function(_zozi_unity_where_it_pays targets)
+  foreach(t IN LISTS targets)
+    get_target_property(unity ${t} UNITY_BUILD)
+    get_target_property(sources ${t} SOURCES)
+    if(NOT unity OR NOT sources)
+      continue()
+    endif()
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|cxx|cc)$")
+    list(LENGTH sources files)
+    if(files LESS 2)
+      set_target_properties(${t} PROPERTIES UNITY_BUILD OFF)
+    endif()
+  endforeach()
+endfunction()
+
 function(zozi_speed_up_targets)
+  _zozi_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  _zozi_unity_where_it_pays("${targets}")
   if(NOT ZOZI_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     return()
   endif()
-  _zozi_collect_targets(${PROJECT_SOURCE_DIR} targets)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
     if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"

@@ -183,6 +183,8 @@ def unity_members(build):
         if os.path.basename(root) != "Unity":
             continue
         for n in names:
+            if not n.endswith((".cxx", ".cpp")):
+                continue
             for line in open(os.path.join(root, n), encoding="utf-8"):
                 m = re.match(r'#include "(.+)"', line.strip())
                 if m:
