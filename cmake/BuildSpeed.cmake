@@ -6,9 +6,9 @@
 #    the Qt modules it links. ZOZI_PCH=OFF turns that off; a target can opt out with the property
 #    ZOZI_NO_PCH, and targets with their own precompiled headers or sanitizer flags of their own are
 #    left alone;
-#  - a unity build: ZOZI_UNITY (ON) compiles the files of each target in batches of 16 as one
-#    translation unit, since most of a compile here is the per-file cost of loading the
-#    precompiled headers, not the file itself. The files of a batch share one anonymous namespace:
+#  - a unity build: ZOZI_UNITY (ON) compiles the files of each target of two files or more in
+#    batches of 16 as one translation unit, since most of a compile here is the per-file cost of
+#    loading the precompiled headers, not the file itself. The files of a batch share one anonymous namespace:
 #    two files' internal names must differ, or the compiler refuses (same name, same kind) or, for
 #    functions, a call may quietly pick the other file's overload. scripts/unity_clashes.py lists
 #    the functions, using-declarations and macros to look at; a file that cannot be made to fit
