@@ -697,14 +697,18 @@ void Form_livetv::playCurrentVideo()
     playing_ = true;
     // The watchdog also bounds a file system that does not answer.
     stallTimer_.start();
-    if (url.isLocalFile()) {
-        checking_ = true;
-        checkedEntry_ = entry;
-        checkedUrl_ = url;
-        files_->ask(checkTicket_, url.toLocalFile());
-        return;
-    }
+    if (askForFile(entry, url)) return;
     startVideo(entry, url);
+}
+
+bool Form_livetv::askForFile(const QString& entry, const QUrl& url)
+{
+    if (!url.isLocalFile()) return false;
+    checking_ = true;
+    checkedEntry_ = entry;
+    checkedUrl_ = url;
+    files_->ask(checkTicket_, url.toLocalFile());
+    return true;
 }
 
 void Form_livetv::startVideo(const QString& entry, const QUrl& url)
@@ -863,13 +867,7 @@ void Form_livetv::playTv()
     playing_ = true;
     stallTimer_.start();
     const QUrl url = sourceFor(tvAddress_);
-    if (url.isLocalFile()) {
-        checking_ = true;
-        checkedEntry_ = tvAddress_;
-        checkedUrl_ = url;
-        files_->ask(checkTicket_, url.toLocalFile());
-        return;
-    }
+    if (askForFile(tvAddress_, url)) return;
     startTv(url);
 }
 

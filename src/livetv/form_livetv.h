@@ -230,6 +230,9 @@ private:
     void onVideoFailed(const QString& why);
     void onPlayerLost(const QString& why);
     void onPlayerUnavailable();
+    // A local file is looked for first, off the screen thread (onFileChecked goes on): true;
+    // a stream: false, to be started at once.
+    bool askForFile(const QString& entry, const QUrl& url);
     void onFileChecked(quint64 ticket, bool there);
     // Hands the entry or channel to the player once its file was found.
     void startVideo(const QString& entry, const QUrl& url);
