@@ -227,6 +227,7 @@ void Form_livetv::Form_Load()
     loaded_ = true;
     modoVideo_ = false;
     rotation_.reset();
+    prepareNextBanners(tablesShown());
 
     config_ = readConfig(&problems_);
     arm(Timer_roda_bilhares, config_.tempoRotacaoMs);
@@ -295,21 +296,49 @@ void Form_livetv::Label_relogio_Click()
 
 void Form_livetv::Timer_roda_bilhares_Timer()
 {
-    const int n = std::clamp(host_.tableCount ? host_.tableCount() : 0, 0, kMaxTablesShown);
+    const int n = tablesShown();
     const std::array<int, 4> shown = rotation_.step(n);
     for (int k = 0; k < 4; ++k) {
         const int i = shown[std::size_t(k)];
         if (i < 0) continue;
         showSlot(k, tableShown(i, host_.valorAPagar ? host_.valorAPagar(i) : QString()));
     }
-    // Only the banners on show are kept: a step brings one new banner, while those of every
-    // table in both states would hold some 30 MB.
-    for (auto it = ballCache_.begin(); it != ballCache_.end();) {
-        bool shownNow = false;
-        for (int k = 0; k < 4; ++k)
-            shownNow = shownNow || it.key() == slotTable_[std::size_t(k)] * 2 + (slotFree_[std::size_t(k)] ? 1 : 0);
-        it = shownNow ? std::next(it) : ballCache_.erase(it);
+    prepareNextBanners(n);
+}
+
+int Form_livetv::tablesShown() const
+{
+    return std::clamp(host_.tableCount ? host_.tableCount() : 0, 0, kMaxTablesShown);
+}
+
+void Form_livetv::prepareNextBanners(int n)
+{
+    // The table the next step brings in, in either state, is drawn now off the screen thread:
+    // a banner takes milliseconds to draw, the step then only shows it.
+    Rotation next = rotation_;
+    ballsAhead_.clear();
+    for (int i : next.step(n)) {
+        const int table = i + 1;
+        if (i < 0 || std::find(slotTable_.begin(), slotTable_.end(), table) != slotTable_.end()) continue;
+        ballsAhead_ << table * 2 << table * 2 + 1;
     }
+    // Only the banners on show and those drawn ahead are kept: those of every table in both
+    // states would hold some 30 MB.
+    for (auto it = ballCache_.begin(); it != ballCache_.end();) it = keepBanner(it.key()) ? std::next(it) : ballCache_.erase(it);
+    for (int key : std::as_const(ballsAhead_)) {
+        if (ballCache_.contains(key)) continue;
+        TableShown t;
+        t.table = key / 2;
+        t.free = key % 2 != 0;
+        readBanner(t);
+    }
+}
+
+bool Form_livetv::keepBanner(int key) const
+{
+    for (int k = 0; k < 4; ++k)
+        if (key == slotTable_[std::size_t(k)] * 2 + (slotFree_[std::size_t(k)] ? 1 : 0)) return true;
+    return ballsAhead_.contains(key);
 }
 
 void Form_livetv::showSlot(int k, const TableShown& t)
@@ -329,18 +358,27 @@ void Form_livetv::showSlot(int k, const TableShown& t)
         bola_[std::size_t(k)]->setPixmap(it.value());
         return;
     }
+    // Not drawn ahead (the first step, a table whose state changed): drawn here, so that the
+    // slot never shows another table's banner.
     bola_[std::size_t(k)]->setPixmap(ballBanner(t));
-    const QString file = ballFile(t);
-    if (file.isEmpty()) {
+    if (ballFile(t).isEmpty()) {
         ballCache_.insert(key, bola_[std::size_t(k)]->pixmap());
         return;
     }
     // The hall's own picture is read off the screen thread; the drawn banner stands in.
+    readBanner(t);
+}
+
+void Form_livetv::readBanner(const TableShown& t)
+{
+    const int key = t.table * 2 + (t.free ? 1 : 0);
     if (bannersReading_.contains(key)) return;
     bannersReading_.insert(key);
     QPointer<Form_livetv> self(this);
-    QThreadPool::globalInstance()->start([self, key, file] {
-        QImage img = decodePicture(file, kBannerBox, Fit::Corner);
+    QThreadPool::globalInstance()->start([self, key, t, file = ballFile(t)] {
+        QImage img = file.isEmpty() ? QImage() : decodePicture(file, kBannerBox, Fit::Corner);
+        // No picture of the hall's own (or one that does not read): the banner drawn in code.
+        if (img.isNull()) img = media::drawTableBall(t.table, t.free);
         QMetaObject::invokeMethod(
             qApp, [self, key, img = std::move(img)] {
                 if (self) self->bannerRead(key, img);
@@ -352,17 +390,11 @@ void Form_livetv::showSlot(int k, const TableShown& t)
 void Form_livetv::bannerRead(int key, const QImage& img)
 {
     bannersReading_.remove(key);
-    // Kept only while a slot shows it, like every banner.
-    TableShown t;
-    t.table = key / 2;
-    t.free = key % 2 != 0;
-    QPixmap banner;
-    for (int k = 0; k < 4; ++k) {
-        if (slotTable_[std::size_t(k)] != t.table || slotFree_[std::size_t(k)] != t.free) continue;
-        if (banner.isNull()) banner = img.isNull() ? bola_[std::size_t(k)]->pixmap() : QPixmap::fromImage(img);
-        bola_[std::size_t(k)]->setPixmap(banner);
-    }
-    if (!banner.isNull()) ballCache_.insert(key, banner);
+    if (img.isNull() || !keepBanner(key)) return;
+    const QPixmap banner = QPixmap::fromImage(img);
+    ballCache_.insert(key, banner);
+    for (int k = 0; k < 4; ++k)
+        if (key == slotTable_[std::size_t(k)] * 2 + (slotFree_[std::size_t(k)] ? 1 : 0)) bola_[std::size_t(k)]->setPixmap(banner);
 }
 
 QString Form_livetv::slotText(int slot) const
