@@ -31,6 +31,19 @@ const char* const kLcdFace = "DSEG7 Classic";
 const char* const kLcdTextFace = "DSEG14 Classic";
 const char* const kTitleFace = "DejaVu Sans";
 
+// The banners' one thread, for every live screen: each thread that draws text keeps fonts of
+// its own, so one is kept rather than many.
+QThreadPool* bannerPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return pool;
+}
+
 void place(QWidget* w, int x, int y, int width, int height, const char* name)
 {
     w->setGeometry(x, y, width, height);
@@ -313,14 +326,15 @@ int Form_livetv::tablesShown() const
 
 void Form_livetv::prepareNextBanners(int n)
 {
-    // The table the next step brings in, in either state, is drawn now off the screen thread:
-    // a banner takes milliseconds to draw, the step then only shows it.
+    // The table the next step brings in is drawn now, in its state now, off the screen thread:
+    // a banner takes milliseconds to draw, the step then only shows it (one whose table changed
+    // state meanwhile is drawn by the step).
     Rotation next = rotation_;
     ballsAhead_.clear();
     for (int i : next.step(n)) {
-        const int table = i + 1;
-        if (i < 0 || std::find(slotTable_.begin(), slotTable_.end(), table) != slotTable_.end()) continue;
-        ballsAhead_ << table * 2 << table * 2 + 1;
+        if (i < 0 || std::find(slotTable_.begin(), slotTable_.end(), i + 1) != slotTable_.end()) continue;
+        const TableShown t = tableShown(i, host_.valorAPagar ? host_.valorAPagar(i) : QString());
+        ballsAhead_ << t.table * 2 + (t.free ? 1 : 0);
     }
     // Only the banners on show and those drawn ahead are kept: those of every table in both
     // states would hold some 30 MB.
@@ -375,7 +389,7 @@ void Form_livetv::readBanner(const TableShown& t)
     if (bannersReading_.contains(key)) return;
     bannersReading_.insert(key);
     QPointer<Form_livetv> self(this);
-    QThreadPool::globalInstance()->start([self, key, t, file = ballFile(t)] {
+    bannerPool()->start([self, key, t, file = ballFile(t)] {
         QImage img = file.isEmpty() ? QImage() : decodePicture(file, kBannerBox, Fit::Corner);
         // No picture of the hall's own (or one that does not read): the banner drawn in code.
         if (img.isNull()) img = media::drawTableBall(t.table, t.free);

@@ -280,10 +280,11 @@ private slots:
                 ->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
         };
         for (int step = 0; step < 24; ++step) {
-            // The table coming in next, and one on show, change state.
+            // Now and then the table coming in next, or one on show, changes state.
             const int next = (s.slotTable(4) % rig.tables) + 1;
-            rig.amounts[next - 1] = step % 2 ? QStringLiteral("0") : QStringLiteral("3,50");
-            if (step % 3 == 0) rig.amounts[s.slotTable(2) > 0 ? s.slotTable(2) - 1 : 0] = QStringLiteral("1,25");
+            if (step % 3 == 1) rig.amounts[next - 1] = step % 2 ? QStringLiteral("0") : QStringLiteral("3,50");
+            if (step % 4 == 2) rig.amounts[s.slotTable(2) - 1] = QStringLiteral("1,25");
+            if (step % 5 == 3) rig.amounts[std::max(next - 3, 0)] = QStringLiteral("0,50");
             QTRY_VERIFY(!s.bannersLoading());
             s.Timer_roda_bilhares_Timer();
             for (int k = 1; k <= 4; ++k)
