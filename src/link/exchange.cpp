@@ -5,6 +5,7 @@
 #include <QMetaMethod>
 #include <QScopeGuard>
 #include <QSerialPort>
+#include <algorithm>
 #include <cstring>
 #include <termios.h>
 #include <unistd.h>
@@ -411,6 +412,49 @@ void LineLease::give()
     Link* l = link_;
     link_.clear();
     l->giveLine(id_);
+}
+
+BracketMark Link::markOpenBracket(QObject* owner)
+{
+    marks_.push_back({++markId_, QPointer<QObject>(owner), owner != nullptr});
+    return BracketMark(this, markId_);
+}
+
+bool Link::bracketLeftOpen() const
+{
+    // A run whose owner went is never resumed: its mark would hold the end for nothing.
+    return std::any_of(marks_.begin(), marks_.end(), [](const Mark& m) { return !m.owned || m.owner; });
+}
+
+QObject* Link::bracketOwner() const
+{
+    for (const Mark& m : marks_)
+        if (m.owner) return m.owner;
+    return nullptr;
+}
+
+BracketMark::BracketMark(Link* link, quint64 id) : link_(link), id_(id) {}
+
+BracketMark::BracketMark(BracketMark&& o) noexcept : link_(o.link_), id_(o.id_) { o.link_.clear(); }
+
+BracketMark& BracketMark::operator=(BracketMark&& o) noexcept
+{
+    if (this != &o) {
+        drop();
+        link_ = o.link_;
+        id_ = o.id_;
+        o.link_.clear();
+    }
+    return *this;
+}
+
+void BracketMark::drop()
+{
+    if (!link_) return;
+    auto& marks = link_->marks_;
+    marks.erase(std::remove_if(marks.begin(), marks.end(), [this](const Link::Mark& m) { return m.id == id_; }),
+                marks.end());
+    link_.clear();
 }
 
 void Link::clearCount(const Target& t)

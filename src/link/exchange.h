@@ -14,6 +14,7 @@
 #include <coroutine>
 #include <deque>
 #include <string>
+#include <vector>
 
 class QSerialPort;
 
@@ -47,6 +48,24 @@ public:
 private:
     QPointer<Link> link_;
     quint64 id_ = 0; // which grant: one forfeited by its owner's end is given back only once
+};
+
+// A run that has let the line go between tries at a device it may have put in programming
+// mode: the end waits for it as for the line. Given back when it goes, or with its owner.
+class BracketMark {
+public:
+    BracketMark() = default;
+    BracketMark(Link* link, quint64 id);
+    BracketMark(BracketMark&& o) noexcept;
+    BracketMark& operator=(BracketMark&& o) noexcept;
+    BracketMark(const BracketMark&) = delete;
+    BracketMark& operator=(const BracketMark&) = delete;
+    ~BracketMark() { drop(); }
+    void drop();
+
+private:
+    QPointer<Link> link_;
+    quint64 id_ = 0;
 };
 
 class Link : public QObject {
@@ -100,6 +119,12 @@ public:
     // and one that starts now sends nothing.
     void setWindingDown(bool on) { windingDown_ = on; }
     bool windingDown() const { return windingDown_; }
+    // For the end only (the polling asks lineTaken()): a run between tries has a device's
+    // bracket open, or may have, while the line is free. Marks whose owner is gone do not count.
+    BracketMark markOpenBracket(QObject* owner);
+    bool bracketLeftOpen() const;
+    // The owner of such a mark, for the log; null when none is named.
+    QObject* bracketOwner() const;
 
     // dados_trama: payload of the next write, clock or message write. Never cleared.
     void setPayload(const std::string& twelveChars);
@@ -131,6 +156,7 @@ signals:
 
 private:
     friend class LineLease;
+    friend class BracketMark;
     void grant(QObject* owner);
     void giveLine(quint64 id);
     void forfeit(quint64 id);
@@ -194,6 +220,13 @@ private:
     QPointer<QObject> owner_;               // the holder's owner, when it named one
     QMetaObject::Connection ownerGone_;
     std::deque<Waiter> queue_;
+    struct Mark {
+        quint64 id;
+        QPointer<QObject> owner;
+        bool owned;
+    };
+    std::vector<Mark> marks_;
+    quint64 markId_ = 0;
     bool resposta_recebida_ = false;
     bool sem_resposta_ = true;
     bool desistir_ = false;

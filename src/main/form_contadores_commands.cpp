@@ -141,8 +141,9 @@ void Form_contadores::powerOffWhenIdle()
 
 bool Form_contadores::busyForEnd() const
 {
-    // A run between two exchanges of a device's bracket holds the line too.
-    return ctx_.state.fecho_em_curso || poller_->inTick() || link_.lineTaken();
+    // A run between two exchanges of a device's bracket holds the line too; one that let the
+    // line go between tries at a device it may have opened has marked it.
+    return ctx_.state.fecho_em_curso || poller_->inTick() || link_.lineTaken() || link_.bracketLeftOpen();
 }
 
 void Form_contadores::beginEndWait()
@@ -159,7 +160,7 @@ bool Form_contadores::endMustWait() const
     // Every exchange is bounded, so a run ends its device well within this; past it something
     // holds the line for good, and the hall must still be able to end the program.
     if (endClock_.elapsed() < kEndWaitMs || ctx_.state.fecho_em_curso) return true;
-    const QObject* owner = link_.lineOwner();
+    const QObject* owner = link_.lineOwner() ? link_.lineOwner() : link_.bracketOwner();
     qCWarning(lcEnd).noquote() << "the program ends with the line still held by"
                                << (owner ? owner->objectName() : QStringLiteral("(unnamed)"));
     return false;

@@ -34,6 +34,8 @@ TariffLine tariffLineFor(Link& link)
         co_return co_await lk->acquire(owner);
     };
     l.escrever = timerprog::exchangeOn(link);
+    l.marcar = [lk](QObject* owner) { return lk ? lk->markOpenBracket(owner) : BracketMark{}; };
+    l.parando = [lk] { return lk && lk->windingDown(); };
     return l;
 }
 
@@ -107,6 +109,8 @@ void Form_programa_tarifas::Timer_tarifa_especial_Timer()
     passagem();
 }
 
+bool Form_programa_tarifas::parando() const { return line_.parando && line_.parando(); }
+
 QCoro::Task<> Form_programa_tarifas::passagem()
 {
     // The polling goes on: each timer's bracket takes the line in its turn, and the tick runs
@@ -155,8 +159,11 @@ QCoro::Task<> Form_programa_tarifas::passagem()
     if (!impossiveis.isEmpty() && avisar)
         avisar(QStringLiteral("Error"), kErro + QStringLiteral("\n\n") + impossiveis.join(QLatin1Char('\n')));
     if (falhou) {
-        if (!avisado_ && avisar) avisar(QStringLiteral("Error"), kErro);
-        avisado_ = true;
+        // Not while the program ends: a pass it cut short has nothing to tell.
+        if (!avisado_ && !parando()) {
+            if (avisar) avisar(QStringLiteral("Error"), kErro);
+            avisado_ = true;
+        }
         // Out of the operator's way; the next tile request brings it forward again.
         hide();
         Timer_tarifa_especial.start(retryMs_);
@@ -202,21 +209,26 @@ QCoro::Task<Form_programa_tarifas::Resultado> Form_programa_tarifas::programa(in
     }
 
     // A timer the polling has switched off is not served: its request waits until it is back.
-    if (!s_.mesas[n - 1].activo) co_return Resultado::Falhou;
+    if (!s_.mesas[n - 1].activo || parando()) co_return Resultado::Falhou;
     // The line for this timer's bracket only.
     LineLease linha = co_await line_.tomar(this);
-    if (!s_.mesas[n - 1].activo) co_return Resultado::Falhou;
+    if (!s_.mesas[n - 1].activo || parando()) co_return Resultado::Falhou;
     // A timer that does not answer lets the line go between its tries: a dead one never keeps
     // the polling out for more than one reply timeout at a time.
-    const std::function<QCoro::Task<bool>(int)> entreTentativas = [this, &linha, n](int pausa) -> QCoro::Task<bool> {
+    using timerprog::Pause;
+    const std::function<QCoro::Task<Pause>(int)> entreTentativas = [this, &linha, n](int pausa) -> QCoro::Task<Pause> {
+        // Its reply may be what was lost: the end waits for this timer's closing write.
+        BracketMark aberto = line_.marcar ? line_.marcar(this) : BracketMark{};
         linha.give();
         co_await espera(pausa, this);
-        if (!s_.mesas[n - 1].activo) co_return false;
+        if (!s_.mesas[n - 1].activo) co_return Pause::Leave;
         linha = co_await line_.tomar(this);
-        co_return s_.mesas[n - 1].activo;
+        if (!s_.mesas[n - 1].activo) co_return Pause::Leave;
+        co_return parando() ? Pause::Close : Pause::Retry;
     };
     const timerprog::Line prog{line_.escrever, entreTentativas, this};
-    // Only the timer; a price is not repeated, and a failed set is left as it stands.
+    // Only the timer; a price is not repeated, and a failed set is left as it stands. A failed
+    // opening is followed by one closing write.
     const timerprog::Retries tentativas{kTentativasModo, kPausaModoMs, 1, 0, false};
     const timerprog::Target alvo{endereco, {}, false};
     // All ten prices are known good before the bracket opens: a set is never cut short by them.

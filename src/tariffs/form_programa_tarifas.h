@@ -28,6 +28,10 @@ struct TariffLine {
     std::function<QCoro::Task<LineLease>(QObject* owner)> tomar;
     // One exchange with a timer, with the twelve payload characters.
     timerprog::Exchange escrever;
+    // Tells the end, while the line is let go, that a timer may be in programming mode. Empty: not told.
+    std::function<BracketMark(QObject* owner)> marcar;
+    // The program is ending: a timer's bracket is closed and no other is opened. Empty: never.
+    std::function<bool()> parando;
 };
 
 // The real line: the program's link, taken from the arbiter for one timer at a time.
@@ -77,6 +81,7 @@ private:
     enum class Resultado { Programado, Falhou, Impossivel };
     QCoro::Task<> passagem();
     QCoro::Task<Resultado> programa(int n, bool especial, QString* porque);
+    bool parando() const;
 
     SharedState& s_;
     int idioma_;

@@ -12,25 +12,26 @@ namespace zozi::timerprog {
 namespace {
 const std::string kZeros(frame::kPayloadChars, '0');
 
-// One write that must land, tried up to `tries` times. Only before the bracket is open may a
-// silent timer's line be let go between tries: inside it, the line stays until it is closed.
+// One write that must land, tried up to `tries` times, with the line kept between tries.
 QCoro::Task<Answer> tried(const Line& line, QString endereco, std::uint8_t comando, std::uint8_t registo,
-                          std::uint8_t quantidade, std::string dados, int tries, int pauseMs, bool opening)
+                          std::uint8_t quantidade, std::string dados, int tries, int pauseMs)
 {
     Answer last = Answer::Silent;
     for (int i = 0; i < tries; ++i) {
-        if (i > 0) {
-            if (opening && last == Answer::Silent && line.betweenSilentOpenings) {
-                const bool goOn = co_await line.betweenSilentOpenings(pauseMs);
-                if (!goOn) break;
-            } else if (pauseMs > 0) {
-                co_await espera(pauseMs, line.owner);
-            }
-        }
+        if (i > 0 && pauseMs > 0) co_await espera(pauseMs, line.owner);
         last = co_await line.exchange(endereco, comando, registo, quantidade, dados);
         if (last == Answer::Accepted) break;
     }
     co_return last;
+}
+
+// The pause after a failed opening. Only before the bracket is known open may a silent timer's
+// line be let go: inside it, the line stays until it is closed.
+QCoro::Task<Pause> afterOpening(const Line& line, Answer last, int pauseMs)
+{
+    if (last == Answer::Silent && line.betweenSilentOpenings) co_return co_await line.betweenSilentOpenings(pauseMs);
+    if (pauseMs > 0) co_await espera(pauseMs, line.owner);
+    co_return Pause::Retry;
 }
 } // namespace
 
@@ -55,17 +56,38 @@ QCoro::Task<Outcome> programTimer(const Line& line, Retries r, Target t, prices:
     Outcome out;
     std::string dados = kZeros;
     dados[0] = '1';
-    // A refused opening may hide a timer that did go into programming mode: with
-    // closeAfterFailure it is still taken out below.
-    const Answer a1 = co_await tried(line, t.endereco, frame::cmd_escrever, prices::reg_modo_programacao, 1, dados,
-                                     r.modeTries, r.modePauseMs, true);
+    Answer a1 = Answer::Silent;
+    Pause next = Pause::Retry;
+    for (int i = 0; i < r.modeTries; ++i) {
+        if (i > 0) {
+            next = co_await afterOpening(line, a1, r.modePauseMs);
+            if (next != Pause::Retry) break;
+        }
+        a1 = co_await line.exchange(t.endereco, frame::cmd_escrever, prices::reg_modo_programacao, 1, dados);
+        if (a1 == Answer::Accepted) break;
+    }
     bool ok = a1 == Answer::Accepted;
-    if (!ok) out.step = Step::ModeOn;
+    if (!ok) {
+        out.step = Step::ModeOn;
+        if (next == Pause::Leave) co_return out;
+        // An opening refused, or whose reply was lost, may hide a timer that did go into
+        // programming mode: it is taken out below with closeAfterFailure, else by one closing
+        // write here, after the same pause as between the openings.
+        if (!r.closeAfterFailure) {
+            if (next == Pause::Retry) {
+                next = co_await afterOpening(line, a1, r.modePauseMs);
+                if (next == Pause::Leave) co_return out;
+            }
+            dados[0] = '0';
+            co_await line.exchange(t.endereco, frame::cmd_escrever, prices::reg_modo_programacao, 1, dados);
+            co_return out;
+        }
+    }
     bool aberto = false;
     for (int n = 1; n <= prices::kPrices && ok; ++n) {
         dados = prices::payload(cents[std::size_t(n - 1)]);
         const Answer a2 = co_await tried(line, t.endereco, frame::cmd_escrever, prices::reg_tarifa(n), 2, dados,
-                                         r.priceTries, 0, false);
+                                         r.priceTries, 0);
         if (a2 != Answer::Accepted) {
             out = {Step::TimerPrice, n};
             ok = false;
@@ -74,7 +96,7 @@ QCoro::Task<Outcome> programTimer(const Line& line, Retries r, Target t, prices:
         if (!t.display) continue;
         if (!aberto) {
             const Answer a3 = co_await tried(line, t.endereco_disp, frame::cmd_abrir_programacao, 0, 0, kZeros,
-                                             r.modeTries, r.openPauseMs, false);
+                                             r.modeTries, r.openPauseMs);
             if (a3 != Answer::Accepted) {
                 out = {Step::DisplayOpen, n};
                 ok = false;
@@ -83,7 +105,7 @@ QCoro::Task<Outcome> programTimer(const Line& line, Retries r, Target t, prices:
             aberto = true;
         }
         const Answer a4 = co_await tried(line, t.endereco_disp, frame::cmd_escrever, prices::reg_display_tarifa(n), 2,
-                                         dados, r.priceTries, 0, false);
+                                         dados, r.priceTries, 0);
         if (a4 != Answer::Accepted) {
             out = {Step::DisplayPrice, n};
             ok = false;
@@ -94,7 +116,7 @@ QCoro::Task<Outcome> programTimer(const Line& line, Retries r, Target t, prices:
     // a timer left in programming mode would not meter its games.
     if (aberto) {
         const Answer a5 = co_await tried(line, t.endereco_disp, frame::cmd_fechar_programacao, 0, 0, kZeros,
-                                         r.modeTries, r.modePauseMs, false);
+                                         r.modeTries, r.modePauseMs);
         if (a5 != Answer::Accepted && ok) {
             out = {Step::DisplayClose, 0};
             ok = false;
@@ -104,7 +126,7 @@ QCoro::Task<Outcome> programTimer(const Line& line, Retries r, Target t, prices:
     dados[0] = '0';
     dados[1] = '0';
     const Answer a6 = co_await tried(line, t.endereco, frame::cmd_escrever, prices::reg_modo_programacao, 1, dados,
-                                     r.modeTries, r.modePauseMs, false);
+                                     r.modeTries, r.modePauseMs);
     if (a6 != Answer::Accepted && ok) out = {Step::ModeOff, 0};
     co_return out;
 }

@@ -50,19 +50,27 @@ struct Outcome {
     bool ok() const { return step == Step::None; }
 };
 
+// What follows the pause after an opening the timer did not answer.
+enum class Pause {
+    Retry, // the opening is tried again; the line is held
+    Close, // no more openings, only the closing write (the program is ending); the line is held
+    Leave, // nothing more is written to this timer
+};
+
 struct Line {
     Exchange exchange;
-    // Waits the pause between two tries at opening the bracket of a timer that did not answer;
-    // the line may be given back meanwhile. false: the timer is given up. Empty: the pause is
-    // waited with the line kept.
-    std::function<QCoro::Task<bool>(int pauseMs)> betweenSilentOpenings;
+    // Waits the pause after a try at opening the bracket of a timer that did not answer: before
+    // the next try, or before the closing write once the tries are used up. The line may be
+    // given back meanwhile. Empty: the pause is waited with the line kept.
+    std::function<QCoro::Task<Pause>(int pauseMs)> betweenSilentOpenings;
     // The pauses end with it: once it is gone the run is never resumed.
     QObject* owner = nullptr;
 };
 
 // The sequence for one timer: opening, price 1..10 (each followed by the display's), the
 // display's closing, the timer's closing. Nothing else on the line between the bracket's frames
-// but what betweenSilentOpenings lets through before it opens.
+// but what betweenSilentOpenings lets through before it opens. An opening never acknowledged may
+// still have been taken: without closeAfterFailure one closing write is tried all the same.
 QCoro::Task<Outcome> programTimer(const Line& line, Retries retries, Target target, prices::Set cents);
 
 } // namespace timerprog

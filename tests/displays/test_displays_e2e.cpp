@@ -319,6 +319,55 @@ private slots:
         QVERIFY(!h.run.program->context().aguardeVisible);
     }
 
+    // Whatever escapes a send or a read, the run ends through its own code: the operator is told,
+    // the screen is usable again, and the line and the polling come back.
+    void aRunThatThrowsGivesEverythingBack_data()
+    {
+        QTest::addColumn<bool>("send");
+        QTest::newRow("send") << true;
+        QTest::newRow("read") << false;
+    }
+    void aRunThatThrowsGivesEverythingBack()
+    {
+        QFETCH(bool, send);
+        DisplayHall h({1, 2});
+        QVERIFY(h.start());
+        h.choose(QStringLiteral("Mesa 1"));
+        if (send) {
+            h.f->Text_msg[0]->setText(QStringLiteral("Happy hour"));
+            h.f->Check_msg[0]->setChecked(true);
+            h.f->Check_editar[0]->setChecked(true);
+        }
+        Link& link = h.run.main().serial();
+        bool thrown = false;
+        QObject context;
+        connect(&link, &Link::frameSent, &context, [&](const QByteArray& fr) {
+            const auto r = frame::parseRequest(fr.toStdString());
+            const int command = send ? frame::cmd_escrever_mensagem : frame::cmd_ler_mensagem;
+            // The run's own frame, with the line taken by the screen.
+            if (thrown || link.lineOwner() != h.f || !r || r->command != command) return;
+            thrown = true;
+            throw std::runtime_error("injected");
+        });
+        QVERIFY(h.press(send ? h.f->Command_programar : h.f->Command_ler));
+        QVERIFY(thrown);
+        QVERIFY(!h.f->running());
+        const QStringList m = takeMessages();
+        QCOMPARE(m.size(), 1);
+        QVERIFY2(m[0].contains(QStringLiteral("erro interno: injected")), qPrintable(m[0]));
+        QVERIFY(!(send ? h.run.state().pedido_envio_mensagens : h.run.state().pedido_leitura_mensagens));
+        QVERIFY(h.f->Command_ler->isEnabled());
+        QVERIFY(!h.run.program->context().aguardeVisible);
+        QVERIFY(link.lineOwner() != h.f);
+        // The line works on: the next tick ends.
+        QVERIFY(h.run.ticks(1));
+        QVERIFY(h.run.main().poller().running());
+        // And the screen can be left.
+        QPointer<Form_mensagens> f = h.f;
+        f->Command_voltar->click();
+        QTRY_VERIFY(f.isNull() || !h.run.program->screens().find(QStringLiteral("Form_mensagens")));
+    }
+
     void aPendingRequestGoesWithTheScreen()
     {
         DisplayHall h({1});

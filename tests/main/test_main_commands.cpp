@@ -247,24 +247,45 @@ private slots:
         QVERIFY(m.poller().running() && !m.poller().stopped());
     }
 
-    // A run between two exchanges holds the line: the end waits for it, and tells it to stop
-    // at the end of the device it is at.
+    // A run between two exchanges holds the line, or has let it go between tries at a device it
+    // may have put in programming mode: the end waits for it, and tells it to stop at the end of
+    // the device it is at. A mark whose run's owner went holds nothing.
+    void endingWaitsForARunHoldingTheLine_data()
+    {
+        QTest::addColumn<bool>("marked");    // else the line is held
+        QTest::addColumn<bool>("ownerGoes"); // the run's owner goes instead of giving it back
+        QTest::newRow("line held") << false << false;
+        QTest::newRow("bracket marked open") << true << false;
+        QTest::newRow("bracket marked, its owner gone") << true << true;
+    }
     void endingWaitsForARunHoldingTheLine()
     {
+        QFETCH(bool, marked);
+        QFETCH(bool, ownerGoes);
         ProgramRun run({1}, {});
         QVERIFY(run.start(1, 0));
         Form_contadores& m = run.main();
         Link& link = run.program->link();
-        QObject runner;
+        // No tick runs when the end is asked for: what it waits for is the run alone.
+        m.poller().hold(QStringLiteral("test"));
+        QTRY_VERIFY(!m.poller().inTick());
+        auto runner = std::make_unique<QObject>();
         LineLease line;
-        takeLine(link, &runner, &line);
-        QTRY_VERIFY(line.held());
+        BracketMark mark;
+        if (marked) {
+            mark = link.markOpenBracket(runner.get());
+        } else {
+            takeLine(link, runner.get(), &line);
+            QTRY_VERIFY(line.held());
+        }
         m.Label4_Click();
         QVERIFY(m.isVisible());
         QVERIFY(link.isOpen());
         QVERIFY(link.windingDown());
         QVERIFY(!m.poller().isEnabled()); // no new tick starts meanwhile
-        line.give();
+        if (ownerGoes) runner.reset();
+        else if (marked) mark.drop();
+        else line.give();
         QTRY_VERIFY(!m.isVisible());
         QVERIFY(!link.isOpen());
     }

@@ -1,5 +1,6 @@
 #include "link/frame.h"
 #include "main/sound.h"
+#include "sim/table_timer.h"
 #include "tariffs/form_programa_tarifas.h"
 #include "tile_fixture.h"
 #include "support/program_fixture.h"
@@ -41,6 +42,8 @@ struct FakeLine {
             if (!fail(writes.last())) co_return timerprog::Answer::Accepted;
             co_return refuse ? timerprog::Answer::Refused : timerprog::Answer::Silent;
         };
+        l.marcar = [this](QObject* owner) { return arbiter.markOpenBracket(owner); };
+        l.parando = [this] { return arbiter.windingDown(); };
         return l;
     }
     // Takes the line as another user would, for as long as the lease lives.
@@ -299,7 +302,8 @@ private slots:
     }
 
     // Against the running program: a flagged timer that never answers lets the polling run
-    // between every two of its tries, and once the polling has switched it off it is not tried.
+    // between every two of its tries, the closing write after its last opening included, and
+    // once the polling has switched it off it is not tried.
     void aDeadTimerDoesNotStopThePolling()
     {
         ProgramRun run({1, 2, 3}, {});
@@ -319,12 +323,13 @@ private slots:
             quint64 ticks;
             bool held;
             bool activo;
+            bool opening;
         };
         QList<Try> tries;
         connect(&run.program->link(), &Link::frameSent, this, [&](const QByteArray& fr) {
             const auto r = frame::parseRequest(fr.toStdString());
             if (r && QString::fromStdString(r->address) == dead && r->command == 2 && r->p2 == 186)
-                tries << Try{poller.ticks(), poller.held(), m->activo};
+                tries << Try{poller.ticks(), poller.held(), m->activo, r->payload[0] != 0};
         });
         run.state().programar_tarifa_especial[2] = true;
         run.main().openProgramaTarifas();
@@ -339,8 +344,9 @@ private slots:
         });
 
         QTRY_VERIFY_WITH_TIMEOUT(firstPass >= 0, 30000);
-        QCOMPARE(firstPass, qsizetype(Form_programa_tarifas::kTentativasModo));
+        QCOMPARE(firstPass, qsizetype(Form_programa_tarifas::kTentativasModo + 1));
         for (qsizetype i = 0; i < firstPass; ++i) {
+            QCOMPARE(tries[i].opening, i < firstPass - 1);
             QVERIFY2(!tries[i].held, qPrintable(QStringLiteral("try %1").arg(i + 1)));
             // A tick has taken the line since the try before.
             if (i > 0) QVERIFY2(tries[i].ticks > tries[i - 1].ticks, qPrintable(QStringLiteral("try %1").arg(i + 1)));
@@ -354,6 +360,76 @@ private slots:
         for (const Try& t : std::as_const(tries)) QVERIFY(t.activo);
         QVERIFY(run.state().programar_tarifa_especial[2]);
         QVERIFY(run.ticks(1));
+    }
+
+    // A timer that takes the opening but whose replies are all lost may be in programming mode:
+    // the pass does not leave it so, whether it gives the timer up at its bound or because the
+    // program ends in the pause between two openings; the end waits for the closing write.
+    void aTimerWhoseRepliesAreLostIsNotLeftInProgramming_data()
+    {
+        QTest::addColumn<bool>("endInPause");
+        QTest::newRow("tries used up") << false;
+        QTest::newRow("the end asked for between two openings") << true;
+    }
+    void aTimerWhoseRepliesAreLostIsNotLeftInProgramming()
+    {
+        QFETCH(bool, endInPause);
+        ProgramRun run({1, 2, 3}, {});
+        QVERIFY(run.start(3, 0));
+        Link& link = run.program->link();
+        link.timing().afterWaitMs = 0;
+        const QString sn = sim::Simulator::tableTimerSerial(2);
+        run.shortTimeoutFor(sn, 100);
+        QVERIFY(run.ticks(2));
+        auto mode = [&] {
+            return int(run.hall.sim.readMemory(sn, sim::MemorySpace::Registers, sim::timer_reg::kProgramming, 1).value()[0]);
+        };
+        QCOMPARE(mode(), 0);
+        // Every request takes effect; not a character of its reply comes back.
+        QVERIFY(run.hall.sim.setFault(sn, {sim::FaultKind::Short, -1, 0, 0}));
+
+        const QString dead = addressOf(sn);
+        QObject context;
+        QString modeWrites; // '1' an opening, '0' a closing
+        bool endAsked = false;
+        connect(&link, &Link::frameSent, &context, [&](const QByteArray& fr) {
+            const auto r = frame::parseRequest(fr.toStdString());
+            if (r && QString::fromStdString(r->address) == dead && r->command == 2 && r->p2 == 186)
+                modeWrites += r->payload[0] ? QLatin1Char('1') : QLatin1Char('0');
+        });
+        // Right after the first opening's exchange: the pass is then in its pause, the line let go.
+        connect(&link, &Link::exchangeEnded, &context, [&] {
+            if (!endInPause || endAsked || modeWrites != QStringLiteral("1")) return;
+            endAsked = true;
+            run.main().Label4_Click();
+        }, Qt::QueuedConnection);
+        int modeAtEnd = -1;
+        connect(&run.main(), &Form_contadores::programEnded, &context, [&] { modeAtEnd = mode(); });
+
+        if (endInPause) {
+            // No tick fills the pause: the line is free in it.
+            run.main().poller().hold(QStringLiteral("test"));
+            QTRY_VERIFY(!run.main().poller().inTick());
+        }
+        run.state().programar_tarifa_especial[2] = true;
+        run.main().openProgramaTarifas();
+        auto* f = run.main().findChild<Form_programa_tarifas*>();
+        QVERIFY(f);
+        QSignalSpy ended(f, &Form_programa_tarifas::passEnded);
+        if (endInPause) {
+            QTRY_VERIFY_WITH_TIMEOUT(!run.main().isVisible(), 30000);
+            QVERIFY(endAsked);
+            QVERIFY(!link.isOpen());
+            QCOMPARE(modeAtEnd, 0);
+            // The opening it was at, then only the closing.
+            QCOMPARE(modeWrites, QStringLiteral("10"));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1, 30000);
+            QCOMPARE(mode(), 0);
+            QCOMPARE(modeWrites, QString(Form_programa_tarifas::kTentativasModo, QLatin1Char('1')) + QLatin1Char('0'));
+            QVERIFY(run.state().programar_tarifa_especial[2]);
+            QVERIFY(run.main().poller().running());
+        }
     }
 
     // From the tile's button to the stored switch and back to the tile.

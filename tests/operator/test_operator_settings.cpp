@@ -579,6 +579,52 @@ private slots:
         QTRY_VERIFY(f.poller().ticks() > ticks + 1);
     }
 
+    // Whatever escapes a read or a write, the run ends through its own code: the page is told
+    // and usable again, and the line and the polling come back.
+    void aRunThatThrowsGivesEverythingBack_data()
+    {
+        QTest::addColumn<bool>("write");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("read") << false
+                              << QStringLiteral("Atenção!|Sem resposta do contador: o modo grátis não foi lido.\n"
+                                                "Mesa 2 (A100002)");
+        QTest::newRow("write") << true << QStringLiteral("Atenção!|Modo grátis não programado em:\nMesa 2 (A100002)");
+    }
+    void aRunThatThrowsGivesEverythingBack()
+    {
+        QFETCH(bool, write);
+        QFETCH(QString, told);
+        FreeModeHall f;
+        QVERIFY(f.start());
+        Link& link = f.hall.program->link();
+        bool armed = !write;
+        bool thrown = false;
+        QObject context;
+        connect(&link, &Link::frameSent, &context, [&](const QByteArray& fr) {
+            const auto r = frame::parseRequest(fr.toStdString());
+            // The run's own frame: the tick reads that register too.
+            if (!armed || thrown || link.lineOwner() == &f.poller() || !r || r->p2 != FreeModeRuns::reg_modo_gratis)
+                return;
+            thrown = true;
+            throw std::runtime_error("injected");
+        });
+        QVERIFY(f.pick(QStringLiteral("Mesa 2")));
+        if (write) {
+            QVERIFY(f.page->Check_modo->isEnabled()); // the read went well
+            armed = true;
+            f.page->Check_modo->setChecked(true);
+            QVERIFY(f.confirm());
+        }
+        QVERIFY(thrown);
+        QCOMPARE(acknowledge(), told);
+        QVERIFY(f.page->Command_cancelar->isEnabled());
+        QVERIFY(!link.lineTaken() || link.lineOwner() == &f.poller());
+        QVERIFY(f.pollingBack());
+        // The line works on: the next tick ends.
+        QSignalSpy tick(&f.poller(), &Poller::tickFinished);
+        QVERIFY(tick.wait(10000));
+    }
+
     void freeModePairRepeatsOnlyOnASecondFailure()
     {
         FreeModeHall f;
