@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QImageReader>
+#include <QMutex>
+#include <QPromise>
 #include <QPointer>
 #include <QThread>
 #include <atomic>
@@ -88,20 +91,64 @@ void checkPicture(QObject* context, const QString& path, std::function<void(bool
     });
 }
 
+namespace {
+
+std::atomic<int> checksRunning{0};
+QMutex probeLock;
+std::function<bool(const QString&)> probeOverride;
+
+bool isFile(const QString& path)
+{
+    std::function<bool(const QString&)> probe;
+    {
+        const QMutexLocker lock(&probeLock);
+        probe = probeOverride;
+    }
+    return probe ? probe(path) : QFileInfo(path).isFile();
+}
+
+QThreadPool* checkPool()
+{
+    // Never destroyed: the program's end must not wait for a share that does not answer.
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(4);
+        return p;
+    }();
+    return pool;
+}
+
+} // namespace
+
 void checkFiles(QObject* context, const QStringList& paths, std::function<void(const QList<bool>& present)> answer)
 {
-    QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([guard, paths, answer = std::move(answer)] {
-        QList<bool> present;
-        present.reserve(paths.size());
-        for (const QString& p : paths) present << (!p.isEmpty() && QFileInfo(p).isFile());
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, present, answer] {
-                if (guard) answer(present);
-            },
-            Qt::QueuedConnection);
+    using Present = QList<bool>;
+    auto promise = std::make_shared<QPromise<Present>>();
+    // A child of context: gone with it, and the answer with it.
+    auto* watcher = new QFutureWatcher<Present>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, answer = std::move(answer)] {
+        watcher->deleteLater();
+        if (watcher->future().resultCount() > 0) answer(watcher->result());
     });
+    watcher->setFuture(promise->future());
+    promise->start();
+    ++checksRunning;
+    checkPool()->start([promise, paths] {
+        Present present;
+        present.reserve(paths.size());
+        for (const QString& p : paths) present << (!p.isEmpty() && isFile(p));
+        promise->addResult(present);
+        promise->finish();
+        --checksRunning;
+    });
+}
+
+int fileChecksRunning() { return checksRunning.load(); }
+
+void setFileProbe(std::function<bool(const QString& path)> probe)
+{
+    const QMutexLocker lock(&probeLock);
+    probeOverride = std::move(probe);
 }
 
 PictureCache& PictureCache::instance()

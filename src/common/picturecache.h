@@ -42,9 +42,15 @@ void countDecode();
 // screen thread, never after context is gone.
 void checkPicture(QObject* context, const QString& path, std::function<void(bool)> answer);
 
-// Which of the paths name a file, found off the screen thread (a share that does not answer
-// holds only the worker); answer comes on the screen thread, never after context is gone.
+// Which of the paths name a file, found off the screen thread on a small pool of its own (a
+// share that does not answer holds only a worker, never the screen nor the program's end);
+// answer comes on context's thread, never after context is gone.
 void checkFiles(QObject* context, const QStringList& paths, std::function<void(const QList<bool>& present)> answer);
+// Checks of checkFiles whose worker has not finished yet.
+int fileChecksRunning();
+// For tests: what tells whether a path is a file, run on the checks' workers (a test may hold
+// a path's answer there). Null: the file system.
+void setFileProbe(std::function<bool(const QString& path)> probe);
 
 class PictureCache : public QObject {
     Q_OBJECT

@@ -31,6 +31,19 @@ const char* const kLcdFace = "DSEG7 Classic";
 const char* const kLcdTextFace = "DSEG14 Classic";
 const char* const kTitleFace = "DejaVu Sans";
 
+// The banners' one thread, for every live screen: each thread that draws text keeps fonts of
+// its own, so one is kept rather than many.
+QThreadPool* bannerPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return pool;
+}
+
 void place(QWidget* w, int x, int y, int width, int height, const char* name)
 {
     w->setGeometry(x, y, width, height);
@@ -227,6 +240,7 @@ void Form_livetv::Form_Load()
     loaded_ = true;
     modoVideo_ = false;
     rotation_.reset();
+    prepareNextBanners(tablesShown());
 
     config_ = readConfig(&problems_);
     arm(Timer_roda_bilhares, config_.tempoRotacaoMs);
@@ -295,21 +309,50 @@ void Form_livetv::Label_relogio_Click()
 
 void Form_livetv::Timer_roda_bilhares_Timer()
 {
-    const int n = std::clamp(host_.tableCount ? host_.tableCount() : 0, 0, kMaxTablesShown);
+    const int n = tablesShown();
     const std::array<int, 4> shown = rotation_.step(n);
     for (int k = 0; k < 4; ++k) {
         const int i = shown[std::size_t(k)];
         if (i < 0) continue;
         showSlot(k, tableShown(i, host_.valorAPagar ? host_.valorAPagar(i) : QString()));
     }
-    // Only the banners on show are kept: a step brings one new banner, while those of every
-    // table in both states would hold some 30 MB.
-    for (auto it = ballCache_.begin(); it != ballCache_.end();) {
-        bool shownNow = false;
-        for (int k = 0; k < 4; ++k)
-            shownNow = shownNow || it.key() == slotTable_[std::size_t(k)] * 2 + (slotFree_[std::size_t(k)] ? 1 : 0);
-        it = shownNow ? std::next(it) : ballCache_.erase(it);
+    prepareNextBanners(n);
+}
+
+int Form_livetv::tablesShown() const
+{
+    return std::clamp(host_.tableCount ? host_.tableCount() : 0, 0, kMaxTablesShown);
+}
+
+void Form_livetv::prepareNextBanners(int n)
+{
+    // The table the next step brings in is drawn now, in its state now, off the screen thread:
+    // a banner takes milliseconds to draw, the step then only shows it (one whose table changed
+    // state meanwhile is drawn by the step).
+    Rotation next = rotation_;
+    ballsAhead_.clear();
+    for (int i : next.step(n)) {
+        if (i < 0 || std::find(slotTable_.begin(), slotTable_.end(), i + 1) != slotTable_.end()) continue;
+        const TableShown t = tableShown(i, host_.valorAPagar ? host_.valorAPagar(i) : QString());
+        ballsAhead_ << t.table * 2 + (t.free ? 1 : 0);
     }
+    // Only the banners on show and those drawn ahead are kept: those of every table in both
+    // states would hold some 30 MB.
+    for (auto it = ballCache_.begin(); it != ballCache_.end();) it = keepBanner(it.key()) ? std::next(it) : ballCache_.erase(it);
+    for (int key : std::as_const(ballsAhead_)) {
+        if (ballCache_.contains(key)) continue;
+        TableShown t;
+        t.table = key / 2;
+        t.free = key % 2 != 0;
+        readBanner(t);
+    }
+}
+
+bool Form_livetv::keepBanner(int key) const
+{
+    for (int k = 0; k < 4; ++k)
+        if (key == slotTable_[std::size_t(k)] * 2 + (slotFree_[std::size_t(k)] ? 1 : 0)) return true;
+    return ballsAhead_.contains(key);
 }
 
 void Form_livetv::showSlot(int k, const TableShown& t)
@@ -329,18 +372,27 @@ void Form_livetv::showSlot(int k, const TableShown& t)
         bola_[std::size_t(k)]->setPixmap(it.value());
         return;
     }
+    // Not drawn ahead (the first step, a table whose state changed): drawn here, so that the
+    // slot never shows another table's banner.
     bola_[std::size_t(k)]->setPixmap(ballBanner(t));
-    const QString file = ballFile(t);
-    if (file.isEmpty()) {
+    if (ballFile(t).isEmpty()) {
         ballCache_.insert(key, bola_[std::size_t(k)]->pixmap());
         return;
     }
     // The hall's own picture is read off the screen thread; the drawn banner stands in.
+    readBanner(t);
+}
+
+void Form_livetv::readBanner(const TableShown& t)
+{
+    const int key = t.table * 2 + (t.free ? 1 : 0);
     if (bannersReading_.contains(key)) return;
     bannersReading_.insert(key);
     QPointer<Form_livetv> self(this);
-    QThreadPool::globalInstance()->start([self, key, file] {
-        QImage img = decodePicture(file, kBannerBox, Fit::Corner);
+    bannerPool()->start([self, key, t, file = ballFile(t)] {
+        QImage img = file.isEmpty() ? QImage() : decodePicture(file, kBannerBox, Fit::Corner);
+        // No picture of the hall's own (or one that does not read): the banner drawn in code.
+        if (img.isNull()) img = media::drawTableBall(t.table, t.free);
         QMetaObject::invokeMethod(
             qApp, [self, key, img = std::move(img)] {
                 if (self) self->bannerRead(key, img);
@@ -352,17 +404,11 @@ void Form_livetv::showSlot(int k, const TableShown& t)
 void Form_livetv::bannerRead(int key, const QImage& img)
 {
     bannersReading_.remove(key);
-    // Kept only while a slot shows it, like every banner.
-    TableShown t;
-    t.table = key / 2;
-    t.free = key % 2 != 0;
-    QPixmap banner;
-    for (int k = 0; k < 4; ++k) {
-        if (slotTable_[std::size_t(k)] != t.table || slotFree_[std::size_t(k)] != t.free) continue;
-        if (banner.isNull()) banner = img.isNull() ? bola_[std::size_t(k)]->pixmap() : QPixmap::fromImage(img);
-        bola_[std::size_t(k)]->setPixmap(banner);
-    }
-    if (!banner.isNull()) ballCache_.insert(key, banner);
+    if (img.isNull() || !keepBanner(key)) return;
+    const QPixmap banner = QPixmap::fromImage(img);
+    ballCache_.insert(key, banner);
+    for (int k = 0; k < 4; ++k)
+        if (key == slotTable_[std::size_t(k)] * 2 + (slotFree_[std::size_t(k)] ? 1 : 0)) bola_[std::size_t(k)]->setPixmap(banner);
 }
 
 QString Form_livetv::slotText(int slot) const
@@ -697,14 +743,18 @@ void Form_livetv::playCurrentVideo()
     playing_ = true;
     // The watchdog also bounds a file system that does not answer.
     stallTimer_.start();
-    if (url.isLocalFile()) {
-        checking_ = true;
-        checkedEntry_ = entry;
-        checkedUrl_ = url;
-        files_->ask(checkTicket_, url.toLocalFile());
-        return;
-    }
+    if (askForFile(entry, url)) return;
     startVideo(entry, url);
+}
+
+bool Form_livetv::askForFile(const QString& entry, const QUrl& url)
+{
+    if (!url.isLocalFile()) return false;
+    checking_ = true;
+    checkedEntry_ = entry;
+    checkedUrl_ = url;
+    files_->ask(checkTicket_, url.toLocalFile());
+    return true;
 }
 
 void Form_livetv::startVideo(const QString& entry, const QUrl& url)
@@ -863,13 +913,7 @@ void Form_livetv::playTv()
     playing_ = true;
     stallTimer_.start();
     const QUrl url = sourceFor(tvAddress_);
-    if (url.isLocalFile()) {
-        checking_ = true;
-        checkedEntry_ = tvAddress_;
-        checkedUrl_ = url;
-        files_->ask(checkTicket_, url.toLocalFile());
-        return;
-    }
+    if (askForFile(tvAddress_, url)) return;
     startTv(url);
 }
 

@@ -159,6 +159,8 @@ public:
     QString sponsorShownPath() const { return pubShownPath_; }
     // A sponsor picture is being read (off the screen thread); it shows when it is there.
     bool sponsorLoading() const { return !pubWaiting_.isEmpty(); }
+    // A table's banner is being read or drawn (off the screen thread).
+    bool bannersLoading() const { return !bannersReading_.isEmpty(); }
     bool videoVisible() const;
     bool tvPlaceholderShown() const;
     QString tvAddress() const { return tvAddress_; }
@@ -219,7 +221,13 @@ protected:
 private:
     void buildControls();
     void showSlot(int k, const livetv::TableShown& t);
+    // Starts reading (or drawing) the banner of t off the screen thread; bannerRead follows.
+    void readBanner(const livetv::TableShown& t);
     void bannerRead(int key, const QImage& img);
+    int tablesShown() const;
+    void prepareNextBanners(int tables);
+    // The banner of key is on show or drawn ahead for the next step.
+    bool keepBanner(int key) const;
     void startVideoMode();
     void startPictureMode();
     void startTvMode();
@@ -230,6 +238,9 @@ private:
     void onVideoFailed(const QString& why);
     void onPlayerLost(const QString& why);
     void onPlayerUnavailable();
+    // A local file is looked for first, off the screen thread (onFileChecked goes on): true;
+    // a stream: false, to be started at once.
+    bool askForFile(const QString& entry, const QUrl& url);
     void onFileChecked(quint64 ticket, bool there);
     // Hands the entry or channel to the player once its file was found.
     void startVideo(const QString& entry, const QUrl& url);
@@ -268,6 +279,7 @@ private:
     std::array<bool, 4> slotFree_{false, false, false, false};
     QHash<int, QPixmap> ballCache_;
     QSet<int> bannersReading_;
+    QList<int> ballsAhead_;
     livetv::Rotation rotation_;
 
     livetv::PictureBox* picDisplay = nullptr;

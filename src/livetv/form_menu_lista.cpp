@@ -11,7 +11,6 @@
 
 #include <QCloseEvent>
 #include <QPointer>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -117,6 +116,7 @@ void Form_menu_lista::load()
 
 void Form_menu_lista::fill()
 {
+    ++asks_;
     lista->clear();
     QStringList paths;
     try {
@@ -164,17 +164,28 @@ void Form_menu_lista::lista_Click(int row)
     }
     const QString path = it->text();
     Text_link->setText(path);
-    const bool missing = !QFileInfo(path).isFile();
+    // Nothing of the row before stays up while the disk is asked, off the screen thread.
+    Label_falta->hide();
+    stopPreview();
+    if (Picture1) showPictureSoon(Picture1, QString());
+    const quint64 ask = ++asks_;
+    checkFiles(this, {path}, [this, ask, row, path](const QList<bool>& present) {
+        // Another row, a refilled list or a closed screen: the answer is for nothing on show.
+        QListWidgetItem* now = lista->item(row);
+        if (ask != asks_ || !now || now->text() != path) return;
+        showRow(now, !present.value(0));
+    });
+}
+
+void Form_menu_lista::showRow(QListWidgetItem* it, bool missing)
+{
+    const QString path = it->text();
     const bool aside = !missing && setAside(path);
     it->setData(kMissingRole, missing);
     it->setForeground(missing || aside ? QColor(0xC0, 0, 0) : lista->palette().text().color());
     Label_falta->setText(tr4(aside ? kPostoDeParte : kFalta, idioma()));
     Label_falta->setVisible(missing || aside);
-    if (missing || aside) {
-        stopPreview();
-        if (Picture1) showPictureSoon(Picture1, QString());
-        return;
-    }
+    if (missing || aside) return;
     if (Picture1) {
         showPictureSoon(Picture1, path);
         return;
@@ -246,6 +257,7 @@ void Form_menu_lista::Command_voltar_Click() { close(); }
 
 void Form_menu_lista::closeEvent(QCloseEvent* e)
 {
+    ++asks_;
     closeFileDialogs(this);
     stopPreview();
     // The mode shows from the next start; the list reaches the running live screen now.

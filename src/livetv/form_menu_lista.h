@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class QListWidgetItem;
+
 namespace zozi::livetv {
 
 class Form_menu_lista : public MenuFrameScreen {
@@ -53,6 +55,8 @@ private:
     void fill();
     void add(const QString& path);
     void stopPreview();
+    // The selected row once the disk told whether its file is there: marks, notice, preview.
+    void showRow(QListWidgetItem* it, bool missing);
     bool setAside(const QString& entry) const;
     void dbTrouble(const QString& detail);
 
@@ -60,6 +64,8 @@ private:
     std::unique_ptr<Playback> player_;
     QString previewPath_;
     quint64 fills_ = 0;
+    // Bumped by every click, fill and close: a file's answer for an older one is dropped.
+    quint64 asks_ = 0;
 };
 
 } // namespace zozi::livetv

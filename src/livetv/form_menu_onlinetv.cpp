@@ -1,5 +1,6 @@
 #include "form_menu_onlinetv.h"
 
+#include "common/picturecache.h"
 #include "common/screenframe.h"
 #include "common/vbcolor.h"
 #include "editrows.h"
@@ -35,9 +36,10 @@ const Captions kPostoDeParte{"Posto de parte: fez falhar o leitor", "Set aside: 
 const Captions kSemPrevia{"Pré-visualização indisponível", "Preview unavailable", "Vista previa no disponible",
                           "Aperçu indisponible"};
 
-bool acceptedAddress(const QString& address)
+// Whether the address has a form the program can play; a file it names is looked for apart.
+bool wellFormedAddress(const QString& address)
 {
-    if (playableTvAddress(address)) return true;
+    if (tvAddressWellFormed(address)) return true;
     const QUrl url(address.trimmed());
     return url.isValid() && url.scheme().compare(QLatin1String("rtmps"), Qt::CaseInsensitive) == 0 && !url.host().isEmpty();
 }
@@ -172,21 +174,43 @@ void Form_menu_onlinetv::lista_tv_Click(int row)
     kept_ = std::pair(c->nome, media);
     stopPreview();
     WindowsMediaPlayer1->show();
-    // Only an address the program can play is opened; a Flash channel has no player here.
-    if (!media || !acceptedAddress(c->link)) {
-        WindowsMediaPlayer1->setNotice(tr4(kSemPrevia, idioma()), c->nome);
+    const QString nome = c->nome;
+    const QString link = c->link;
+    // A Flash channel has no player here.
+    if (!media) {
+        ++asks_;
+        WindowsMediaPlayer1->setNotice(tr4(kSemPrevia, idioma()), nome);
         return;
     }
-    if (setAside(c->link)) {
-        WindowsMediaPlayer1->setNotice(tr4(kPostoDeParte, idioma()), c->nome);
-        return;
-    }
-    WindowsMediaPlayer1->setNotice(QString());
-    if (!player_ && playbackFactory) {
-        player_ = playbackFactory();
-        if (player_) connect(player_.get(), &Playback::frameReady, WindowsMediaPlayer1, &VideoSurface::setFrame);
-    }
-    if (player_) player_->play(sourceFor(c->link));
+    // Only an address the program can play is opened.
+    checkAddress(link, [this, nome, link](bool playable) {
+        if (!playable) {
+            WindowsMediaPlayer1->setNotice(tr4(kSemPrevia, idioma()), nome);
+            return;
+        }
+        if (setAside(link)) {
+            WindowsMediaPlayer1->setNotice(tr4(kPostoDeParte, idioma()), nome);
+            return;
+        }
+        WindowsMediaPlayer1->setNotice(QString());
+        if (!player_ && playbackFactory) {
+            player_ = playbackFactory();
+            if (player_) connect(player_.get(), &Playback::frameReady, WindowsMediaPlayer1, &VideoSurface::setFrame);
+        }
+        if (player_) player_->play(sourceFor(link));
+    });
+}
+
+void Form_menu_onlinetv::checkAddress(const QString& address, std::function<void(bool playable)> then)
+{
+    const quint64 ask = ++asks_;
+    if (!wellFormedAddress(address)) return then(false);
+    const std::optional<QString> file = tvAddressFile(address);
+    if (!file) return then(true);
+    checkFiles(this, {*file}, [this, ask, then = std::move(then)](const QList<bool>& present) {
+        // The operator moved on (another row, New, Remove, Back) meanwhile: nothing to tell.
+        if (ask == asks_) then(present.value(0));
+    });
 }
 
 bool Form_menu_onlinetv::setAside(const QString& address) const
@@ -199,17 +223,11 @@ QString Form_menu_onlinetv::previewSource() const { return player_ ? player_->so
 
 void Form_menu_onlinetv::Command3_Click()
 {
+    ++asks_;
     adding_ = true;
     Command4->setText(QStringLiteral("OK"));
     // Back stays: it leaves the screen without the channel not stored yet.
     setButtons(false, true, false, true, false);
-}
-
-bool Form_menu_onlinetv::addressAccepted()
-{
-    if (acceptedAddress(Text_link->text())) return true;
-    tell(kTitulo, tr4(kEnderecoErrado, idioma()));
-    return false;
 }
 
 void Form_menu_onlinetv::Command4_Click()
@@ -219,10 +237,24 @@ void Form_menu_onlinetv::Command4_Click()
         Text_nome->setFocus();
         return;
     }
-    rows::Channel c{0, Text_nome->text(), Text_link->text().trimmed(),
-                    Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("1")};
-    if (adding_) {
-        if (!addressAccepted()) return;
+    const rows::Channel c{0, Text_nome->text(), Text_link->text().trimmed(),
+                          Option1->isChecked() ? QStringLiteral("0") : QStringLiteral("1")};
+    const std::optional<qint64> key = adding_ ? std::nullopt : selectedKey();
+    if (!adding_ && !key) return;
+    // Stored once the address is known to play here; otherwise the operator is told.
+    checkAddress(c.link, [this, c, key](bool playable) {
+        if (!playable) {
+            tell(kTitulo, tr4(kEnderecoErrado, idioma()));
+            return;
+        }
+        store(c, key);
+    });
+}
+
+void Form_menu_onlinetv::store(rows::Channel c, std::optional<qint64> key)
+{
+    const bool media = c.TIPO == QLatin1String("0");
+    if (!key) {
         try {
             rows::addChannel(c);
         } catch (const db::DbError& e) {
@@ -230,15 +262,12 @@ void Form_menu_onlinetv::Command4_Click()
             return;
         }
         adding_ = false;
-        kept_ = std::pair(c.nome, Option1->isChecked());
+        kept_ = std::pair(c.nome, media);
         Command4->setText(changeCaption());
         screenframe::fitCaption(Command4);
         fill();
         setButtons(true, false, false, true, true);
     } else {
-        const std::optional<qint64> key = selectedKey();
-        if (!key) return;
-        if (!addressAccepted()) return;
         c.id = *key;
         try {
             rows::changeChannel(c);
@@ -246,7 +275,7 @@ void Form_menu_onlinetv::Command4_Click()
             dbTrouble(e.message());
             return;
         }
-        kept_ = std::pair(c.nome, Option1->isChecked());
+        kept_ = std::pair(c.nome, media);
         fill();
         setButtons(false, true, false, true, true);
     }
@@ -258,6 +287,7 @@ void Form_menu_onlinetv::Command2_Click()
 {
     const std::optional<qint64> key = selectedKey();
     if (adding_ || !key) return;
+    ++asks_;
     try {
         rows::removeChannel(*key);
     } catch (const db::DbError& e) {
@@ -275,6 +305,7 @@ void Form_menu_onlinetv::Command_voltar_Click() { close(); }
 
 void Form_menu_onlinetv::closeEvent(QCloseEvent* e)
 {
+    ++asks_;
     stopPreview();
     // A channel being added and not stored is dropped: the one kept before it stays.
     const bool pending = std::exchange(adding_, false);

@@ -1,6 +1,7 @@
 #pragma once
 // The TV channels: name, address and player kind, previewed on a click; Back makes TV the
 // live screen's mode from the next start, with the channel in the boxes.
+#include "livetv/editrows.h"
 #include "livetv/media.h"
 #include "menuframe.h"
 
@@ -50,8 +51,11 @@ private:
     void clearBoxes();
     void setKind(std::optional<bool> media);
     std::optional<qint64> selectedKey() const;
-    // The address is one the program can play; otherwise the operator is told.
-    bool addressAccepted();
+    // Whether the address can be played here, told to then on the screen thread once any file
+    // it names was looked for off it; not told when the operator moved on meanwhile.
+    void checkAddress(const QString& address, std::function<void(bool playable)> then);
+    // Adds the channel (no key) or changes the one of key.
+    void store(rows::Channel c, std::optional<qint64> key);
     void stopPreview();
     bool setAside(const QString& address) const;
     void setButtons(bool novo, bool change, bool remove, bool back, bool list);
@@ -60,6 +64,8 @@ private:
 
     std::unique_ptr<Playback> player_;
     bool adding_ = false;
+    // Bumped by every action on the list and by Back: an address check for an older one is dropped.
+    quint64 asks_ = 0;
     // The channel last shown, added or changed, with its kind: the boxes are emptied after
     // OK and Change, yet Back makes that channel the one to show.
     std::optional<std::pair<QString, bool>> kept_;

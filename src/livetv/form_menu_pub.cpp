@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QPointer>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -121,6 +120,7 @@ void Form_menu_pub::load()
 
 void Form_menu_pub::fill()
 {
+    ++asks_;
     lista_pub->clear();
     QStringList paths;
     try {
@@ -157,10 +157,19 @@ void Form_menu_pub::lista_pub_Click(int row)
     }
     const QString path = it->text();
     Text_link->setText(path);
-    const bool missing = !QFileInfo(path).isFile();
-    it->setData(kMissingRole, missing);
-    Label_falta->setVisible(missing);
-    showPictureSoon(Picture1, missing ? QString() : path);
+    // Nothing of the row before stays up while the disk is asked, off the screen thread.
+    Label_falta->hide();
+    showPictureSoon(Picture1, QString());
+    const quint64 ask = ++asks_;
+    checkFiles(this, {path}, [this, ask, row, path](const QList<bool>& present) {
+        // Another row, a refilled list or a closed screen: the answer is for nothing on show.
+        QListWidgetItem* now = lista_pub->item(row);
+        if (ask != asks_ || !now || now->text() != path) return;
+        const bool missing = !present.value(0);
+        now->setData(kMissingRole, missing);
+        Label_falta->setVisible(missing);
+        showPictureSoon(Picture1, missing ? QString() : path);
+    });
 }
 
 void Form_menu_pub::Command3_Click()
@@ -264,6 +273,7 @@ void Form_menu_pub::Command_voltar_Click() { close(); }
 
 void Form_menu_pub::closeEvent(QCloseEvent* e)
 {
+    ++asks_;
     closeFileDialogs(this);
     if (Form_livetv* l = live()) l->reloadPublicidade();
     MenuFrameScreen::closeEvent(e);

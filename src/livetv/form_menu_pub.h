@@ -49,6 +49,8 @@ private:
     void dbTrouble(const QString& detail);
     bool loaded_ = false;
     quint64 fills_ = 0;
+    // Bumped by every click, fill and close: a file's answer for an older one is dropped.
+    quint64 asks_ = 0;
 };
 
 } // namespace zozi::livetv

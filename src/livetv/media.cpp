@@ -1,13 +1,11 @@
 #include "media.h"
+#include "common/picturecache.h"
 
 #include "player/wire.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFutureWatcher>
-#include <QPromise>
-#include <QThreadPool>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -360,36 +358,9 @@ void releaseSlot(void* info)
 
 } // namespace
 
-namespace {
-
-QThreadPool* checkPool()
-{
-    // Never destroyed: the program's end must not wait for a share that does not answer.
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(2);
-        return p;
-    }();
-    return pool;
-}
-
-} // namespace
-
 void FileCheck::ask(quint64 ticket, const QString& path)
 {
-    auto promise = std::make_shared<QPromise<bool>>();
-    auto* watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
-        const bool there = watcher->future().resultCount() > 0 && watcher->result();
-        watcher->deleteLater();
-        emit answered(ticket, there);
-    });
-    watcher->setFuture(promise->future());
-    promise->start();
-    checkPool()->start([promise, path] {
-        promise->addResult(QFileInfo(path).isFile());
-        promise->finish();
-    });
+    checkFiles(this, {path}, [this, ticket](const QList<bool>& present) { emit answered(ticket, present.value(0)); });
 }
 
 std::unique_ptr<Playback> makeMediaPlayback(QSize frameSize, float volume)
@@ -427,14 +398,15 @@ bool tvAddressWellFormed(const QString& address)
     return true;
 }
 
-bool playableTvAddress(const QString& address)
+std::optional<QString> tvAddressFile(const QString& address)
 {
-    if (!tvAddressWellFormed(address)) return false;
     const QString a = address.trimmed();
     const QUrl url(a);
-    if (url.isValid() && url.scheme().size() > 1)
-        return url.scheme().toLower() != QLatin1String("file") || QFileInfo::exists(url.toLocalFile());
-    return QFileInfo(a).isFile();
+    if (url.isValid() && url.scheme().size() > 1) {
+        if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0) return std::nullopt;
+        return url.toLocalFile();
+    }
+    return a;
 }
 
 VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent)

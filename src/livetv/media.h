@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QSize>
 #include <memory>
+#include <optional>
 
 namespace zozi::livetv {
 
@@ -55,10 +56,12 @@ QString playerProgram();
 
 // A stored video entry as the player takes it: a full path, or an address with a scheme.
 QUrl sourceFor(const QString& entry);
-// Whether the TV address can be played here (http, https, rtsp, rtmp, file, or a local file).
-bool playableTvAddress(const QString& address);
-// The same without looking at the file system: whether a file is there is left to the player.
+// Whether the TV address is one the player takes (http, https, rtsp, rtmp, file, or a local
+// file), without looking at the file system.
 bool tvAddressWellFormed(const QString& address);
+// The local file a TV address names (a path or a file: address); none for a stream. Whether
+// it is there is for FileCheck or checkFiles to find out, off the screen thread.
+std::optional<QString> tvAddressFile(const QString& address);
 
 // Asks the file system whether a media path is a file, off the screen thread: a network share
 // that does not answer holds a thread of a small pool of its own, never the screen.

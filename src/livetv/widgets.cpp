@@ -1,6 +1,7 @@
 #include "widgets.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <QPainter>
 
 #include "livetv/slideshow.h"
@@ -94,7 +95,14 @@ QFont fittedFont(const QString& family, int pixels, bool bold, const QString& te
 {
     QFont f(family);
     f.setBold(bold);
-    for (int px = pixels; px > 8; --px) {
+    f.setPixelSize(pixels);
+    // Each size measured loads a font of its own (a millisecond or more): sizes the text cannot
+    // fit at are skipped. Widths grow in step with the size, give or take a pixel a letter.
+    const int full = QFontMetrics(f).horizontalAdvance(text);
+    int start = pixels;
+    if (full > box.width())
+        start = int(std::clamp<qint64>((qint64(box.width()) + text.size()) * pixels / full + 1, std::min(pixels, 9), pixels));
+    for (int px = start; px > 8; --px) {
         f.setPixelSize(px);
         const QFontMetrics fm(f);
         if (fm.horizontalAdvance(text) <= box.width() && fm.height() <= box.height() + 8) break;

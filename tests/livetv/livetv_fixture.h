@@ -1,11 +1,16 @@
 #pragma once
 // A live screen on a fresh data folder, with a fake main screen (table count and amount
 // texts) and, unless a test wants the real one, a player that only records what it is told.
+#include "common/picturecache.h"
 #include "livetv/form_livetv.h"
 #include "livetv/tables.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,6 +47,73 @@ class ImmediateFileCheck : public livetv::FileCheck {
 public:
     void ask(quint64 ticket, const QString& path) override { emit answered(ticket, QFileInfo(path).isFile()); }
 };
+
+// The disk as the off-thread file checks see it, with answers a test can hold: the check of a
+// held path waits on its worker until released. A check made on the screen thread is counted
+// instead (it would have frozen the screen) and answered at once.
+class HeldFiles {
+public:
+    HeldFiles() : s_(std::make_shared<State>())
+    {
+        setFileProbe([s = s_](const QString& path) { return s->look(path); });
+    }
+    ~HeldFiles()
+    {
+        setFileProbe({});
+        release();
+    }
+    void hold(const QString& path)
+    {
+        const QMutexLocker lock(&s_->m);
+        s_->held << path;
+    }
+    void release()
+    {
+        const QMutexLocker lock(&s_->m);
+        s_->held.clear();
+        s_->freed.wakeAll();
+    }
+    // Checks of path waiting on their workers now.
+    int waiting(const QString& path) const
+    {
+        const QMutexLocker lock(&s_->m);
+        return int(s_->waiting.count(path));
+    }
+    int onScreenThread() const { return s_->onScreen.load(); }
+
+private:
+    struct State {
+        QMutex m;
+        QWaitCondition freed;
+        QSet<QString> held;
+        QStringList waiting;
+        std::atomic<int> onScreen{0};
+
+        bool look(const QString& path)
+        {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+                ++onScreen;
+            } else {
+                const QMutexLocker lock(&m);
+                waiting << path;
+                while (held.contains(path)) freed.wait(&m);
+                waiting.removeOne(path);
+            }
+            return QFileInfo(path).isFile();
+        }
+    };
+    std::shared_ptr<State> s_;
+};
+
+// Every file check made so far has answered on the screen thread (or found its asker gone).
+inline bool fileAnswersIn()
+{
+    if (!QTest::qWaitFor([] { return fileChecksRunning() == 0; })) return false;
+    // The answers were posted before their workers ended: an event posted now comes after them.
+    auto marker = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [marker] { *marker = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([marker] { return *marker; });
+}
 
 struct LiveRig {
     QTemporaryDir dir;

@@ -46,6 +46,42 @@ template <typename T> T* show(TournamentHall& hall, const char* name)
 {
     return qobject_cast<T*>(hall.screens().show(QLatin1String(name)));
 }
+
+// The parts the picture, video and sponsor lists share.
+struct ListScreen {
+    QWidget* screen = nullptr;
+    QListWidget* list = nullptr;
+    QLabel* falta = nullptr;
+    QLabel* picture = nullptr; // null on the videos' screen
+    std::function<void(int)> click;
+    bool missing(int row) const { return list->item(row)->data(kMissingRole).toBool(); }
+    bool notice() const { return falta->isVisibleTo(screen); }
+};
+
+ListScreen listScreen(TournamentHall& hall, const QString& name)
+{
+    QWidget* w = hall.screens().show(name);
+    if (auto* f = qobject_cast<Form_menu_pub*>(w))
+        return {f, f->lista_pub, f->Label_falta, f->Picture1, [f](int r) { f->lista_pub_Click(r); }};
+    auto* f = qobject_cast<Form_menu_lista*>(w);
+    if (!f) return {};
+    return {f, f->lista, f->Label_falta, f->Picture1, [f](int r) { f->lista_Click(r); }};
+}
+
+// The list screens' preview player, for the test's life.
+struct FakePreviews {
+    FakePlayback* last = nullptr; // owned by the screen
+    FakePreviews()
+    {
+        Form_menu_lista::playbackFactory = [this] {
+            auto p = std::make_unique<FakePlayback>();
+            last = p.get();
+            return std::unique_ptr<Playback>(std::move(p));
+        };
+    }
+    ~FakePreviews() { Form_menu_lista::playbackFactory = [] { return makePreviewPlayback(); }; }
+    QStringList plays() const { return last ? last->played : QStringList(); }
+};
 } // namespace
 
 class TestLivetvEditors : public QObject {
@@ -72,6 +108,12 @@ private slots:
     void removedPictureLeavesThePlayersScreen();
     void tvBackWritesAllOrNothingAndKeepsTheChannel();
     void newChannelCanBeLeftAndAnEmptyNameIsNamed();
+    void aShareThatDoesNotAnswerHoldsNoListScreen_data();
+    void aShareThatDoesNotAnswerHoldsNoListScreen();
+    void aLateAnswerShowsOnNoOtherRow_data();
+    void aLateAnswerShowsOnNoOtherRow();
+    void aChannelFileIsLookedForOffTheScreenThread_data();
+    void aChannelFileIsLookedForOffTheScreenThread();
 };
 
 void TestLivetvEditors::menuOpensEachScreenOnce_data()
@@ -198,17 +240,17 @@ void TestLivetvEditors::pictureAndVideoLists()
     QVERIFY(!f->lista->item(0)->data(kMissingRole).toBool());
     f->lista_Click(1);
     QCOMPARE(f->Text_link->text(), away);
-    QVERIFY(f->Label_falta->isVisibleTo(f));
+    QTRY_VERIFY(f->Label_falta->isVisibleTo(f));
     QCOMPARE(stored(table), (QStringList{a, away}));
 
     f->lista_Click(0);
-    QVERIFY(!f->Label_falta->isVisibleTo(f));
     if (videos) {
-        QVERIFY(preview);
+        QTRY_VERIFY(preview && !preview->played.isEmpty());
         QCOMPARE(QUrl(preview->played.last()).toLocalFile(), a);
     } else {
         QTRY_VERIFY(!f->Picture1->pixmap().isNull()); // read off the screen thread
     }
+    QVERIFY(!f->Label_falta->isVisibleTo(f));
 
     // New through the dialog, which leaves the screen running while it is open; its filter
     // takes both cases; cancelled adds nothing.
@@ -284,7 +326,8 @@ void TestLivetvEditors::tvChannels()
         f->Command4->click();
         QVERIFY2(f->adding(), bad);
     }
-    QCOMPARE(hall.messages().size(), before + 4);
+    // The file is looked for off the screen thread: its refusal comes when the disk answered.
+    QTRY_COMPARE(hall.messages().size(), before + 4);
     QCOMPARE(int(rows::channels().size()), 3);
     f->Text_link->setText(QStringLiteral("https://127.0.0.1:9/news.m3u8"));
     f->Command4->click();
@@ -688,6 +731,172 @@ void TestLivetvEditors::newChannelCanBeLeftAndAnEmptyNameIsNamed()
     f = show<Form_menu_onlinetv>(hall, Form_menu_onlinetv::kName);
     QVERIFY(!f->adding());
     QVERIFY(f->Command3->isEnabled());
+    f->close();
+    Form_menu_onlinetv::playbackFactory = [] { return makePreviewPlayback(); };
+}
+
+void TestLivetvEditors::aShareThatDoesNotAnswerHoldsNoListScreen_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("table");
+    QTest::newRow("pictures") << "Form_menu_img" << int(List::Imagens);
+    QTest::newRow("videos") << "Form_menu_videos" << int(List::Videos);
+    QTest::newRow("sponsors") << "Form_menu_pub" << int(List::Publicidade);
+}
+
+// The disk is asked off the screen thread: while a file on a share gives no answer the screen
+// runs on, and the marks come with the answer.
+void TestLivetvEditors::aShareThatDoesNotAnswerHoldsNoListScreen()
+{
+    QFETCH(QString, screen);
+    QFETCH(int, table);
+    HeldFiles disk;
+    TournamentHall hall;
+    QString a, away;
+    QVERIFY(hall.begin(2, [&] {
+        a = savePhoto(QStringLiteral("a.png"), Qt::green);
+        away = QDir::current().absoluteFilePath(QStringLiteral("partilha/Promoção.png"));
+        livetv::writeList(List(table), {a, away});
+    }));
+    FakePreviews previews;
+    disk.hold(away);
+    const ListScreen s = listScreen(hall, screen);
+    QVERIFY(s.screen);
+    QCOMPARE(texts(s.list), (QStringList{a, away}));
+    QTRY_COMPARE(disk.waiting(away), 1);
+    s.click(1);
+    QTRY_COMPARE(disk.waiting(away), 2);
+    QVERIFY(!s.missing(1));
+    QVERIFY(!s.notice());
+
+    disk.release();
+    QTRY_VERIFY(s.notice());
+    QTRY_VERIFY(s.missing(1));
+    QCOMPARE(s.list->item(1)->foreground().color(), QColor(0xC0, 0, 0));
+    QVERIFY(!s.missing(0));
+    // The file that is there shows once its answer is in.
+    s.click(0);
+    if (s.picture) QTRY_VERIFY(!s.picture->pixmap().isNull());
+    else QTRY_COMPARE(previews.plays(), QStringList{QUrl::fromLocalFile(a).toString()});
+    QVERIFY(!s.notice());
+    QCOMPARE(disk.onScreenThread(), 0);
+    s.screen->close();
+}
+
+void TestLivetvEditors::aLateAnswerShowsOnNoOtherRow_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("there"); // the held file
+    QTest::newRow("another row chosen") << "click" << false;
+    QTest::newRow("the row removed") << "remove" << false;
+    QTest::newRow("the screen closed") << "close" << true;
+}
+
+// The answer for a row comes after the operator moved on: it marks nothing, shows no notice
+// and starts no preview.
+void TestLivetvEditors::aLateAnswerShowsOnNoOtherRow()
+{
+    QFETCH(QString, ending);
+    QFETCH(bool, there);
+    HeldFiles disk;
+    TournamentHall hall;
+    QString held, a;
+    QVERIFY(hall.begin(2, [&] {
+        held = there ? savePhoto(QStringLiteral("x.png"), Qt::red) : QDir::current().absoluteFilePath(QStringLiteral("partilha/x.mp4"));
+        a = savePhoto(QStringLiteral("a.png"), Qt::green);
+        livetv::writeList(List::Videos, {held, a});
+    }));
+    FakePreviews previews;
+    disk.hold(held);
+    auto* f = show<Form_menu_lista>(hall, Form_menu_lista::kNameVideos);
+    f->lista_Click(0);
+    QTRY_COMPARE(disk.waiting(held), 2); // the list's check and the row's
+    if (ending == QLatin1String("click")) {
+        f->lista_Click(1);
+        QTRY_COMPARE(previews.plays(), QStringList{QUrl::fromLocalFile(a).toString()});
+    } else if (ending == QLatin1String("remove")) {
+        f->Command2->click();
+        QCOMPARE(texts(f->lista), QStringList{a});
+    } else {
+        f->Command_voltar->click();
+        QVERIFY(!f->isVisible());
+    }
+    disk.release();
+    QVERIFY(fileAnswersIn());
+    QVERIFY(!f->Label_falta->isVisibleTo(f));
+    const int rowOfA = int(texts(f->lista).indexOf(a));
+    QVERIFY(!f->lista->item(rowOfA)->data(kMissingRole).toBool());
+    QVERIFY(!previews.plays().contains(QUrl::fromLocalFile(held).toString()));
+    if (ending == QLatin1String("click")) QCOMPARE(f->previewSource(), QUrl::fromLocalFile(a).toString());
+    f->close();
+}
+
+void TestLivetvEditors::aChannelFileIsLookedForOffTheScreenThread_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("there");
+    QTest::newRow("preview of a file that is there") << "preview" << true;
+    QTest::newRow("preview of a missing file") << "preview" << false;
+    QTest::newRow("new channel on a file that is there") << "ok" << true;
+    QTest::newRow("new channel on a missing file") << "ok" << false;
+}
+
+void TestLivetvEditors::aChannelFileIsLookedForOffTheScreenThread()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, there);
+    HeldFiles disk;
+    TournamentHall hall;
+    QString file;
+    QVERIFY(hall.begin(2, [&] {
+        file = QDir::current().absoluteFilePath(QStringLiteral("Canal Informação.ts"));
+        if (there) QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+        rows::addChannel({0, "Sport", "http://127.0.0.1:9/sport", "0"});
+        if (action == QLatin1String("preview")) rows::addChannel({0, "Ficheiro", file, "0"});
+    }));
+    FakePlayback* preview = nullptr;
+    Form_menu_onlinetv::playbackFactory = [&preview] {
+        auto p = std::make_unique<FakePlayback>();
+        preview = p.get();
+        return std::unique_ptr<Playback>(std::move(p));
+    };
+    auto* f = show<Form_menu_onlinetv>(hall, Form_menu_onlinetv::kName);
+    disk.hold(file);
+    const int messages = hall.messages().size();
+    if (action == QLatin1String("preview")) {
+        f->lista_tv_Click(1);
+    } else {
+        f->Command3->click();
+        f->Text_nome->setText(QStringLiteral("Ficheiro"));
+        f->Text_link->setText(file);
+        f->Option1->click();
+        f->Command4->click();
+    }
+    QTRY_COMPARE(disk.waiting(file), 1);
+    // Nothing decided yet: no preview, no notice, nothing stored, nobody told.
+    QVERIFY(!preview || preview->played.isEmpty());
+    QCOMPARE(f->WindowsMediaPlayer1->notice(), QString());
+    QCOMPARE(int(rows::channels().size()), action == QLatin1String("preview") ? 2 : 1);
+    QCOMPARE(hall.messages().size(), messages);
+
+    disk.release();
+    if (action == QLatin1String("preview")) {
+        if (there) {
+            QTRY_VERIFY(preview && !preview->played.isEmpty());
+            QCOMPARE(QUrl(preview->played.last()).toLocalFile(), file);
+        } else {
+            QTRY_COMPARE(f->WindowsMediaPlayer1->notice(), QStringLiteral("Pré-visualização indisponível"));
+            QVERIFY(!preview || preview->played.isEmpty());
+        }
+    } else if (there) {
+        QTRY_VERIFY(!f->adding());
+        QCOMPARE(rows::channels().back().link, file);
+    } else {
+        QTRY_COMPARE(hall.messages().size(), messages + 1);
+        QVERIFY(f->adding());
+        QCOMPARE(int(rows::channels().size()), 1);
+    }
+    QCOMPARE(disk.onScreenThread(), 0);
     f->close();
     Form_menu_onlinetv::playbackFactory = [] { return makePreviewPlayback(); };
 }

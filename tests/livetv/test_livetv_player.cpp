@@ -188,7 +188,7 @@ private slots:
             QCOMPARE(it->toolTip(), QStringLiteral("Posto de parte: fez falhar o leitor"));
             QVERIFY(!itemNamed(screen->lista, good)->data(livetv::kSetAsideRole).toBool());
             screen->lista_Click(screen->lista->row(it));
-            QVERIFY(screen->Label_falta->isVisibleTo(screen));
+            QTRY_VERIFY(screen->Label_falta->isVisibleTo(screen));
             QCOMPARE(screen->Label_falta->text(), QStringLiteral("Posto de parte: fez falhar o leitor"));
             QVERIFY(screen->previewSource().isEmpty());
             screen->close();
@@ -224,6 +224,7 @@ private slots:
         QCOMPARE(it->toolTip(), QStringLiteral("Posto de parte: fez falhar o leitor"));
         QVERIFY(!itemNamed(screen->lista_tv, QStringLiteral("Canal 8"))->data(livetv::kSetAsideRole).toBool());
         screen->lista_tv_Click(screen->lista_tv->row(it));
+        QTRY_COMPARE(screen->WindowsMediaPlayer1->notice(), QStringLiteral("Posto de parte: fez falhar o leitor"));
         QVERIFY(screen->previewSource().isEmpty());
         screen->close();
     }

@@ -4,6 +4,7 @@
 #include "livetv/media.h"
 #include "livetv/slideshow.h"
 #include "common/picturecache.h"
+#include "common/media.h"
 #include "livetv_fixture.h"
 
 #include <QFile>
@@ -257,6 +258,42 @@ private slots:
         QCOMPARE(s.slotText(2), QStringLiteral("2,40"));
         QCOMPARE(s.slotBall(2), 2);
         QVERIFY(!s.slotFree(2));
+    }
+
+    // Banners are drawn ahead of the step that shows them: each slot shows its own table's, in
+    // its state now, tables changing state between the steps and while on show.
+    void everySlotShowsItsOwnTablesBanner()
+    {
+        LiveRig rig;
+        rig.tables = 20;
+        for (int i = 0; i < rig.tables; ++i) rig.amounts[i] = QStringLiteral("0");
+        Form_livetv& s = rig.make();
+        QHash<int, QImage> drawn;
+        auto banner = [&drawn](int table, bool free) {
+            const int key = table * 2 + (free ? 1 : 0);
+            if (!drawn.contains(key))
+                drawn.insert(key, QPixmap::fromImage(media::drawTableBall(table, free)).toImage().convertToFormat(QImage::Format_ARGB32));
+            return drawn.value(key);
+        };
+        auto shows = [&s](int k) {
+            return static_cast<QLabel*>(child(s, QStringLiteral("bola%1").arg(k).toLatin1().constData()))
+                ->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        for (int step = 0; step < 24; ++step) {
+            // Now and then the table coming in next, or one on show, changes state.
+            const int next = (s.slotTable(4) % rig.tables) + 1;
+            if (step % 3 == 1) rig.amounts[next - 1] = step % 2 ? QStringLiteral("0") : QStringLiteral("3,50");
+            if (step % 4 == 2) rig.amounts[s.slotTable(2) - 1] = QStringLiteral("1,25");
+            if (step % 5 == 3) rig.amounts[std::max(next - 3, 0)] = QStringLiteral("0,50");
+            QTRY_VERIFY(!s.bannersLoading());
+            s.Timer_roda_bilhares_Timer();
+            for (int k = 1; k <= 4; ++k)
+                QVERIFY2(shows(k) == banner(s.slotTable(k), s.slotFree(k)),
+                         qPrintable(QStringLiteral("step %1, slot %2, table %3").arg(step).arg(k).arg(s.slotTable(k))));
+        }
+        // Banners drawn since, for the next step, change nothing on show.
+        QTRY_VERIFY(!s.bannersLoading());
+        for (int k = 1; k <= 4; ++k) QVERIFY(shows(k) == banner(s.slotTable(k), s.slotFree(k)));
     }
 
     void clock_data()
