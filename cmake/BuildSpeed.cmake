@@ -23,9 +23,8 @@ option(ZOZI_UNITY "Compile each target's files in batches, one translation unit 
 # Before any target is made: targets take their UNITY_BUILD from it when they are created.
 set(CMAKE_UNITY_BUILD ${ZOZI_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
-# From CMake 4 on the unity sources name the files by relative paths, so another clone's compiles
-# hit ccache too; older CMake writes absolute paths, and ccache then reuses only what was
-# compiled in the same folder.
+# From CMake 4 on the unity sources name the files by relative paths, which ccache needs to reuse
+# a compile from another clone; older CMake writes absolute paths.
 set(CMAKE_UNITY_BUILD_RELOCATABLE ON)
 # GCC takes the files a unity source includes for headers, and then warns about every coroutine
 # frame or type that holds something of a file's anonymous namespace.
@@ -158,8 +157,7 @@ function(_zozi_pch_target key out)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
-# A target of one file gains nothing from a unity source, and the source's absolute path (before
-# CMake 4) would keep another clone from reusing its compile in ccache: most tests are one file.
+# A target of one file (most tests) gains nothing from a unity source: it is compiled as it was.
 function(_zozi_unity_where_it_pays targets)
   foreach(t IN LISTS targets)
     get_target_property(unity ${t} UNITY_BUILD)
