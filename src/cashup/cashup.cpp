@@ -10,6 +10,7 @@
 
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 
 namespace zozi::cashup {
 
@@ -374,9 +375,11 @@ QCoro::Task<> CashUp::printTickets(const Booking& b, QStringList& problems)
 QCoro::Task<> CashUp::afterBooking(const Booking& b, QStringList& problems)
 {
     if (b.firstBooking) {
-        s_.total_recebido = 0;
-        // Counted while the disk refused it, it is this day's money: the booking stored it.
-        s_.recebido_por_guardar -= qint32(b.unsavedTaken);
+        // Counted while the disk refused it, it is this day's money: the booking stored what the
+        // journal held. An amount still only in its owed row is stored later, into the next day.
+        s_.recebido_por_guardar = qint32(std::max<qint64>(0, s_.recebido_por_guardar - b.unsavedTaken));
+        s_.recebido_no_diario = qint32(std::max<qint64>(0, s_.recebido_no_diario - b.unsavedTaken));
+        s_.total_recebido = s_.recebido_por_guardar;
     }
     problems << b.problems;
     // Written behind the tickets and the polling; the writer tells when it is done.
@@ -389,7 +392,7 @@ QCoro::Task<QStringList> CashUp::resolveAndBook()
     QStringList problems;
     for (Journal& j : openJournals()) {
         co_await resolveUncertain(j);
-        const Booking b = book(j, host_.idioma, s_.recebido_por_guardar);
+        const Booking b = book(j, host_.idioma);
         co_await afterBooking(b, problems);
     }
     co_return problems;
@@ -525,7 +528,7 @@ QCoro::Task<bool> CashUp::run()
         }
         // A clear whose reply was lost is read back now, before play can add to the counter.
         co_await settleUncertain(j);
-        const Booking b = book(j, host_.idioma, s_.recebido_por_guardar);
+        const Booking b = book(j, host_.idioma);
         co_await afterBooking(b, problems);
         ending_ = Ending::Booked;
     } catch (const db::DbError& e) {

@@ -100,6 +100,7 @@ public:
     void resumed() override;
     void databaseProblem(const QString& message) override;
     void clearLandedInPlay(int k, qint32 cents) override;
+    void receiptsStored() override;
 
     // TileServices (form_contadores_tiles.cpp)
     QPushButton* lightButton(int index) override;
@@ -173,6 +174,7 @@ public:
     std::vector<NumberedReceipt> waitingReceipts;
     void offerWaitingReceipts();
     void printWaitingReceipts();
+    void printReceipts(const std::vector<NumberedReceipt>& receipts);
     // One message for the receipts a print of the waiting ones could not print: the reason, the receipts.
     void tellReceiptsNotPrinted(const QList<std::pair<QString, QStringList>>& failed);
 

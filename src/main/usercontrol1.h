@@ -157,10 +157,16 @@ private:
     bool divida_lida_ = false;       // the stored debt, if any, was looked at
     bool divida_resolvida_ = false;  // and settled against what the timer showed
     std::optional<OwedGame> divida_;
-    qint32 divida_por_apagar_ = 0;   // counted but not yet stored: the stored debt goes once it is
-    // Their receipts wait until then too: a restart before that counts the stored debt again,
-    // with a receipt of its own.
-    std::vector<qint32> taloes_por_guardar_;
+    // Counted while neither Tbrecebido nor the journal of unsaved money could take it: kept by
+    // its owed row, which nothing may replace or clear until it is journaled (guarda_no_diario).
+    // A restart before that counts the owed row again, with a receipt of its own.
+    struct ContadoPorGuardar {
+        qint32 valor = 0;
+        bool talao = false;
+    };
+    std::vector<ContadoPorGuardar> fora_do_diario_;
+    // Journals those amounts, oldest first. Throws db::DbError when one cannot be journaled.
+    void guarda_no_diario();
     // The game the pay prompt asks for: a stopped game under another games count is the next
     // one, ended while the polling could not see it.
     IdentidadeJogo jogo_pedido_;

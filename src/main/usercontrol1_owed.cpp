@@ -30,6 +30,8 @@ void UserControl1::guarda_divida()
     // Only an amount the timer showed this run: valor_ant starts as a placeholder.
     if (n == 0 || !divida_lida_ || valor_ant <= 0) return;
     try {
+        // The row replaced may still be all that keeps an amount counted before.
+        guarda_no_diario();
         storeOwed(n, valor_ant, jogos_de(valor_ant));
     } catch (const db::DbError& e) {
         // Still owed in this run; only a restart before it is settled would forget it.
@@ -39,25 +41,26 @@ void UserControl1::guarda_divida()
     crashPoint("owed-stored");
 }
 
+void UserControl1::guarda_no_diario()
+{
+    const int n = numero_mesa();
+    while (!fora_do_diario_.empty() && n != 0) {
+        const ContadoPorGuardar c = fora_do_diario_.front();
+        journalUnsaved(n, c.valor, c.talao);
+        fora_do_diario_.erase(fora_do_diario_.begin());
+        ctx_.state.recebido_no_diario += c.valor;
+        crashPoint("unsaved-journaled");
+    }
+}
+
 void UserControl1::divida_de_antes(qint32 valor)
 {
     const int n = numero_mesa();
     if (n == 0) return;
-    if (divida_por_apagar_ > 0 && ctx_.state.recebido_por_guardar == 0) {
-        // The amount counted while it could not be stored is stored now: it is no longer owed
-        // (a later game's debt stored meanwhile stays).
-        try {
-            clearOwed(n, divida_por_apagar_);
-            divida_por_apagar_ = 0;
-        } catch (const db::DbError&) {
-        }
-    }
-    if (!taloes_por_guardar_.empty() && ctx_.state.recebido_por_guardar == 0) {
-        // Stored now: the receipts follow.
-        const std::vector<qint32> contados = std::move(taloes_por_guardar_);
-        taloes_por_guardar_.clear();
-        if (ctx_.epson_tm220 == 1)
-            for (qint32 c : contados) talao(c, nullptr);
+    try {
+        guarda_no_diario();
+    } catch (const db::DbError&) {
+        // Still kept by its owed row: tried again at the next look.
     }
     if (pagamento_em_aberto && jogo_pedido_.jogos >= 0 && modo_ == kStopped) {
         // The game asked for was followed by another that ended unseen (the polling held or
