@@ -63,7 +63,8 @@ private slots:
         QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM Tbrecebido WHERE valor=0")), 1);
         QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM PortasSerie")), 4);
         QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM TbContadores")), 0);
-        for (const char* t : {"TBValoresDiarios", "TBValoresDiariosMaq", "TBDatas", "TbFechoJornal", "TbFechoLeituras"})
+        for (const char* t : {"TBValoresDiarios", "TBValoresDiariosMaq", "TBDatas", "TbFechoJornal", "TbFechoLeituras",
+                              "RecebidoPorGuardar"})
             QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))), 0);
         for (const char* t : {"TbContadores", "TbMaquinas"})
             QCOMPARE(count(cashup::kRptContadores, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))), 0);
