@@ -47,11 +47,10 @@ std::optional<qint32> owedBy(int mesa)
     return g->valor;
 }
 
-void clearOwed(int mesa, std::optional<qint32> cents)
+void clearOwed(int mesa)
 {
     db::Db d(kOwedFile);
-    if (cents) d.exec(QStringLiteral("DELETE FROM MesasEmDivida WHERE mesa=? AND valor=?"), {mesa, *cents});
-    else clearOwedIn(d, mesa);
+    clearOwedIn(d, mesa);
 }
 
 void clearOwedIn(db::Db& d, int mesa)

@@ -21,8 +21,8 @@ struct OwedGame {
     qint32 jogos = -1;
 };
 std::optional<OwedGame> owedGame(int mesa);
-// Forgets the table's amount, or only that amount when cents is given. Throws db::DbError.
-void clearOwed(int mesa, std::optional<qint32> cents = std::nullopt);
+// Forgets the table's amount. Throws db::DbError.
+void clearOwed(int mesa);
 // The same, inside a transaction the caller holds on comunicacao.db (the payment or the
 // booking that settles it), so that the amount is settled exactly once.
 void clearOwedIn(db::Db& d, int mesa);
