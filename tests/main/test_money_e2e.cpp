@@ -466,16 +466,20 @@ private slots:
 
     // The game after an unpaid one ends while the amount counted for that one is still unsaved,
     // and the program is killed: the restart charges both, each once. When the journal of
-    // unsaved money refuses it too, as a full disk would, its owed row keeps it.
+    // unsaved money refuses it too, as a full disk would, its owed row keeps it, and a payment
+    // that would settle that row is refused until it is journaled.
     void nextGameWhileTheStoreFails_data()
     {
         QTest::addColumn<bool>("journalRefused");
-        QTest::newRow("journaled") << false;
-        QTest::newRow("journal refused too") << true;
+        QTest::addColumn<bool>("payNext");
+        QTest::newRow("journaled") << false << false;
+        QTest::newRow("journal refused too") << true << false;
+        QTest::newRow("journal refused too, the next game paid") << true << true;
     }
     void nextGameWhileTheStoreFails()
     {
         QFETCH(bool, journalRefused);
+        QFETCH(bool, payNext);
         Hall h;
         QVERIFY(h.start());
         const qint32 first = h.play(30);
@@ -487,6 +491,12 @@ private slots:
         QVERIFY(second > 0);
         QCOMPARE(h.state().recebido_por_guardar, first);
         QCOMPARE(h.received(), 0);
+        if (payNext) {
+            click(h.pay());
+            QTRY_VERIFY2(h.shown().contains(QStringLiteral("não ficou guardado")), qPrintable(h.shown()));
+            QVERIFY(!h.pay()->isHidden() && h.pay()->isEnabled());
+            QCOMPARE(h.pendingRows(), 0);
+        }
 
         h.run.program.reset();
         refuseWrites("Tbrecebido", false);
