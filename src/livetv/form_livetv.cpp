@@ -134,18 +134,17 @@ void Form_livetv::buildControls()
         place(b, 689, ballTops[k], 563, 140, QStringLiteral("bola%1").arg(k + 1).toLatin1().constData());
         b->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         b->setAttribute(Qt::WA_TransparentForMouseEvents);
-        TableShown design;
-        design.table = k + 1;
-        design.free = false;
-        b->setPixmap(ballBanner(design));
         bola_[std::size_t(k)] = b;
     }
     for (int k = 0; k < 4; ++k) {
-        QLabel* v = label(this, QStringLiteral("1,00"), {}, QColor(255, 244, 200), Qt::AlignCenter);
+        QLabel* v = label(this, QStringLiteral("Livre"), {}, QColor(255, 244, 200), Qt::AlignCenter);
         place(v, 853, valueTops[k], 244, 65, QStringLiteral("valor%1").arg(k + 1).toLatin1().constData());
         v->setFont(fittedFont(QString::fromLatin1(kLcdTextFace), 67, true, v->text(), v->size()));
         valor_[std::size_t(k)] = v;
     }
+    // Until the load reads the tiles, tables 1 to 4 stand free: a tile without an amount owes
+    // nothing, and a placeholder amount would read as a debt to the players.
+    showWindow({-1, -1, -1, -1});
 
     picDisplay = new PictureBox(this);
     place(picDisplay, 42, 179, 600, 450, "picDisplay");
@@ -214,7 +213,10 @@ void Form_livetv::Form_Load()
     loaded_ = true;
     modoVideo_ = false;
     rotation_.reset();
-    prepareNextBanners(tablesShown());
+    // The tiles as they stand, from the first frame; the first step moves the window on.
+    const int tables = tablesShown();
+    showWindow(rotation_.window(tables));
+    prepareNextBanners(tables);
 
     config_ = readConfig(&problems_);
     arm(Timer_roda_bilhares, config_.tempoRotacaoMs);

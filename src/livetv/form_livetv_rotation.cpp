@@ -37,13 +37,18 @@ QThreadPool* bannerPool()
 void Form_livetv::Timer_roda_bilhares_Timer()
 {
     const int n = tablesShown();
-    const std::array<int, 4> shown = rotation_.step(n);
+    showWindow(rotation_.step(n));
+    prepareNextBanners(n);
+}
+
+void Form_livetv::showWindow(const std::array<int, 4>& shown)
+{
     for (int k = 0; k < 4; ++k) {
         const int i = shown[std::size_t(k)];
-        if (i < 0) continue;
-        showSlot(k, tableShown(i, host_.valorAPagar ? host_.valorAPagar(i) : QString()));
+        // A slot below the last table shows the table of its place, whose tile is inactive: free,
+        // as that tile shows no amount.
+        showSlot(k, i < 0 ? tableShown(k, QString()) : tableShown(i, host_.valorAPagar ? host_.valorAPagar(i) : QString()));
     }
-    prepareNextBanners(n);
 }
 
 int Form_livetv::tablesShown() const
