@@ -22,6 +22,10 @@ enum class Parent {
 QMessageBox* make(QWidget* asker, QMessageBox::Icon icon, const QString& title, const QString& text,
                   QMessageBox::StandardButtons buttons, Parent parent = Parent::Front);
 
+// A notice to be read before the questions around it (a box from make()): it stays above every
+// other box, those opened after it included.
+void keepAbove(QMessageBox* box);
+
 // A window that is never the operator's (the players' screen): no message goes over it.
 void notOperatorWindow(QWidget* window);
 
