@@ -14,7 +14,7 @@ const char* const kFollows = "zoziFollowsFront";
 bool candidate(const QWidget* w)
 {
     if (!w || !w->isWindow() || qobject_cast<const QMessageBox*>(w)) return false;
-    if (w->property(kNotOperator).toBool()) return false;
+    if (w->property(kNotOperator).toBool() || w->property(kFollows).toBool()) return false;
     const Qt::WindowType type = w->windowType();
     return type == Qt::Window || type == Qt::Dialog;
 }
@@ -37,7 +37,7 @@ public:
         return nullptr;
     }
 
-    void add(QMessageBox* box) { boxes_ << box; }
+    void add(QWidget* box) { boxes_ << box; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
@@ -131,6 +131,13 @@ QMessageBox* make(QWidget* asker, QMessageBox::Icon icon, const QString& title, 
     box->setProperty(kFollows, parent == Parent::Front);
     if (Tracker* t = tracker()) t->add(box);
     return box;
+}
+
+void follow(QWidget* window)
+{
+    if (!window) return;
+    window->setProperty(kFollows, true);
+    if (Tracker* t = tracker()) t->add(window);
 }
 
 void notOperatorWindow(QWidget* window)

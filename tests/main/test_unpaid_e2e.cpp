@@ -6,6 +6,7 @@
 #include "main/tile_fixture.h"
 #include "sim/table_timer.h"
 #include "support/program_fixture.h"
+#include "app/services.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -201,6 +202,58 @@ private slots:
         QCOMPARE(h.lastReceipt(), 1);
         QTRY_COMPARE(h.printed(), QStringList{QStringLiteral("talao-1.pdf")});
         if (overOwed) QVERIFY(notice() && notice()->Label_aviso->text().contains(euros(cents)));
+    }
+
+    // Two tables start new games over unpaid ones: both amounts are counted and the one notice
+    // names both. It opens over the screen the operator looks at and stays above the screens
+    // shown after it, on the counter's monitor, with the players' screen up beside it.
+    void noticeNamesEveryTableAboveTheScreens()
+    {
+        Hall h({1, 2});
+        QVERIFY(h.start());
+        QTRY_VERIFY(h.run.program->liveScreen() && h.run.program->liveScreen()->isVisible());
+        QScreen* counter = h.run.main().screen();
+        QVERIFY(counter != h.run.program->liveScreen()->screen());
+        qint32 first = 0;
+        qint32 second = 0;
+        CHECKED(owe(h, 1, 37, &first));
+        CHECKED(owe(h, 2, 52, &second));
+        Screens& screens = h.run.program->screens();
+        QWidget* machines = screens.show(QStringLiteral("Form_maquinas"));
+        QVERIFY(machines);
+        QTRY_VERIFY(machines->isVisible());
+
+        QVERIFY(h.sim().startGame(h.timer(1)));
+        QTRY_VERIFY(notice() && notice()->isVisible());
+        const QString line1 = "A Mesa 1 tem " + euros(first) + "€ por pagar!";
+        QCOMPARE(notice()->Label_aviso->text(), line1);
+        QCOMPARE(notice()->parentWidget(), machines);
+        QWidget* menu = screens.show(QStringLiteral("Form_menu1"));
+        QVERIFY(menu);
+        QTRY_COMPARE(notice()->parentWidget(), menu);
+        QVERIFY(notice()->isVisible());
+
+        QVERIFY(h.sim().startGame(h.timer(2)));
+        QTRY_COMPARE(h.received(), first + second);
+        QTRY_COMPARE(notice()->Label_aviso->text(), line1 + "\nA Mesa 2 tem " + euros(second) + "€ por pagar!");
+        QCOMPARE(notices(), 1);
+        QVERIFY(notice()->isVisible());
+        QCOMPARE(notice()->parentWidget(), menu);
+        QCOMPARE(notice()->screen(), counter);
+        QVERIFY(counter->geometry().contains(notice()->frameGeometry()));
+        // Both lines shown whole, above the line that says they are counted.
+        QVERIFY(notice()->Label_aviso->geometry().bottom() < notice()->Label1->geometry().top());
+        const QFontMetrics m(notice()->Label_aviso->font());
+        QVERIFY(2 * m.height() <= notice()->Label_aviso->height());
+        QVERIFY(m.horizontalAdvance(notice()->Label_aviso->text().section('\n', 1)) <= notice()->Label_aviso->width());
+
+        // The menu goes: the notice stays up over the screen the operator is back to.
+        menu->close();
+        QTRY_COMPARE(notice()->parentWidget(), machines);
+        QVERIFY(notice()->isVisible());
+        // Read and closed: the next table counted opens a notice of its own.
+        notice()->Command_ok->click();
+        QTRY_COMPARE(notices(), 0);
     }
 };
 
