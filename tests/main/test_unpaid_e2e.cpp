@@ -155,6 +155,15 @@ private slots:
         QTRY_COMPARE(h.received(), cents);
         QCOMPARE(h.state().total_recebido, cents);
         QVERIFY(h.pay(1)->isHidden());
+        // A cash-up now is refused for the game in play, with no button to look for.
+        h.run.main().shownMessages.clear();
+        h.run.main().lastCashUpEnding = cashup::Ending::Booked;
+        h.state().pedido_fecho = true;
+        QTRY_COMPARE(int(h.run.main().lastCashUpEnding), int(cashup::Ending::Refused));
+        QVERIFY2(h.run.main().shownMessages.join('\n').contains(QStringLiteral("\nMesa 1")),
+                 qPrintable(h.run.main().shownMessages.join('\n')));
+        QVERIFY2(!h.run.main().shownMessages.join('\n').contains(QStringLiteral("botão de pagar")),
+                 qPrintable(h.run.main().shownMessages.join('\n')));
         // A free game ends owing nothing: nothing is asked, and the cash-up is not held back.
         h.sim().advance(20 * 60'000);
         QVERIFY(h.sim().stopGame(h.timer(1)));
