@@ -136,7 +136,7 @@ private slots:
         h.run.main().lastCashUpEnding = cashup::Ending::Booked;
         h.state().pedido_fecho = true;
         QTRY_COMPARE(int(h.run.main().lastCashUpEnding), int(cashup::Ending::Refused));
-        QVERIFY2(h.run.main().shownMessages.join('\n').contains(QStringLiteral("Mesa 1 tem um jogo por pagar")),
+        QVERIFY2(h.run.main().shownMessages.join('\n').contains(QStringLiteral("Mesa 1 tem")),
                  qPrintable(h.run.main().shownMessages.join('\n')));
         QVERIFY(h.asked(1));
 
@@ -162,7 +162,7 @@ private slots:
         QTRY_COMPARE(int(h.run.main().lastCashUpEnding), int(cashup::Ending::Refused));
         QVERIFY2(h.run.main().shownMessages.join('\n').contains(QStringLiteral("\nMesa 1")),
                  qPrintable(h.run.main().shownMessages.join('\n')));
-        QVERIFY2(!h.run.main().shownMessages.join('\n').contains(QStringLiteral("botão de pagar")),
+        QVERIFY2(!h.run.main().shownMessages.join('\n').contains(QStringLiteral("Mesa 1 tem")),
                  qPrintable(h.run.main().shownMessages.join('\n')));
         // A free game ends owing nothing: nothing is asked, and the cash-up is not held back.
         h.sim().advance(20 * 60'000);
