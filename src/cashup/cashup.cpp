@@ -22,7 +22,7 @@ const Captions kRefusal{"Existem contadores em jogo ou por pagar! Não pode faze
                         "Il existe comptoir en comptent ou en paiement! Ne peut pas cash-up!"};
 
 const Captions kFreeModeOwes{
-    "Mesa %1 tem um jogo por pagar em modo livre: receba primeiro o pagamento no botão de pagar da mesa e faça o fecho depois.",
+    "Mesa %1 tem um jogo por pagar em Modo Grátis: receba primeiro o pagamento no botão de pagar da mesa e faça o fecho depois.",
     "Billiard %1 has a game to pay in free mode: take the payment first with the table's pay button, then cash-up.",
     "Billar %1 tiene un juego por pagar en modo libre: cobre primero el pago con el botón de pago de la mesa y luego cierre la caja.",
     "Billard %1 a une partie à payer en mode libre : encaissez d'abord le paiement avec le bouton de paiement de la table, puis faites la clôture."};

@@ -189,6 +189,7 @@ QCoro::Task<> Poller::cycle()
             }
             if (s_.ciclo_maquinas > 0 && --s_.ciclo_maquinas == 0) s_.ciclo_maquinas = 10;
             co_await guarded("light command", lightStep);
+            link_.passEnded();
             storeUnsavedReceived();
         } else {
             tickEnded();

@@ -250,6 +250,17 @@ void Form_contadores::showMessage(const QString& title, const QString& text)
     box->show();
 }
 
+void Form_contadores::showNotice(const QString& title, const QString& text)
+{
+    shownMessages << text;
+    shownTitles << title;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    auto* box = messagebox::make(this, QMessageBox::Information, title, text, QMessageBox::Ok);
+    messagebox::keepAbove(box);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 void Form_contadores::offerWaitingReceipts()
 {
     // Receipts numbered with their money whose printing was never seen to end (the program

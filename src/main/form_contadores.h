@@ -181,6 +181,8 @@ public:
     QStringList shownMessages;
     QStringList shownTitles;
     void showMessage(const QString& title, const QString& text) override;
+    // A notice that is no fault, to be read first: it stays above the other messages and questions.
+    void showNotice(const QString& title, const QString& text);
 
 signals:
     // The counter's window has closed at the program's end: the rest of the program goes now.

@@ -479,7 +479,7 @@ private slots:
     {
         QTest::addColumn<int>("idioma");
         QTest::addColumn<QString>("says");
-        QTest::newRow("pt") << 0 << "Mesa 3 tem um jogo por pagar em modo livre: receba primeiro o pagamento";
+        QTest::newRow("pt") << 0 << "Mesa 3 tem um jogo por pagar em Modo Grátis: receba primeiro o pagamento";
         QTest::newRow("en") << 1 << "Billiard 3 has a game to pay in free mode: take the payment first";
         QTest::newRow("es") << 2 << "Billar 3 tiene un juego por pagar en modo libre: cobre primero el pago";
         QTest::newRow("fr") << 3 << "Billard 3 a une partie à payer en mode libre : encaissez d'abord le paiement";
