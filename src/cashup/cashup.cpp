@@ -139,7 +139,9 @@ QString CashUp::refusalText(const DeviceReading* found, bool foundOwes) const
         const bool owes = found ? foundOwes : !m.jogo_pago;
         if (found || m.estado_jogo == 1 || owes || handing) tables << tr4(kTablePrefix, host_.idioma) + m.numero;
         // Free mode hides the amount: without a word the operator would not look for its pay button.
-        if (owes && m.estado_jogo == estado_livre) freeMode << tr4(kFreeModeOwes, host_.idioma).arg(m.numero);
+        // A game still in play under it has no button yet: it is named as in play.
+        const bool inPlay = numbered && k >= 0 && k < kMaxTables && s_.estado_contador[k] == estado_a_jogar;
+        if (owes && m.estado_jogo == estado_livre && !inPlay) freeMode << tr4(kFreeModeOwes, host_.idioma).arg(m.numero);
     }
     QStringList text{tr4(kRefusal, host_.idioma)};
     // On a line of its own, so that the operator knows which tiles to look at.

@@ -15,7 +15,7 @@ const char* const kAbove = "zoziAboveBoxes";
 bool candidate(const QWidget* w)
 {
     if (!w || !w->isWindow() || qobject_cast<const QMessageBox*>(w)) return false;
-    if (w->property(kNotOperator).toBool()) return false;
+    if (w->property(kNotOperator).toBool() || w->property(kFollows).toBool()) return false;
     const Qt::WindowType type = w->windowType();
     return type == Qt::Window || type == Qt::Dialog;
 }
@@ -38,7 +38,7 @@ public:
         return nullptr;
     }
 
-    void add(QMessageBox* box) { boxes_ << box; }
+    void add(QWidget* box) { boxes_ << box; }
 
     bool anyAbove() const
     {
@@ -149,6 +149,13 @@ QMessageBox* make(QWidget* asker, QMessageBox::Icon icon, const QString& title, 
     box->setProperty(kFollows, parent == Parent::Front);
     if (Tracker* t = tracker()) t->add(box);
     return box;
+}
+
+void follow(QWidget* window)
+{
+    if (!window) return;
+    window->setProperty(kFollows, true);
+    if (Tracker* t = tracker()) t->add(window);
 }
 
 void keepAbove(QMessageBox* box)

@@ -273,7 +273,8 @@ QCoro::Task<> Poller::rowWork(int r)
             if (visto.valor > 0 && !livre && !s_.mesas[k].jogo_pago) visto.jogos = co_await readGames(addr);
             s_.jogo_visto[k] = visto;
         }
-        if (numbered && !livre && estado == estado_parado && valor > 0) co_await checkStoppedGame(k, addr, valor);
+        if (numbered && estado == estado_parado && valor > 0) co_await checkStoppedGame(k, addr, valor);
+        if (numbered) s_.estado_contador[k] = estado;
         if (livre) estado = estado_livre;
         m.estado_jogo = estado;
         if (numbered) {

@@ -29,6 +29,7 @@ namespace zozi {
 
 class UserControl1;
 class Form_maquinas;
+class Form_aviso;
 
 class Form_contadores : public QWidget, public PollingHost, public MainServices, public TileServices {
     Q_OBJECT
@@ -194,6 +195,7 @@ protected:
 
 private:
     QPointer<QMessageBox> receiptsQuestion_;
+    QPointer<Form_aviso> aviso_;
     // The installation's problems as last told: a re-read tells only those that are new.
     QStringList installationProblems_;
     void buildControls();

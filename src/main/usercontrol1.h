@@ -139,6 +139,12 @@ private:
     // The table number stored in the tile's record: the key of the special-price flags.
     int numero_registo() const;
     void oferece_preco_especial();
+    // The game's state as its timer shows it: under free mode, the state free mode stands for.
+    std::uint8_t estado_do_jogo() const;
+    // The owed game's prompt, on every stopped call until it is paid or counted.
+    void pede_pagamento(int n);
+    // A game that ended at 0 cents owes nothing: it is not asked for.
+    void nada_a_pagar(qint32 valor);
     void conta_jogo_por_pagar() { conta_jogo_por_pagar(valor_ant); }
     void conta_jogo_por_pagar(qint32 valor);
     // An amount owed survives a restart (usercontrol1_owed.cpp): stored when the pay prompt

@@ -138,12 +138,13 @@ void UserControl1::conta_jogo_por_pagar(qint32 valor)
     SharedState& s = ctx_.state;
     const QString mesa = Label_mesa->text();
     const QString a = euros(valor);
-    QString texto;   // French keeps the window's design text
+    QString texto;
     switch (ctx_.idioma) {
     case 0: texto = QStringLiteral("A ") + mesa + QStringLiteral(" tem ") + a + QStringLiteral("€ por pagar!"); break;
     case 1: texto = QStringLiteral("The ") + mesa + QStringLiteral(" has ") + a + QStringLiteral("€ to pay!"); break;
     case 2: texto = QStringLiteral("El ") + mesa + QStringLiteral(" tiene ") + a + QStringLiteral("€ por pagar!"); break;
-    default: break;
+    // Named too: the notice lists every table counted while it is up.
+    default: texto = QStringLiteral("Le ") + mesa + QStringLiteral(" a ") + a + QStringLiteral("€ à payer!"); break;
     }
     if (servicos()) servicos()->showAviso(texto);
     Timer_euro->stop();

@@ -62,6 +62,33 @@ private slots:
         QVERIFY(witness->isVisible());
     }
 
+    // A notice window of its own goes as a message does, and is never the window in front.
+    void noticeWindowFollowsTheFront()
+    {
+        QWidget a;
+        QWidget b;
+        for (QWidget* w : {&a, &b}) {
+            w->resize(300, 200);
+            w->show();
+            QTRY_VERIFY(w->isVisible());
+        }
+        auto* notice = new QWidget(messagebox::frontWindow(&a), Qt::Dialog);
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        messagebox::follow(notice);
+        notice->show();
+        QCOMPARE(notice->parentWidget(), &b);
+        QCOMPARE(messagebox::frontWindow(&a), &b);
+        QWidget c;
+        c.resize(300, 200);
+        c.show();
+        QTRY_COMPARE(notice->parentWidget(), &c);
+        QVERIFY(notice->isVisible());
+        c.hide();
+        QTRY_COMPARE(notice->parentWidget(), &b);
+        QVERIFY(notice->isVisible());
+        notice->close();
+    }
+
     // A notice kept above: whatever box or window comes after it, it is the last one raised.
     void noticeKeptAboveStaysInFront_data()
     {
