@@ -35,9 +35,10 @@ void setMachines(ProgramRun& run, const QList<QPair<int, bool>>& machines)
     run.main().Command_ler_Click();
 }
 
+// A silent machine is given up on quickly; the others keep the full reply timeout.
 void quickLink(ProgramRun& run)
 {
-    run.main().serial().timing().replyTimeoutMs = 100;
+    run.shortTimeoutForUnanswered(100);
     run.main().serial().timing().afterWaitMs = 0;
 }
 
