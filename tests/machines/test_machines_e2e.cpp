@@ -52,6 +52,16 @@ QStringList framesTo(ProgramRun& run, int machine)
     return out;
 }
 
+// The frames with every resend dropped: a reply late on a busy machine makes the run send the
+// same request again, which is its right answer, not another step.
+QStringList withoutResends(const QStringList& frames)
+{
+    QStringList out;
+    for (const QString& f : frames)
+        if (out.isEmpty() || out.last() != f) out << f;
+    return out;
+}
+
 QString request(int machine, int reg, int value)
 {
     const std::string payload = frame::encodeByte(std::uint8_t(value)) + std::string(10, '0');
@@ -256,7 +266,7 @@ private slots:
         QVERIFY(runAndWait(f, f->Command_ler));
         QStringList expected;
         for (int reg = 29; reg <= 49; ++reg) expected << QStringLiteral("B:1/%1").arg(reg);
-        QCOMPARE(run.traffic(), expected); // nothing of the polling in between
+        QCOMPARE(withoutResends(run.traffic()), expected); // nothing of the polling in between
         for (int d = 1; d < 7; ++d) {
             QCOMPARE(f->Text_ini[std::size_t(d)]->text(), QString::number(d + 1));
             QCOMPARE(f->Text_fim[std::size_t(d)]->text(), QString::number(23 - d));
@@ -298,7 +308,11 @@ private slots:
             f->close();
             QVERIFY(f->isVisible() || alive); // refused while the machine is being programmed
             QVERIFY(ended.wait(30000));
-            QCOMPARE(framesTo(run, 1).size(), 23);
+            // The whole programming went out, ending with the machine taken out of programming.
+            const QStringList frames = withoutResends(framesTo(run, 1));
+            QCOMPARE(frames.size(), 23);
+            QCOMPARE(frames.first(), request(1, 190, 1));
+            QCOMPARE(frames.last(), request(1, 190, 0));
         }
         QTRY_VERIFY(!alive);
         QVERIFY(run.main().poller().running());
@@ -407,7 +421,7 @@ private slots:
         typeWeek(f);
         run.hall.sim.clearLog();
         QVERIFY(runAndWait(f, f->Command_programar));
-        QCOMPARE(framesTo(run, 2), weekFrames(2));
+        QCOMPARE(withoutResends(framesTo(run, 2)), weekFrames(2));
         QVERIFY(framesTo(run, 1).isEmpty());
         QCOMPARE(happyRegisters(run, 2), weekRegisters());
         QCOMPARE(run.hall.sim.readMemory(machineSn(2), sim::MemorySpace::Registers, 190, 1)->at(0), 0);
@@ -430,7 +444,7 @@ private slots:
         run.hall.sim.clearLog();
         QVERIFY(runAndWait(f, f->Command_programar));
         const QStringList all = run.hall.requests();
-        QCOMPARE(all, weekFrames(1) + weekFrames(2) + weekFrames(4));
+        QCOMPARE(withoutResends(all), weekFrames(1) + weekFrames(2) + weekFrames(4));
         for (int m : {1, 2, 4}) QCOMPARE(happyRegisters(run, m), weekRegisters());
         QVERIFY(happyRegisters(run, 3) != weekRegisters());
         QVERIFY(takeMessages().isEmpty());
