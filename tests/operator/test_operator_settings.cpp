@@ -9,6 +9,7 @@
 #include "operator/password.h"
 #include "operator_fixture.h"
 #include "support/hall_fixture.h"
+#include "support/program_fixture.h"
 #include "sim/simulator.h"
 
 #include <QCheckBox>
@@ -520,7 +521,7 @@ private slots:
     {
         FreeModeHall f;
         QVERIFY(f.start());
-        f.hall.program->link().timing().replyTimeoutMs = 150;
+        shortTimeoutForUnanswered(f.hall.program->link(), f.sim.sim, f.hall.program.get(), 150);
         const QString dead = sim::Simulator::tableTimerSerial(2);
         QVERIFY(f.sim.sim.setFault(dead, {sim::FaultKind::Silent, -1}));
 
@@ -536,6 +537,8 @@ private slots:
         // The all run gives the dead timer up within its bound and goes on with the others.
         f.page->Check_todos->click();
         f.page->Check_modo->setChecked(true);
+        // The tick runs alongside the test: its own frames to the dead timer come before the run's.
+        QVERIFY(f.betweenTicks());
         const qsizetype from = f.sim.requests().size();
         f.page->Command3->click();
         // Neither Voltar nor the window's close button leaves a run half done.
@@ -629,7 +632,7 @@ private slots:
     {
         FreeModeHall f;
         QVERIFY(f.start());
-        f.hall.program->link().timing().replyTimeoutMs = 150;
+        shortTimeoutForUnanswered(f.hall.program->link(), f.sim.sim, f.hall.program.get(), 150);
         f.page->Check_todos->click();
         f.page->Check_modo->setChecked(true);
         const QString sn = sim::Simulator::tableTimerSerial(1);

@@ -62,25 +62,8 @@ struct ProgramRun {
         });
     }
 
-    // Requests the simulator is to leave without a whole reply (no such device, or a silent,
-    // vanishing or short reply armed) wait timeoutMs for it; every other request, a delayed
-    // reply's too, keeps the full reply timeout, so that a device answering late on a busy
-    // machine is never taken for a silent one. A fault that a later slot of frameSent arms for
-    // the frame being sent counts from the next frame on: that one frame only waits longer.
-    void shortTimeoutForUnanswered(int timeoutMs)
-    {
-        Link& link = program->link();
-        sim::Simulator& sim = hall.sim;
-        const int full = link.timing().replyTimeoutMs;
-        QObject::connect(&link, &Link::frameSent, program.get(), [&link, &sim, full, timeoutMs](const QByteArray& f) {
-            sim::Device* d = sim.device(QString::fromLatin1(f.mid(1, frame::kAddressChars)));
-            bool unanswered = !d;
-            for (const sim::Fault& fault : d ? d->faults().armed() : std::vector<sim::Fault>{})
-                unanswered = unanswered || fault.kind == sim::FaultKind::Silent || fault.kind == sim::FaultKind::Vanish
-                             || fault.kind == sim::FaultKind::Short;
-            link.timing().replyTimeoutMs = unanswered ? timeoutMs : full;
-        });
-    }
+    // See shortTimeoutForUnanswered below.
+    void shortTimeoutForUnanswered(int timeoutMs);
 
     // Requests received by the devices, decoded: "A:1/35" (letter, command, register).
     QStringList traffic() const
@@ -97,6 +80,30 @@ struct ProgramRun {
         return out;
     }
 };
+
+// Requests the simulator is to leave without a whole reply (no such device, or a silent,
+// vanishing or short reply armed) wait timeoutMs for it; every other request, a delayed reply's
+// too, keeps the link's full reply timeout, so that a device answering late on a busy machine is
+// never taken for a silent one. A fault that a later slot of frameSent arms for the frame being
+// sent counts from the next frame on: that one frame only waits longer. Ends with context.
+inline void shortTimeoutForUnanswered(Link& link, sim::Simulator& sim, QObject* context, int timeoutMs)
+{
+    const int full = link.timing().replyTimeoutMs;
+    // frameSent comes right before the reply timeout starts.
+    QObject::connect(&link, &Link::frameSent, context, [&link, &sim, full, timeoutMs](const QByteArray& f) {
+        sim::Device* d = sim.device(QString::fromLatin1(f.mid(1, frame::kAddressChars)));
+        bool unanswered = !d;
+        for (const sim::Fault& fault : d ? d->faults().armed() : std::vector<sim::Fault>{})
+            unanswered = unanswered || fault.kind == sim::FaultKind::Silent || fault.kind == sim::FaultKind::Vanish
+                         || fault.kind == sim::FaultKind::Short;
+        link.timing().replyTimeoutMs = unanswered ? timeoutMs : full;
+    });
+}
+
+inline void ProgramRun::shortTimeoutForUnanswered(int timeoutMs)
+{
+    testing::shortTimeoutForUnanswered(program->link(), hall.sim, program.get(), timeoutMs);
+}
 
 // Takes the line for owner in its turn, as a run does; the lease is held once it is granted.
 inline QCoro::Task<> takeLine(Link& link, QObject* owner, LineLease* lease)
