@@ -148,7 +148,7 @@ private slots:
     {
         ProgramRun run({1}, {});
         QVERIFY(run.start(1, 0));
-        run.program->link().timing().replyTimeoutMs = 5;
+        run.shortTimeoutForUnanswered(5);
         run.program->link().timing().afterWaitMs = 0;
         const QString display = sim::Simulator::tableDisplaySerial(1);
         // Every tick asks the display again: the amount never arrives while it is silent.
@@ -445,7 +445,7 @@ private slots:
         ProgramRun run({1, 2}, {});
         QVERIFY(run.start(2, 0));
         QVERIFY(run.ticks(1));
-        run.program->link().timing().replyTimeoutMs = 5;
+        run.shortTimeoutForUnanswered(5);
         run.main().poller().setSubtotalPauseMs(0);
         setRegisters(run.hall, sim::Simulator::tableTimerSerial(1), 40, {0xD2, 0x04, 0});
         run.hall.sim.setFault(sim::Simulator::tableTimerSerial(2), {sim::FaultKind::Silent});
