@@ -2,6 +2,7 @@
 
 #include "common/clickable.h"
 #include "common/media.h"
+#include "common/filereads.h"
 #include "common/picturecache.h"
 #include "livetv/widgets.h"
 
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QThreadPool>
 #include <QApplication>
 
 namespace zozi {
@@ -33,15 +33,19 @@ const char* const kTitleFace = "DejaVu Sans";
 
 // The banners' one thread, for every live screen: each thread that draws text keeps fonts of
 // its own, so one is kept rather than many.
-QThreadPool* bannerPool()
+ReadPool* bannerPool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
+    static ReadPool* pool = new ReadPool(1, -1);
     return pool;
+}
+
+// The slides' one loader thread: pictures come one at a time, and one thread keeps one heap.
+// Never waited for, by the screen's end neither: a slide on a share that does not answer
+// reports to a QPointer that finds nobody.
+ReadPool& slideLoader()
+{
+    static ReadPool* pool = new ReadPool(1, kPictureStepMs * 3);
+    return *pool;
 }
 
 void place(QWidget* w, int x, int y, int width, int height, const char* name)
@@ -99,9 +103,6 @@ Form_livetv::Form_livetv(LiveHost host, QWidget* parent)
     Timer_videos.setSingleShot(true);
     Timer_pub.setInterval(0);
     Timer_apaga_pub.setInterval(0);
-    // One loader thread: pictures come one at a time, and one thread keeps one heap.
-    pictureLoader_.setMaxThreadCount(1);
-    pictureLoader_.setExpiryTimeout(kPictureStepMs * 3);
     fadeTimer_.setInterval(kFadeTickMs);
     fadeTimer_.setTimerType(Qt::PreciseTimer);
     stallTimer_.setInterval(kStallMs);
@@ -129,8 +130,6 @@ Form_livetv::Form_livetv(LiveHost host, QWidget* parent)
 
 Form_livetv::~Form_livetv()
 {
-    // A picture still loading reports to a QPointer: it finds nobody.
-    pictureLoader_.waitForDone(2000);
     // The player's signals must not reach a half-destroyed screen.
     if (player_) player_->disconnect(this);
 }
@@ -498,7 +497,7 @@ void Form_livetv::loadPicture(int index, bool straightIn)
     loadPending_ = true;
     const QSize box = picDisplay->size();
     QPointer<Form_livetv> self(this);
-    pictureLoader_.start([self, path, index, ticket, box] {
+    slideLoader().start([self, path, index, ticket, box] {
         bool ok = false;
         QImage img = carrega_imagem(path, box, &ok);
         QMetaObject::invokeMethod(
