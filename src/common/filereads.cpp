@@ -30,18 +30,18 @@ qint64 nowMs()
     return clock.elapsed();
 }
 
-// Looked at again until the read has ended or has run for kReadStallMs; then its place in the
+// Looked at again until the read has ended or has run for stallMs; then its place in the
 // pool is given to the next read.
-void watchRead(QThreadPool* pool, std::shared_ptr<ReadState> state, int inMs)
+void watchRead(QThreadPool* pool, std::shared_ptr<ReadState> state, int stallMs, int inMs)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
-    QTimer::singleShot(inMs, app, [pool, state] {
+    QTimer::singleShot(inMs, app, [pool, state, stallMs] {
         const int phase = state->phase.load();
         if (phase == ReadState::Ended) return;
         const qint64 ran = phase == ReadState::Running ? nowMs() - state->startedMs.load() : 0;
-        if (ran < kReadStallMs) {
-            watchRead(pool, state, int(kReadStallMs - ran));
+        if (ran < stallMs) {
+            watchRead(pool, state, stallMs, int(stallMs - ran));
             return;
         }
         int running = ReadState::Running;
@@ -51,7 +51,7 @@ void watchRead(QThreadPool* pool, std::shared_ptr<ReadState> state, int inMs)
 
 } // namespace
 
-ReadPool::ReadPool(int threads, int expiryMs) : pool_(new QThreadPool)
+ReadPool::ReadPool(int threads, int expiryMs, int stallMs) : pool_(new QThreadPool), stallMs_(stallMs)
 {
     pool_->setMaxThreadCount(threads);
     pool_->setExpiryTimeout(expiryMs);
@@ -71,7 +71,7 @@ void ReadPool::start(std::function<void()> read)
         // Its place was given to another read meanwhile: taken back now that it is over.
         if (!state->phase.compare_exchange_strong(running, ReadState::Ended)) pool->reserveThread();
     });
-    watchRead(pool, state, kReadStallMs);
+    watchRead(pool, state, stallMs_, stallMs_);
 }
 
 int readsRunning() { return readsUnderway.load(); }

@@ -13,9 +13,9 @@ inline constexpr int kReadStallMs = 3000;
 
 class ReadPool {
 public:
-    // At most `threads` reads at once, those running past kReadStallMs not counted; an idle
-    // thread goes after expiryMs (-1: kept).
-    explicit ReadPool(int threads, int expiryMs = 30000);
+    // At most `threads` reads at once, those running past stallMs not counted; an idle thread
+    // goes after expiryMs (-1: kept).
+    explicit ReadPool(int threads, int expiryMs = 30000, int stallMs = kReadStallMs);
     // The threads are left to end on their own: nothing waits for them.
     ~ReadPool() = default;
     ReadPool(const ReadPool&) = delete;
@@ -25,6 +25,7 @@ public:
 
 private:
     QThreadPool* pool_; // never destroyed: destroying it would wait for its reads
+    int stallMs_;
 };
 
 // Reads started on any ReadPool that have not returned yet.

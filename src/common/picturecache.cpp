@@ -144,9 +144,11 @@ void endAsk(const QString& path)
     if (it != asking.end() && --it->count <= 0) asking.erase(it);
 }
 
+// A local file answers at once: an ask that takes a second is on a share, and gives its place
+// to the next.
 ReadPool& checkPool()
 {
-    static ReadPool* pool = new ReadPool(4);
+    static ReadPool* pool = new ReadPool(4, 30000, 1000);
     return *pool;
 }
 
@@ -198,8 +200,9 @@ void checkFiles(QObject* context, const QStringList& paths, std::function<void(c
                 run->present[i] = found;
                 last = --run->left == 0;
             }
-            --checksRunning;
+            // Posted before the worker counts as ended: an event posted after that comes after it.
             if (last) QMetaObject::invokeMethod(QCoreApplication::instance(), finish, Qt::QueuedConnection);
+            --checksRunning;
         });
     }
     QTimer::singleShot(checkBoundMs.load(), relay, finish);
