@@ -61,8 +61,9 @@ public:
     void release(const QString& who);
     bool held() const { return !holds_.isEmpty(); }
     bool inTick() const { return inTick_; }
-    // No tick in progress and nobody on the line: the port may be closed or reopened.
-    bool lineIdle() const { return !inTick_ && !link_.busy() && !link_.lineTaken(); }
+    // No tick in progress, nobody on the line, and no run between tries at a device it may have
+    // left in programming mode: the port may be closed or reopened. The end asks the same.
+    bool lineIdle() const { return !inTick_ && !link_.busy() && !link_.lineTaken() && !link_.bracketLeftOpen(); }
 
     // Timer_ler: starts a tick unless one is running or the polling is held or off. The tick
     // takes the line from the arbiter, so it never runs between a screen run's frames.
