@@ -9,6 +9,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <exception>
 
 namespace zozi {
@@ -195,6 +196,7 @@ QCoro::Task<> Poller::cycle()
             }
             if (s_.ciclo_maquinas > 0 && --s_.ciclo_maquinas == 0) s_.ciclo_maquinas = 10;
             co_await guarded("light command", lightStep);
+            link_.passEnded();
             storeUnsavedReceived();
             framesAtTickEnd_ = link_.contador_tramas();
         } else {
@@ -285,7 +287,8 @@ QCoro::Task<> Poller::rowWork(int r)
             if (visto.valor > 0 && !livre && !s_.mesas[k].jogo_pago) visto.jogos = co_await gamesOf(k, addr, valor);
             s_.jogo_visto[k] = visto;
         }
-        if (numbered && !livre && estado == estado_parado && valor > 0) co_await checkStoppedGame(k, addr, valor);
+        if (numbered && estado == estado_parado && valor > 0) co_await checkStoppedGame(k, addr, valor);
+        if (numbered) s_.estado_contador[k] = estado;
         if (livre) estado = estado_livre;
         m.estado_jogo = estado;
         if (numbered) {
@@ -478,14 +481,19 @@ QCoro::Task<> Poller::checkStoppedGame(int k, QString addr, qint32 valor)
 
 void Poller::storeUnsavedReceived()
 {
-    if (s_.recebido_por_guardar <= 0) return;
+    // Only what the journal holds: an amount still in its owed row is journaled by its tile first.
+    if (s_.recebido_no_diario <= 0) return;
     if (retryClock_.isValid() && retryClock_.elapsed() < 2000) return;
     retryClock_.start();
-    const qint32 v = s_.recebido_por_guardar;
     try {
-        const qint32 total = addReceived(v);
-        s_.recebido_por_guardar -= v;
+        qint64 stored = 0;
+        int receipts = 0;
+        const qint32 total = storeJournaledReceived(&stored, &receipts);
+        crashPoint("unsaved-stored");
+        s_.recebido_no_diario = qint32(std::max<qint64>(0, s_.recebido_no_diario - stored));
+        s_.recebido_por_guardar = qint32(std::max<qint64>(0, s_.recebido_por_guardar - stored));
         s_.total_recebido = total + s_.recebido_por_guardar;
+        if (receipts > 0) host_.receiptsStored();
     } catch (const db::DbError& e) {
         host_.databaseProblem(e.message());
     }

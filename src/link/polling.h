@@ -45,6 +45,9 @@ public:
     // The clear of a paid game's amount landed in the game that started over it (position k),
     // which now shows cents: the operator checks that game.
     virtual void clearLandedInPlay(int k, qint32 cents) { (void)k, (void)cents; }
+    // Money counted while it could not be stored has been stored, and the receipts that were
+    // asked for it wait in TaloesPorNumerar for their numbers.
+    virtual void receiptsStored() {}
 };
 
 class Poller : public QObject {

@@ -509,6 +509,57 @@ private slots:
         QCOMPARE(h.state().total_recebido, first + second);
     }
 
+    // The game after an unpaid one ends while the amount counted for that one is still unsaved,
+    // and the program is killed: the restart charges both, each once. When the journal of
+    // unsaved money refuses it too, as a full disk would, its owed row keeps it, and a payment
+    // that would settle that row is refused until it is journaled.
+    void nextGameWhileTheStoreFails_data()
+    {
+        QTest::addColumn<bool>("journalRefused");
+        QTest::addColumn<bool>("payNext");
+        QTest::newRow("journaled") << false << false;
+        QTest::newRow("journal refused too") << true << false;
+        QTest::newRow("journal refused too, the next game paid") << true << true;
+    }
+    void nextGameWhileTheStoreFails()
+    {
+        QFETCH(bool, journalRefused);
+        QFETCH(bool, payNext);
+        Hall h;
+        QVERIFY(h.start());
+        const qint32 first = h.play(30);
+        QVERIFY(first > 0);
+        QTRY_COMPARE(owedBy(1).value_or(-1), first);
+        refuseWrites("Tbrecebido", true);
+        if (journalRefused) refuseWrites("RecebidoPorGuardar", true);
+        const qint32 second = h.play(20); // starts over the first, which is counted but not stored
+        QVERIFY(second > 0);
+        QCOMPARE(h.state().recebido_por_guardar, first);
+        QCOMPARE(h.received(), 0);
+        if (payNext) {
+            click(h.pay());
+            QTRY_VERIFY2(h.shown().contains(QStringLiteral("não ficou guardado")), qPrintable(h.shown()));
+            QVERIFY(!h.pay()->isHidden() && h.pay()->isEnabled());
+            QCOMPARE(h.pendingRows(), 0);
+        }
+
+        h.run.program.reset();
+        refuseWrites("Tbrecebido", false);
+        if (journalRefused) refuseWrites("RecebidoPorGuardar", false);
+        QVERIFY(h.restart());
+        QTRY_COMPARE(h.received(), first);
+        QTRY_VERIFY(!h.pay()->isHidden() && h.pay()->isEnabled());
+        QCOMPARE(h.tile().valor_ant, second);
+        click(h.pay());
+        QTRY_COMPARE(h.received(), first + second);
+        QTRY_VERIFY(h.state().pagamento_enviado[0]);
+        QVERIFY(h.run.ticks(2));
+        QCOMPARE(h.received(), first + second);
+        QCOMPARE(h.state().total_recebido, first + second);
+        for (const char* t : {"MesasEmDivida", "RecebidoPorGuardar"})
+            QVERIFY2(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toInt() == 0, t);
+    }
+
     // Unsound pending rows are named and set aside, never handed over or booked.
     void damagedPendingRowsAreSetAside_data()
     {
