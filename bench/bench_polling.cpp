@@ -21,10 +21,35 @@
 #include <QTimer>
 #include <QTest>
 #include <cstdio>
+#include <memory>
 
 using namespace zozi;
 
 namespace {
+
+// The program in a fresh data folder on the simulator's line, counting its finished ticks.
+struct Hall {
+    QTemporaryDir data;
+    std::unique_ptr<Program> program;
+    int ticks = 0;
+
+    bool start(const QString& link, int tables, int machines)
+    {
+        ProgramOptions o;
+        o.dataFolder = data.path();
+        o.splashMs = 0;
+        o.devicePaths = {{1, link}};
+        o.demoTables = tables;
+        o.demoMachines = machines;
+        program = std::make_unique<Program>(o);
+        QString error;
+        if (!program->start(&error) || !QTest::qWaitFor([&] { return program->mainScreen(); }, 5000)) return false;
+        QObject::connect(&poller(), &Poller::tickFinished, [this] { ++ticks; });
+        return true;
+    }
+    Poller& poller() { return program->mainScreen()->poller(); }
+    bool waitTicks(int n) { return bench::waitAtTickEnd(poller(), [&] { return ticks >= n; }, 600000); }
+};
 
 int busyHall()
 {
@@ -35,21 +60,11 @@ int busyHall()
         std::fprintf(stderr, "simulator did not start\n");
         return 1;
     }
-    QTemporaryDir data;
-    ProgramOptions o;
-    o.dataFolder = data.path();
-    o.splashMs = 0;
-    o.devicePaths = {{1, p.link()}};
-    o.demoTables = 48;
-    o.demoMachines = 102;
-    Program program(o);
-    QString error;
-    if (!program.start(&error) || !QTest::qWaitFor([&] { return program.mainScreen(); }, 5000)) return 1;
-    Poller& poller = program.mainScreen()->poller();
-    int ticks = 0;
-    QObject::connect(&poller, &Poller::tickFinished, [&] { ++ticks; });
+    Hall hall;
+    if (!hall.start(p.link(), 48, 102)) return 1;
+    Program& program = *hall.program;
     // Nothing of the bench's own runs while it waits.
-    auto waitTicks = [&](int n) { return bench::waitAtTickEnd(poller, [&] { return ticks >= n; }, 600000); };
+    auto waitTicks = [&](int n) { return hall.waitTicks(n); };
     // Ticks 1..10 set the clocks and settle the displays; tick 11 reads the machines again.
     if (!waitTicks(10)) return 1;
 
@@ -139,19 +154,12 @@ int waitingHall()
     QLocalSocket socket;
     socket.connectToServer(p.controlSocket());
     if (!socket.waitForConnected(5000)) return 1;
-    QTemporaryDir data;
-    ProgramOptions o;
-    o.dataFolder = data.path();
-    o.splashMs = 0;
-    o.devicePaths = {{1, p.link()}};
-    o.demoTables = tables;
-    Program program(o);
-    QString error;
-    if (!program.start(&error) || !QTest::qWaitFor([&] { return program.mainScreen(); }, 5000)) return 1;
-    Poller& poller = program.mainScreen()->poller();
-    int ticks = 0;
-    QObject::connect(&poller, &Poller::tickFinished, [&] { ++ticks; });
-    auto waitTicks = [&](int n) { return bench::waitAtTickEnd(poller, [&] { return ticks >= n; }, 600000); };
+    Hall hall;
+    if (!hall.start(p.link(), tables, 0)) return 1;
+    Program& program = *hall.program;
+    Poller& poller = hall.poller();
+    const int& ticks = hall.ticks;
+    auto waitTicks = [&](int n) { return hall.waitTicks(n); };
     if (!waitTicks(2)) return 1;
 
     // Every table plays a game and stops it: all wait for their payment.
