@@ -10,6 +10,7 @@
 
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 
 namespace zozi::cashup {
 
@@ -22,7 +23,7 @@ const Captions kRefusal{"Existem contadores em jogo ou por pagar! Não pode faze
                         "Il existe comptoir en comptent ou en paiement! Ne peut pas cash-up!"};
 
 const Captions kFreeModeOwes{
-    "Mesa %1 tem um jogo por pagar em modo livre: receba primeiro o pagamento no botão de pagar da mesa e faça o fecho depois.",
+    "Mesa %1 tem um jogo por pagar em Modo Grátis: receba primeiro o pagamento no botão de pagar da mesa e faça o fecho depois.",
     "Billiard %1 has a game to pay in free mode: take the payment first with the table's pay button, then cash-up.",
     "Billar %1 tiene un juego por pagar en modo libre: cobre primero el pago con el botón de pago de la mesa y luego cierre la caja.",
     "Billard %1 a une partie à payer en mode libre : encaissez d'abord le paiement avec le bouton de paiement de la table, puis faites la clôture."};
@@ -138,7 +139,9 @@ QString CashUp::refusalText(const DeviceReading* found, bool foundOwes) const
         const bool owes = found ? foundOwes : !m.jogo_pago;
         if (found || m.estado_jogo == 1 || owes || handing) tables << tr4(kTablePrefix, host_.idioma) + m.numero;
         // Free mode hides the amount: without a word the operator would not look for its pay button.
-        if (owes && m.estado_jogo == estado_livre) freeMode << tr4(kFreeModeOwes, host_.idioma).arg(m.numero);
+        // A game still in play under it has no button yet: it is named as in play.
+        const bool inPlay = numbered && k >= 0 && k < kMaxTables && s_.estado_contador[k] == estado_a_jogar;
+        if (owes && m.estado_jogo == estado_livre && !inPlay) freeMode << tr4(kFreeModeOwes, host_.idioma).arg(m.numero);
     }
     QStringList text{tr4(kRefusal, host_.idioma)};
     // On a line of its own, so that the operator knows which tiles to look at.
@@ -374,9 +377,11 @@ QCoro::Task<> CashUp::printTickets(const Booking& b, QStringList& problems)
 QCoro::Task<> CashUp::afterBooking(const Booking& b, QStringList& problems)
 {
     if (b.firstBooking) {
-        s_.total_recebido = 0;
-        // Counted while the disk refused it, it is this day's money: the booking stored it.
-        s_.recebido_por_guardar -= qint32(b.unsavedTaken);
+        // Counted while the disk refused it, it is this day's money: the booking stored what the
+        // journal held. An amount still only in its owed row is stored later, into the next day.
+        s_.recebido_por_guardar = qint32(std::max<qint64>(0, s_.recebido_por_guardar - b.unsavedTaken));
+        s_.recebido_no_diario = qint32(std::max<qint64>(0, s_.recebido_no_diario - b.unsavedTaken));
+        s_.total_recebido = s_.recebido_por_guardar;
     }
     problems << b.problems;
     // Written behind the tickets and the polling; the writer tells when it is done.
@@ -389,7 +394,7 @@ QCoro::Task<QStringList> CashUp::resolveAndBook()
     QStringList problems;
     for (Journal& j : openJournals()) {
         co_await resolveUncertain(j);
-        const Booking b = book(j, host_.idioma, s_.recebido_por_guardar);
+        const Booking b = book(j, host_.idioma);
         co_await afterBooking(b, problems);
     }
     co_return problems;
@@ -525,7 +530,7 @@ QCoro::Task<bool> CashUp::run()
         }
         // A clear whose reply was lost is read back now, before play can add to the counter.
         co_await settleUncertain(j);
-        const Booking b = book(j, host_.idioma, s_.recebido_por_guardar);
+        const Booking b = book(j, host_.idioma);
         co_await afterBooking(b, problems);
         ending_ = Ending::Booked;
     } catch (const db::DbError& e) {

@@ -3,6 +3,7 @@
 #include "common/db.h"
 #include "common/language.h"
 #include "link/frame.h"
+#include "link/owed.h"
 
 #include <QSqlQuery>
 
@@ -292,7 +293,7 @@ void bookDevice(db::Db& d, Journal& j, JournalDevice& dev, int bits, Booking& ou
 
 } // namespace
 
-Booking book(Journal& j, int idioma, qint64 unsaved)
+Booking book(Journal& j, int idioma)
 {
     Booking out;
     db::Db d = open();
@@ -321,6 +322,7 @@ Booking book(Journal& j, int idioma, qint64 unsaved)
         if (copy.datas == 0 && touched) {
             // The money received goes with the cash-up's row before it starts again from 0.
             const QVariant recebido = d.scalar(QStringLiteral("SELECT valor FROM Tbrecebido ORDER BY id LIMIT 1"));
+            const qint64 unsaved = takeJournaledUnsaved(d);
             d.exec(QStringLiteral("INSERT INTO TBDatas (Data, CONTADOR, MAQUINA, recebido) VALUES (?, ?, ?, ?)"),
                    {copy.carimbo, copy.comMesas ? 1 : 0, copy.comMaquinas ? 1 : 0,
                     (recebido.isValid() ? recebido.toLongLong() : 0) + unsaved});

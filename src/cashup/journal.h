@@ -66,9 +66,10 @@ struct Booking {
 
 // Books every acknowledged counter not booked yet, the cash-up's list row and the money
 // received (once per journal), in one transaction; closes the journal when nothing is uncertain.
-// unsaved: money counted before the booking that could not be stored yet; it belongs to this day.
+// Money counted before the booking that could not be stored yet belongs to this day: what
+// RecebidoPorGuardar holds goes into the row and leaves the journal in the same transaction.
 // Installation rows are matched by key and each update must change exactly that row.
-Booking book(Journal& j, int idioma, qint64 unsaved = 0);
+Booking book(Journal& j, int idioma);
 
 // "Mesa 3 (A100003)" in the operator's language.
 QString deviceName(const DeviceReading& d, int idioma);

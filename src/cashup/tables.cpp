@@ -51,6 +51,14 @@ std::vector<db::TableDef> cashupTables()
     for (db::TableDef& d : t) {
         d.kept = true;
         d.since = 1;
+        d.about = {"o registo do fecho de caixa (os valores de cada dia das mesas e das máquinas, as datas dos fechos "
+                   "e o diário de cada fecho)",
+                   "the cash-up records (each day's takings of the tables and the machines, the cash-up dates and the "
+                   "journal of each cash-up)",
+                   "el registro del cierre de caja (los valores de cada día de las mesas y de las máquinas, las fechas "
+                   "de los cierres y el diario de cada cierre)",
+                   "l'enregistrement de la clôture de caisse (les valeurs de chaque jour des tables et des machines, "
+                   "les dates des clôtures et le journal de chaque clôture)"};
     }
     return t;
 }

@@ -250,14 +250,32 @@ QString lostTables(const std::vector<const TableDef*>& lost)
         .arg(names.join(QStringLiteral(", ")));
 }
 
-QString madeNewer(const QString& file, const QStringList& names)
+// The notice to a folder from an older version: what was added, in words, and that nothing it
+// held was touched.
+QString madeNewer(const std::vector<std::pair<QString, const TableDef*>>& made)
 {
-    return QFileInfo(file).fileName() + QStringLiteral(": ")
-           + say({"esta versão do programa juntou-lhe as tabelas %1; o que o ficheiro já tinha ficou como estava.",
-                  "this version of the program added tables %1 to it; what the file held is as it was.",
-                  "esta versión del programa le añadió las tablas %1; lo que el fichero ya tenía quedó como estaba.",
-                  "cette version du programme y a ajouté les tables %1 ; ce que le fichier contenait est resté tel quel."})
-                 .arg(names.join(QStringLiteral(", ")));
+    QStringList what;
+    std::map<QString, QStringList> unnamed; // tables with no words of their own, by file
+    for (const auto& [file, t] : made) {
+        if (t->about[0]) {
+            const QString words = say(t->about);
+            if (!what.contains(words)) what << words;
+        } else {
+            unnamed[QFileInfo(file).fileName()] << t->name;
+        }
+    }
+    for (const auto& [file, names] : unnamed)
+        what << say({"as tabelas %1 de %2", "tables %1 of %2", "las tablas %1 de %2", "les tables %1 de %2"})
+                    .arg(names.join(QStringLiteral(", ")), file);
+    return say({"Os dados desta casa vinham de uma versão anterior do programa; esta versão juntou-lhes %1. "
+                "Nada do que já tinham se perdeu nem mudou.",
+                "This hall's data came from an earlier version of the program; this version added %1 to it. "
+                "Nothing it already held was lost or changed.",
+                "Los datos de este local venían de una versión anterior del programa; esta versión les añadió %1. "
+                "No se perdió ni cambió nada de lo que ya tenían.",
+                "Les données de la salle venaient d'une version antérieure du programme ; cette version y a ajouté %1. "
+                "Rien de ce qu'elles contenaient n'a été perdu ni modifié."})
+        .arg(what.join(QStringLiteral("; ")));
 }
 } // namespace
 
@@ -270,7 +288,7 @@ void addColumn(Db& d, const QString& table, const QString& columnDef)
     d.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2").arg(table, columnDef));
 }
 
-void ensureTables(const std::vector<TableDef>& tables, bool existingFolder, QStringList* notices,
+void ensureTables(const std::vector<TableDef>& tables, bool existingFolder, Notices* notices,
                   const std::vector<SchemaStep>& steps, int version)
 {
     // A file that cannot be used stops only its own tables; the others are still made ready.
@@ -340,7 +358,7 @@ void ensureTables(const std::vector<TableDef>& tables, bool existingFolder, QStr
                 d.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2").arg(t.name, added));
         }
     });
-    QStringList made;
+    std::vector<std::pair<QString, const TableDef*>> made;
     for (const QString& f : files) guard(f, [&] {
         std::vector<const TableDef*> mine;
         for (const TableDef& t : tables)
@@ -368,13 +386,13 @@ void ensureTables(const std::vector<TableDef>& tables, bool existingFolder, QStr
         if (!lost.empty()) throw DbError(f, lostTables(lost));
         // All in one: a start cut off halfway must not leave a version's tables in part, which
         // the next start would take for lost ones.
-        QStringList newOnes;
+        std::vector<const TableDef*> newOnes;
         if (!missing.empty()) {
             d.begin();
             try {
                 for (const TableDef* t : mine) {
                     if (!missing.count(t)) continue;
-                    if (newer(t)) newOnes << t->name;
+                    if (newer(t)) newOnes.push_back(t);
                     createTable(d, *t);
                 }
                 d.commit();
@@ -383,7 +401,7 @@ void ensureTables(const std::vector<TableDef>& tables, bool existingFolder, QStr
                 throw;
             }
         }
-        if (!newOnes.isEmpty()) made << madeNewer(f, newOnes);
+        for (const TableDef* t : newOnes) made.emplace_back(f, t);
         for (const TableDef* t : mine) {
             if (missing.count(t) || t->rows.size() != 1
                 || d.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t->name)).toInt() != 0)
@@ -395,7 +413,7 @@ void ensureTables(const std::vector<TableDef>& tables, bool existingFolder, QStr
                        .arg(t->name, t->insertColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                    t->rows.front());
             if (notices)
-                *notices << QStringLiteral("%1: a tabela %2 tinha perdido a sua linha; foi reposta com os valores de "
+                notices->restored << QStringLiteral("%1: a tabela %2 tinha perdido a sua linha; foi reposta com os valores de "
                                            "origem. Confira a configuração.").arg(QFileInfo(f).fileName(), t->name);
         }
     });
@@ -406,7 +424,7 @@ void ensureTables(const std::vector<TableDef>& tables, bool existingFolder, QStr
         if (d.scalar(QStringLiteral("PRAGMA user_version")).toInt() < version)
             d.exec(QStringLiteral("PRAGMA user_version=%1").arg(version));
     });
-    if (notices && !made.isEmpty()) *notices << made.join(QLatin1Char('\n'));
+    if (notices && !made.empty()) notices->added = madeNewer(made);
     if (first) throw *first;
 }
 

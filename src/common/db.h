@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -73,6 +74,9 @@ struct TableDef {
     // The schema version that brought the table (0: every data folder in use before versions
     // were kept may hold it).
     int since = 0;
+    // What the table brings, in the operator's words (Portuguese, English, Spanish, French), for
+    // the notice to a folder from before it; tables of one feature share the words.
+    std::array<const char*, 4> about = {};
 };
 
 // The schema version every file carries (PRAGMA user_version); files made before versions were
@@ -85,6 +89,12 @@ struct TableDef {
 // Version 1: the cash-up tables; the games-count columns of the payment tables came with it
 // (addedColumns gives them to any file that lacks them).
 inline constexpr int kSchemaVersion = 1;
+
+// What a start tells the operator that is no fault.
+struct Notices {
+    QStringList restored;   // a shipped row given back to a table that had lost it
+    QString added;          // what this version added to an older folder, in words; empty when nothing
+};
 
 struct SchemaStep {
     int version;                        // the version the step brings its file to
@@ -104,7 +114,7 @@ void addColumn(Db& d, const QString& table, const QString& columnDef);
 // stops everything. Throws DbError naming the first file that cannot be used, in the operator's
 // words. A shipped row given back to an existing table, and the tables newer than their file's
 // version that were made, are told in *notices (the new tables in one notice).
-void ensureTables(const std::vector<TableDef>& tables, bool existingFolder = false, QStringList* notices = nullptr,
+void ensureTables(const std::vector<TableDef>& tables, bool existingFolder = false, Notices* notices = nullptr,
                   const std::vector<SchemaStep>& steps = {}, int version = kSchemaVersion);
 
 // Writes to the file without changing it. Throws DbError when it cannot be written (a full

@@ -10,11 +10,12 @@ namespace {
 
 const char* const kNotOperator = "zoziNotOperatorWindow";
 const char* const kFollows = "zoziFollowsFront";
+const char* const kAbove = "zoziAboveBoxes";
 
 bool candidate(const QWidget* w)
 {
     if (!w || !w->isWindow() || qobject_cast<const QMessageBox*>(w)) return false;
-    if (w->property(kNotOperator).toBool()) return false;
+    if (w->property(kNotOperator).toBool() || w->property(kFollows).toBool()) return false;
     const Qt::WindowType type = w->windowType();
     return type == Qt::Window || type == Qt::Dialog;
 }
@@ -37,7 +38,14 @@ public:
         return nullptr;
     }
 
-    void add(QMessageBox* box) { boxes_ << box; }
+    void add(QWidget* box) { boxes_ << box; }
+
+    bool anyAbove() const
+    {
+        for (const QPointer<QWidget>& box : boxes_)
+            if (box && box->isVisible() && box->property(kAbove).toBool()) return true;
+        return false;
+    }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
@@ -46,6 +54,9 @@ protected:
         case QEvent::Show:
         case QEvent::ZOrderChange:
             if (auto* w = qobject_cast<QWidget*>(o); candidate(w)) inFront(w);
+            // A box opened later would cover one that is to stay above the others.
+            else if (e->type() == QEvent::Show && w && boxes_.contains(w) && !w->property(kAbove).toBool() && anyAbove())
+                schedule();
             break;
         case QEvent::Hide:
         case QEvent::DeferredDelete:
@@ -64,7 +75,12 @@ private:
         order_.removeAll(w);
         order_.removeAll(nullptr);
         order_ << w;
-        // Queued: a window being shown is mapped after its show event, and would cover them.
+        schedule();
+    }
+
+    // Queued: a window being shown is mapped after its show event, and would cover them.
+    void schedule()
+    {
         if (!pending_) {
             pending_ = true;
             QTimer::singleShot(0, this, [this] { lift(); });
@@ -76,11 +92,13 @@ private:
         pending_ = false;
         boxes_.removeAll(nullptr);
         QWidget* top = front();
-        for (const QPointer<QWidget>& box : std::as_const(boxes_)) {
-            if (!box->isVisible()) continue;
-            if (top && box->property(kFollows).toBool() && box->parentWidget() != top) moveTo(box, top);
-            box->raise();
-        }
+        // In the order they came, those that stay above the others last.
+        for (bool above : {false, true})
+            for (const QPointer<QWidget>& box : std::as_const(boxes_)) {
+                if (!box || !box->isVisible() || box->property(kAbove).toBool() != above) continue;
+                if (top && box->property(kFollows).toBool() && box->parentWidget() != top) moveTo(box, top);
+                box->raise();
+            }
     }
 
     void going(QWidget* w)
@@ -131,6 +149,18 @@ QMessageBox* make(QWidget* asker, QMessageBox::Icon icon, const QString& title, 
     box->setProperty(kFollows, parent == Parent::Front);
     if (Tracker* t = tracker()) t->add(box);
     return box;
+}
+
+void follow(QWidget* window)
+{
+    if (!window) return;
+    window->setProperty(kFollows, true);
+    if (Tracker* t = tracker()) t->add(window);
+}
+
+void keepAbove(QMessageBox* box)
+{
+    if (box) box->setProperty(kAbove, true);
 }
 
 void notOperatorWindow(QWidget* window)

@@ -22,6 +22,14 @@ enum class Parent {
 QMessageBox* make(QWidget* asker, QMessageBox::Icon icon, const QString& title, const QString& text,
                   QMessageBox::StandardButtons buttons, Parent parent = Parent::Front);
 
+// A window of its own that stays above the window in front as a message does (a notice that is
+// not a message box): it should be created over frontWindow(); it is never the window in front.
+void follow(QWidget* window);
+
+// A notice to be read before the questions around it (a box from make()): it stays above every
+// other box, those opened after it included.
+void keepAbove(QMessageBox* box);
+
 // A window that is never the operator's (the players' screen): no message goes over it.
 void notOperatorWindow(QWidget* window);
 

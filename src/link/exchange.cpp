@@ -311,7 +311,21 @@ QCoro::Task<int> Link::ENVIATRAMA(QString endereco, std::uint8_t comando, std::u
 void Link::unanswered()
 {
     if (!quiet_.isValid()) quiet_ = exchange_;
-    if (silent_ || quiet_.elapsed() < timing_.silentBusMs) return;
+    checkSilence();
+}
+
+void Link::passEnded()
+{
+    passSilent_ = !answeredInPass_;
+    answeredInPass_ = false;
+    if (isOpen()) checkSilence();
+}
+
+void Link::checkSilence()
+{
+    // A pass over many silent devices may last longer than silentBusMs while one device still
+    // answers in each: that is no cut line.
+    if (silent_ || !passSilent_ || !quiet_.isValid() || quiet_.elapsed() < timing_.silentBusMs) return;
     silent_ = true;
     silentSince_ = QDateTime::currentDateTime().addMSecs(-lastAnswer_.elapsed());
     emit silenceChanged(true);
@@ -322,6 +336,8 @@ void Link::endSilence()
 {
     lastAnswer_.start();
     quiet_.invalidate();
+    answeredInPass_ = true;
+    passSilent_ = false;
     if (!silent_) return;
     silent_ = false;
     emit silenceChanged(false);

@@ -83,10 +83,13 @@ public:
     // The port is wanted but closed (missing, lost, or failed to reopen), and since when.
     bool lineDown() const { return wanted_ && !isOpen(); }
     QDateTime downSince() const { return downSince_; }
-    // The port is open but every exchange has gone unanswered for timing().silentBusMs: the
-    // line is cut behind the adapter. What the screens show is from lastAnswer(), the last
-    // answer (or the port's opening). Ends with the next answer.
+    // The port is open, every exchange has gone unanswered for timing().silentBusMs and no
+    // device answered during the last whole pass of the polling: the line is cut behind the
+    // adapter. What the screens show is from lastAnswer(), the last answer (or the port's
+    // opening). Ends with the next answer.
     bool busSilent() const { return silent_; }
+    // The polling has been over every device once since the last call.
+    void passEnded();
     QDateTime lastAnswer() const { return silentSince_; }
     QString portPath() const { return path_; }
     qint32 baudRate() const { return baud_; }
@@ -180,6 +183,7 @@ private:
     void lose();
     bool tryReopen();
     void unanswered();
+    void checkSilence();
     void endSilence();
     QSerialPort* makePort(const QString& path, qint32 baud, QString* error);
 
@@ -204,6 +208,8 @@ private:
     QElapsedTimer quiet_;        // since the start of the first exchange left unanswered after it
     bool silent_ = false;
     QDateTime silentSince_;
+    bool answeredInPass_ = true; // an answer (or the port's opening) since the pass began
+    bool passSilent_ = false;    // the last whole pass had no answer
     bool busy_ = false;
     quint64 exchangeId_ = 0; // which exchange busy_ stands for
     bool waiting_ = false;

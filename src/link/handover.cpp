@@ -61,7 +61,7 @@ void insertReceipt(db::Db& d, const NumberedReceipt* r)
            {r->numero, r->valor, r->data.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
 }
 
-qint32 addInTransaction(db::Db& d, qint32 valor)
+qint32 addInTransaction(db::Db& d, qint64 valor)
 {
     const qint64 total = qint64(readReceived(d)) + valor;
     if (total < 0 || total > std::numeric_limits<qint32>::max())
@@ -243,6 +243,16 @@ qint32 addReceived(qint32 valor, const NumberedReceipt* receipt, int owedBy)
         insertReceipt(d, receipt);
         clearOwedIn(d, owedBy);
         return total;
+    });
+}
+
+qint32 storeJournaledReceived(qint64* stored, int* receipts)
+{
+    db::Db d(kFile);
+    return inTransaction(d, [&] {
+        const qint64 cents = takeJournaledUnsaved(d, receipts);
+        *stored = cents;
+        return addInTransaction(d, cents);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "common/language.h"
 #include "frame.h"
 #include "handover.h"
+#include "owed.h"
 
 #include <array>
 #include <optional>
@@ -238,6 +239,14 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
         out.problems << e.message();
     }
 
+    // Money counted before a restart that could not be stored yet: the polling stores it.
+    std::optional<qint32> diario;
+    try {
+        diario = qint32(journaledUnsaved(d));
+    } catch (const db::DbError& e) {
+        out.problems << e.message();
+    }
+
     // A payment taken but not yet handed to its timer survives the re-read; an unsound row
     // is set aside and named instead.
     PendingLoad pending = loadPendingHandovers(d, [&](int n) { return seen.count(n) > 0; });
@@ -245,6 +254,10 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
 
     applyTables(s, out.tables);
     applyMachines(s, out.machines);
+    if (diario) {
+        s.recebido_por_guardar += *diario - s.recebido_no_diario;
+        s.recebido_no_diario = *diario;
+    }
     if (recebido) s.total_recebido = *recebido + s.recebido_por_guardar;
     for (int k = 0; k < kMaxTables; ++k) {
         s.pagamento_enviado[k] = true;

@@ -13,7 +13,10 @@ std::vector<db::TableDef> owedTables()
                                      "jogos INTEGER NOT NULL DEFAULT -1"),
                       {QStringLiteral("mesa"), QStringLiteral("valor")}, {}, {}};
     owed.addedColumns = {QStringLiteral("jogos INTEGER NOT NULL DEFAULT -1")};
-    return {owed};
+    db::TableDef unsaved{kOwedFile, QStringLiteral("RecebidoPorGuardar"),
+                         QStringLiteral("mesa INTEGER NOT NULL, valor INTEGER NOT NULL, talao INTEGER NOT NULL DEFAULT 0, Data TEXT"),
+                         {QStringLiteral("mesa"), QStringLiteral("valor"), QStringLiteral("talao")}, {}, {}};
+    return {owed, unsaved};
 }
 
 void storeOwed(int mesa, qint32 cents, qint32 jogos)
@@ -44,16 +47,52 @@ std::optional<qint32> owedBy(int mesa)
     return g->valor;
 }
 
-void clearOwed(int mesa, std::optional<qint32> cents)
+void clearOwed(int mesa)
 {
     db::Db d(kOwedFile);
-    if (cents) d.exec(QStringLiteral("DELETE FROM MesasEmDivida WHERE mesa=? AND valor=?"), {mesa, *cents});
-    else clearOwedIn(d, mesa);
+    clearOwedIn(d, mesa);
 }
 
 void clearOwedIn(db::Db& d, int mesa)
 {
     if (mesa > 0) d.exec(QStringLiteral("DELETE FROM MesasEmDivida WHERE mesa=?"), {mesa});
+}
+
+void journalUnsaved(int mesa, qint32 valor, bool talao)
+{
+    db::Db d(kOwedFile);
+    d.begin();
+    try {
+        d.exec(QStringLiteral("INSERT INTO RecebidoPorGuardar (mesa, valor, talao, Data) "
+                              "VALUES (?, ?, ?, datetime('now', 'localtime'))"),
+               {mesa, valor, talao ? 1 : 0});
+        // Only the amount counted: another game's row stays owed.
+        d.exec(QStringLiteral("DELETE FROM MesasEmDivida WHERE mesa=? AND valor=?"), {mesa, valor});
+        d.commit();
+    } catch (...) {
+        d.rollback();
+        throw;
+    }
+}
+
+qint64 journaledUnsaved(db::Db& d)
+{
+    return d.scalar(QStringLiteral("SELECT coalesce(sum(valor), 0) FROM RecebidoPorGuardar")).toLongLong();
+}
+
+qint64 takeJournaledUnsaved(db::Db& d, int* receipts)
+{
+    const qint64 cents = journaledUnsaved(d);
+    if (cents <= 0) {
+        if (receipts) *receipts = 0;
+        return 0;
+    }
+    QSqlQuery q = d.exec(QStringLiteral("INSERT INTO TaloesPorNumerar (valor, Data) SELECT valor, "
+                                        "coalesce(Data, datetime('now', 'localtime')) FROM RecebidoPorGuardar "
+                                        "WHERE talao<>0 ORDER BY id"));
+    if (receipts) *receipts = q.numRowsAffected();
+    d.exec(QStringLiteral("DELETE FROM RecebidoPorGuardar"));
+    return cents;
 }
 
 } // namespace zozi

@@ -116,6 +116,9 @@ struct SharedState {
     // n - 1: the stopped game the timer showed at the last look, amount and games count read
     // together (jogos -1 when not read), for the payment and the debt to name their game.
     Slots<IdentidadeJogo, 49> jogo_visto;
+    // n - 1: the game state the timer showed at the last look. In free mode the tile is handed
+    // free mode in its place, and follows the game's money by this.
+    Slots<std::uint8_t, 49> estado_contador;
     // n - 1: a hand-over was booked and the paid flag may sit on another game; checked (and
     // mended) before the flag is trusted. Kept in comunicacao.db until it is done.
     Slots<ConferirPago, 49> conferir_pago;
@@ -145,6 +148,8 @@ struct SharedState {
     // Counted as received but not yet stored (Tbrecebido could not be written); the polling
     // stores it as soon as it can, so no later booking loses it.
     qint32 recebido_por_guardar = 0;
+    // Of that, what RecebidoPorGuardar holds; the rest is still only in its owed row.
+    qint32 recebido_no_diario = 0;
 
     int pagina_mesas = 0;
     int ultima_pagina_mesas = 0;

@@ -142,7 +142,7 @@ public:
     // ---- state for the tests and the benchmark
     QString slotText(int slot) const;   // slot 1..4
     int slotBall(int slot) const;       // ball number shown in slot 1..4
-    int slotTable(int slot) const;      // table number shown in slot 1..4, 0 before the first step
+    int slotTable(int slot) const;      // table number shown in slot 1..4
     bool slotFree(int slot) const;      // slot 1..4 shows the free-ball banner
     int windowStart() const { return rotation_.windowStart(); }
     QString clockText() const { return Label_relogio->text(); }
@@ -219,6 +219,9 @@ protected:
 
 private:
     void buildControls();
+    // The slots show the tables at these indexes (Rotation::step); a slot at -1 shows its own
+    // place's table as free.
+    void showWindow(const std::array<int, 4>& shown);
     void showSlot(int k, const livetv::TableShown& t);
     // Starts reading (or drawing) the banner of t off the screen thread; bannerRead follows.
     void readBanner(const livetv::TableShown& t);

@@ -55,10 +55,15 @@ QString ballFile(const TableShown& t)
 
 std::array<int, 4> Rotation::step(int n)
 {
+    if (n > 4) w_ = (w_ >= n) ? 1 : w_ + 1;
+    return window(n);
+}
+
+std::array<int, 4> Rotation::window(int n) const
+{
     std::array<int, 4> out{-1, -1, -1, -1};
     if (n <= 0) return out;
     if (n > 4) {
-        w_ = (w_ >= n) ? 1 : w_ + 1;
         for (int k = 0; k < 4; ++k) out[std::size_t(k)] = (w_ - 1 + k) % n;
     } else {
         for (int k = 0; k < n; ++k) out[std::size_t(k)] = k;

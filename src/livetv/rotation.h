@@ -44,9 +44,11 @@ public:
     // The table number in the top slot; 1 at load.
     int windowStart() const { return w_; }
     void reset() { w_ = 1; }
-    // One step over n tables: the 0-based table index for slots 1 to 4, -1 where the slot
-    // keeps what it shows (n below 4, or no tables at all).
+    // One step over n tables: the 0-based table index for slots 1 to 4, -1 for a slot below
+    // the n-th table (n below 4, or no tables at all).
     std::array<int, 4> step(int n);
+    // The same for the window as it stands, without moving it.
+    std::array<int, 4> window(int n) const;
 
 private:
     int w_ = 1;

@@ -250,6 +250,17 @@ void Form_contadores::showMessage(const QString& title, const QString& text)
     box->show();
 }
 
+void Form_contadores::showNotice(const QString& title, const QString& text)
+{
+    shownMessages << text;
+    shownTitles << title;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    auto* box = messagebox::make(this, QMessageBox::Information, title, text, QMessageBox::Ok);
+    messagebox::keepAbove(box);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 void Form_contadores::offerWaitingReceipts()
 {
     // Receipts numbered with their money whose printing was never seen to end (the program
@@ -298,9 +309,32 @@ void Form_contadores::offerReceipts(const std::vector<NumberedReceipt>& receipts
     box->show();
 }
 
-void Form_contadores::printWaitingReceipts()
+void Form_contadores::printWaitingReceipts() { printReceipts(std::exchange(waitingReceipts, {})); }
+
+void Form_contadores::receiptsStored()
 {
-    const std::vector<NumberedReceipt> receipts = std::exchange(waitingReceipts, {});
+    // Their money is stored: numbered and printed now, as they would have been when it was counted.
+    // Without a sound last number they wait, and are offered at the next start.
+    if (!ctx_.numtalValid) return;
+    std::vector<NumberedReceipt> numbered;
+    try {
+        numbered = numberWaitingReceipts(ctx_.numtal);
+    } catch (const db::DbError&) {
+        return; // still waiting: numbered with the next payment, or at the next start
+    }
+    for (const NumberedReceipt& r : numbered) {
+        ctx_.numtal = std::max(ctx_.numtal, r.numero);
+        try {
+            recordReceiptHistory(r, nullptr);
+        } catch (const db::DbError&) {
+            // Written when it is printed, or at the next start.
+        }
+    }
+    printReceipts(numbered);
+}
+
+void Form_contadores::printReceipts(const std::vector<NumberedReceipt>& receipts)
+{
     if (receipts.empty()) return;
     const ReceiptHeader header = readReceiptHeader();
     // Each job ends on its own; what did not print is told once, when the last has ended.

@@ -29,6 +29,7 @@ namespace zozi {
 
 class UserControl1;
 class Form_maquinas;
+class Form_aviso;
 
 class Form_contadores : public QWidget, public PollingHost, public MainServices, public TileServices {
     Q_OBJECT
@@ -100,6 +101,7 @@ public:
     void resumed() override;
     void databaseProblem(const QString& message) override;
     void clearLandedInPlay(int k, qint32 cents) override;
+    void receiptsStored() override;
 
     // TileServices (form_contadores_tiles.cpp)
     QPushButton* lightButton(int index) override;
@@ -173,6 +175,7 @@ public:
     std::vector<NumberedReceipt> waitingReceipts;
     void offerWaitingReceipts();
     void printWaitingReceipts();
+    void printReceipts(const std::vector<NumberedReceipt>& receipts);
     // One message for the receipts a print of the waiting ones could not print: the reason, the receipts.
     void tellReceiptsNotPrinted(const QList<std::pair<QString, QStringList>>& failed);
 
@@ -180,6 +183,8 @@ public:
     QStringList shownMessages;
     QStringList shownTitles;
     void showMessage(const QString& title, const QString& text) override;
+    // A notice that is no fault, to be read first: it stays above the other messages and questions.
+    void showNotice(const QString& title, const QString& text);
 
 signals:
     // The counter's window has closed at the program's end: the rest of the program goes now.
@@ -190,6 +195,7 @@ protected:
 
 private:
     QPointer<QMessageBox> receiptsQuestion_;
+    QPointer<Form_aviso> aviso_;
     // The installation's problems as last told: a re-read tells only those that are new.
     QStringList installationProblems_;
     void buildControls();

@@ -1,6 +1,7 @@
 // What the main screen does for its table tiles.
 #include "form_aviso.h"
 #include "form_contadores.h"
+#include "common/messagebox.h"
 #include "receipt.h"
 #include "tariffs/form_programa_tarifas.h"
 
@@ -21,12 +22,18 @@ QPushButton* Form_contadores::lightButton(int index) { return Command_mesa(index
 
 void Form_contadores::showAviso(const QString& text)
 {
-    // One notice window: a later table's message replaces the earlier one.
-    auto* aviso = findChild<Form_aviso*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!aviso) aviso = new Form_aviso(this);
-    if (!text.isNull()) aviso->setAviso(text);
-    aviso->show();
-    aviso->raise();
+    // One notice window: a table counted while it is up adds its line to the ones before. It
+    // stays above the window the operator looks at, and above the windows shown after it.
+    if (aviso_ && !aviso_->isVisible()) aviso_ = nullptr; // closed with OK, on its way out
+    if (!aviso_) {
+        aviso_ = new Form_aviso(messagebox::frontWindow(this));
+        messagebox::follow(aviso_);
+        if (!text.isNull()) aviso_->setAviso(text);
+    } else if (!text.isNull()) {
+        aviso_->addAviso(text);
+    }
+    aviso_->show();
+    aviso_->raise();
 }
 
 void Form_contadores::openProgramaTarifas()

@@ -242,6 +242,7 @@ void UserControl1::apaga_but_preco_especial() { Command_preco_esp->hide(); }
 void UserControl1::Actualizar(qint32 valor)
 {
     divida_de_antes(valor);
+    nada_a_pagar(valor);
     // A failed pass is tried once more; after a second failure valor_ant is left alone,
     // so the next call with the same amount tries again.
     for (int tentativa = 0; tentativa < 2; ++tentativa) {

@@ -139,6 +139,12 @@ private:
     // The table number stored in the tile's record: the key of the special-price flags.
     int numero_registo() const;
     void oferece_preco_especial();
+    // The game's state as its timer shows it: under free mode, the state free mode stands for.
+    std::uint8_t estado_do_jogo() const;
+    // The owed game's prompt, on every stopped call until it is paid or counted.
+    void pede_pagamento(int n);
+    // A game that ended at 0 cents owes nothing: it is not asked for.
+    void nada_a_pagar(qint32 valor);
     void conta_jogo_por_pagar() { conta_jogo_por_pagar(valor_ant); }
     void conta_jogo_por_pagar(qint32 valor);
     // An amount owed survives a restart (usercontrol1_owed.cpp): stored when the pay prompt
@@ -157,10 +163,16 @@ private:
     bool divida_lida_ = false;       // the stored debt, if any, was looked at
     bool divida_resolvida_ = false;  // and settled against what the timer showed
     std::optional<OwedGame> divida_;
-    qint32 divida_por_apagar_ = 0;   // counted but not yet stored: the stored debt goes once it is
-    // Their receipts wait until then too: a restart before that counts the stored debt again,
-    // with a receipt of its own.
-    std::vector<qint32> taloes_por_guardar_;
+    // Counted while neither Tbrecebido nor the journal of unsaved money could take it: kept by
+    // its owed row, which nothing may replace or clear until it is journaled (guarda_no_diario).
+    // A restart before that counts the owed row again, with a receipt of its own.
+    struct ContadoPorGuardar {
+        qint32 valor = 0;
+        bool talao = false;
+    };
+    std::vector<ContadoPorGuardar> fora_do_diario_;
+    // Journals those amounts, oldest first. Throws db::DbError when one cannot be journaled.
+    void guarda_no_diario();
     // The game the pay prompt asks for: a stopped game under another games count is the next
     // one, ended while the polling could not see it.
     IdentidadeJogo jogo_pedido_;

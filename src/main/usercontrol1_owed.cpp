@@ -6,6 +6,8 @@
 #include "link/owed.h"
 
 #include <QLoggingCategory>
+#include <QPushButton>
+#include <QTimer>
 
 namespace zozi {
 
@@ -30,6 +32,8 @@ void UserControl1::guarda_divida()
     // Only an amount the timer showed this run: valor_ant starts as a placeholder.
     if (n == 0 || !divida_lida_ || valor_ant <= 0) return;
     try {
+        // The row replaced may still be all that keeps an amount counted before.
+        guarda_no_diario();
         storeOwed(n, valor_ant, jogos_de(valor_ant));
     } catch (const db::DbError& e) {
         // Still owed in this run; only a restart before it is settled would forget it.
@@ -39,31 +43,34 @@ void UserControl1::guarda_divida()
     crashPoint("owed-stored");
 }
 
+void UserControl1::guarda_no_diario()
+{
+    const int n = numero_mesa();
+    while (!fora_do_diario_.empty() && n != 0) {
+        const ContadoPorGuardar c = fora_do_diario_.front();
+        journalUnsaved(n, c.valor, c.talao);
+        fora_do_diario_.erase(fora_do_diario_.begin());
+        ctx_.state.recebido_no_diario += c.valor;
+        crashPoint("unsaved-journaled");
+    }
+}
+
 void UserControl1::divida_de_antes(qint32 valor)
 {
     const int n = numero_mesa();
     if (n == 0) return;
-    if (divida_por_apagar_ > 0 && ctx_.state.recebido_por_guardar == 0) {
-        // The amount counted while it could not be stored is stored now: it is no longer owed
-        // (a later game's debt stored meanwhile stays).
-        try {
-            clearOwed(n, divida_por_apagar_);
-            divida_por_apagar_ = 0;
-        } catch (const db::DbError&) {
-        }
+    try {
+        guarda_no_diario();
+    } catch (const db::DbError&) {
+        // Still kept by its owed row: tried again at the next look.
     }
-    if (!taloes_por_guardar_.empty() && ctx_.state.recebido_por_guardar == 0) {
-        // Stored now: the receipts follow.
-        const std::vector<qint32> contados = std::move(taloes_por_guardar_);
-        taloes_por_guardar_.clear();
-        if (ctx_.epson_tm220 == 1)
-            for (qint32 c : contados) talao(c, nullptr);
-    }
-    if (pagamento_em_aberto && jogo_pedido_.jogos >= 0 && modo_ == kStopped) {
+    const std::uint8_t jogo = estado_do_jogo();
+    if (pagamento_em_aberto && jogo_pedido_.valor > 0 && jogo == kStopped) {
         // The game asked for was followed by another that ended unseen (the polling held or
-        // the timer silent): that one is counted as received, and the new one is asked for.
+        // the timer silent, or both within one look): that one is counted as received, and the
+        // new one is asked for. Only a new game takes an unpaid amount off a stopped timer.
         const qint32 jogos = jogos_de(valor);
-        if (jogos >= 0 && jogos != jogo_pedido_.jogos) {
+        if (valor == 0 || (jogo_pedido_.jogos >= 0 && jogos >= 0 && jogos != jogo_pedido_.jogos)) {
             const qint32 antes = jogo_pedido_.valor;
             jogo_pedido_ = {};
             vez_do_som = 0;
@@ -87,7 +94,7 @@ void UserControl1::divida_de_antes(qint32 valor)
     }
     const qint32 devido = divida_->valor;
     const SharedState& s = ctx_.state;
-    if (modo_ == kStopped) {
+    if (jogo == kStopped) {
         // A cleared timer started no game: the amount stays owed, as it would in a running program.
         if (valor == 0) return;
         const qint32 jogos = jogos_de(valor);
@@ -106,13 +113,28 @@ void UserControl1::divida_de_antes(qint32 valor)
             }
             return;
         }
-    } else if (modo_ != kPlaying) {
-        return; // an alarm, a waiter call or free play: the game is told once the timer shows it
+    } else if (jogo != kPlaying) {
+        return; // an alarm or a waiter call: the game is told once the timer shows it
     }
     // Another game was started over it while the program was down: counted as the running
     // program counts one, with the unpaid-game notice.
     divida_resolvida_ = true;
     conta_jogo_por_pagar(devido);
+}
+
+void UserControl1::nada_a_pagar(qint32 valor)
+{
+    const int n = numero_mesa();
+    SharedState& s = ctx_.state;
+    if (n == 0 || valor != 0 || estado_do_jogo() != kStopped || s.mesas[n - 1].jogo_pago) return;
+    // Settled as a paid game is, before the prompt's first blink: no button, no receipt of 0,00.
+    s.mesas[n - 1].jogo_pago = true;
+    Timer_euro->stop();
+    Command_pagar->hide();
+    pagamento_em_aberto = false;
+    pagar_escondido = false;
+    jogo_pedido_ = {};
+    vez_do_som = 0;
 }
 
 } // namespace zozi

@@ -82,6 +82,8 @@ void UserControl1::Command_pagar_Click()
     std::vector<NumberedReceipt> numeradosAntes;
     QString semNumero;
     try {
+        // The payment settles the table's owed row: an amount counted before that it keeps goes first.
+        guarda_no_diario();
         if (comTalao) recibo = receiptForPayment(ctx_.numtal, valor, QDateTime::currentDateTime(), &numeradosAntes, &semNumero);
         crashPoint("payment-before-store");
         db::Db d(QString::fromLatin1(db::kComunicacao));
@@ -136,12 +138,13 @@ void UserControl1::conta_jogo_por_pagar(qint32 valor)
     SharedState& s = ctx_.state;
     const QString mesa = Label_mesa->text();
     const QString a = euros(valor);
-    QString texto;   // French keeps the window's design text
+    QString texto;
     switch (ctx_.idioma) {
     case 0: texto = QStringLiteral("A ") + mesa + QStringLiteral(" tem ") + a + QStringLiteral("€ por pagar!"); break;
     case 1: texto = QStringLiteral("The ") + mesa + QStringLiteral(" has ") + a + QStringLiteral("€ to pay!"); break;
     case 2: texto = QStringLiteral("El ") + mesa + QStringLiteral(" tiene ") + a + QStringLiteral("€ por pagar!"); break;
-    default: break;
+    // Named too: the notice lists every table counted while it is up.
+    default: texto = QStringLiteral("Le ") + mesa + QStringLiteral(" a ") + a + QStringLiteral("€ à payer!"); break;
     }
     if (servicos()) servicos()->showAviso(texto);
     Timer_euro->stop();
@@ -150,8 +153,9 @@ void UserControl1::conta_jogo_por_pagar(qint32 valor)
     pagar_escondido = false;
 
     // Counted, with its receipt number, before anything is printed: a printer that fails
-    // cannot leave it uncounted. Money that cannot be stored stays counted in memory and the
-    // polling stores it as soon as it can.
+    // cannot leave it uncounted. Money that cannot be stored moves from its owed row to the
+    // journal of unsaved money, which the polling stores as soon as it can; its receipt is
+    // printed then.
     const bool comTalao = ctx_.epson_tm220 == 1 && ctx_.numtalValid;
     NumberedReceipt recibo;
     std::vector<NumberedReceipt> numeradosAntes;
@@ -159,23 +163,27 @@ void UserControl1::conta_jogo_por_pagar(qint32 valor)
     bool numerado = false;
     bool guardado = true;
     try {
+        // An amount counted before is kept by the owed row this booking settles: journaled first.
+        guarda_no_diario();
         if (comTalao) recibo = receiptForPayment(ctx_.numtal, valor, QDateTime::currentDateTime(), &numeradosAntes, &semNumero);
         s.total_recebido = addReceived(valor, comTalao ? &recibo : nullptr, numero_mesa()) + s.recebido_por_guardar;
         numerado = comTalao;
     } catch (const db::DbError& e) {
         s.recebido_por_guardar += valor;
         s.total_recebido += valor;
-        divida_por_apagar_ = valor;
+        fora_do_diario_.push_back({valor, ctx_.epson_tm220 == 1});
         guardado = false;
+        try {
+            guarda_no_diario();
+        } catch (const db::DbError&) {
+            // Its owed row keeps it: journaled at a later look at the timer.
+        }
         avisa(tr4(kAtencao, ctx_.idioma), tr4(kRecebidoNaoGuardado, ctx_.idioma).arg(a, mesa, e.message()));
     }
     crashPoint("unpaid-game-booked");
     if (comTalao) talaoPorNumerar(numeradosAntes, numerado ? semNumero : QString());
 
-    // Money not stored gets its receipt once it is: a restart before that counts the stored debt
-    // again, with a receipt of its own.
-    if (!guardado) taloes_por_guardar_.push_back(valor);
-    else if (ctx_.epson_tm220 == 1) talao(valor, numerado ? &recibo : nullptr);
+    if (guardado && ctx_.epson_tm220 == 1) talao(valor, numerado ? &recibo : nullptr);
     QApplication::beep();
 }
 

@@ -182,7 +182,11 @@ bool Program::start(QString* fatal)
     // The databases' problems are told in the operator's language too.
     followIdioma(storedIdioma());
     media::ensureAssets(folder_);
-    if (const QString problem = prepareDatabases(&problems_); !problem.isEmpty()) problems_ << problem;
+    db::Notices notices;
+    const QString problem = prepareDatabases(&notices);
+    problems_ << notices.restored;
+    if (!problem.isEmpty()) problems_ << problem;
+    upgradeNotice_ = notices.added;
     try {
         convertOlderPassword();
     } catch (const db::DbError& e) {
@@ -243,6 +247,11 @@ void Program::showMainScreen()
     if (report_.databasesOk) main_->recoverCashUp();
     if (splash_ && splash_->monitor2()) main_->move(main_->x() + main_->width(), main_->y());
     main_->show();
+    // After the start's own questions, and kept above them: it says what they may concern.
+    if (!upgradeNotice_.isEmpty())
+        main_->showNotice(tr4({"Dados actualizados", "Data upgraded", "Datos actualizados", "Données mises à jour"},
+                              ctx_.idioma),
+                          upgradeNotice_);
     if (splash_) splash_->deleteLater();
     if (report_.databasesOk) {
         LiveHost host;

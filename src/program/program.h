@@ -74,6 +74,7 @@ private:
     Form_contadores* main_ = nullptr;
     QPointer<Form_livetv> live_;
     QStringList problems_;
+    QString upgradeNotice_; // what an older data folder was given
     Form_contadores::LoadReport report_;
 };
 

@@ -36,7 +36,7 @@ std::vector<db::SchemaStep> schemaSteps()
 }
 } // namespace
 
-QString prepareDatabases(QStringList* notices)
+QString prepareDatabases(db::Notices* notices)
 {
     std::vector<db::TableDef> all;
     for (auto part : {linkTables, handoverTables, owedTables, installTables, operatorTables, tariffTables, mainTables, cashupTables,

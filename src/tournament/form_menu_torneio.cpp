@@ -227,8 +227,18 @@ void Form_menu_torneio::Form_Load()
     checkPhotoFiles();
 
     if (ScoreboardHost* h = host()) {
-        if (n_mesas_activas) h->mostraCompeticao();
-        else h->escondePlacar();
+        if (n_mesas_activas) {
+            // The table the rotation starts with, at once: its first step is a whole interval
+            // away, and Back before it would leave the scoreboard's stand-in texts to the players.
+            for (int t = 1; t <= kMesas; ++t)
+                if (mesa_activa[t]) {
+                    fillBoard(*h, t);
+                    break;
+                }
+            h->mostraCompeticao();
+        } else {
+            h->escondePlacar();
+        }
     }
 }
 
@@ -340,7 +350,12 @@ void Form_menu_torneio::Label_mesa_Click(int slot)
     ScoreboardHost* h = host();
     if (in) {
         ++n_mesas_activas;
-        if (h && !h->scoreboardShown()) h->mostraCompeticao();
+        if (h && !h->scoreboardShown()) {
+            // The scoreboard comes up with this table rather than with what it held before; the
+            // rotation goes on from where it stands.
+            fillBoard(*h, t);
+            h->mostraCompeticao();
+        }
     } else {
         n_mesas_activas = std::max(0, n_mesas_activas - 1);
         if (n_mesas_activas == 0 && h) h->repoeVisualizacao();
@@ -357,10 +372,13 @@ void Form_menu_torneio::Timer_comp_Timer()
         if (mesa_activa[t]) found = t;
     if (!found) return;
     mesa_mostrada = found;
-    const int t = found;
-    if (ScoreboardHost* h = host())
-        h->fill({prefixo_mesa + QString::number(t), nome_jogador1[t], nome_jogador2[t], foto_jogador1[t],
-                 foto_jogador2[t], pontos_jogador1[t], pontos_jogador2[t], sets_mesa[t]});
+    if (ScoreboardHost* h = host()) fillBoard(*h, found);
+}
+
+void Form_menu_torneio::fillBoard(ScoreboardHost& h, int t) const
+{
+    h.fill({prefixo_mesa + QString::number(t), nome_jogador1[t], nome_jogador2[t], foto_jogador1[t], foto_jogador2[t],
+            pontos_jogador1[t], pontos_jogador2[t], sets_mesa[t]});
 }
 
 void Form_menu_torneio::Text_tempo_comp_Enter()

@@ -106,6 +106,8 @@ private:
     // False, the trouble shown, when the table's score could not be stored.
     bool storeScore(int t, Score which, const QString& value);
     ScoreboardHost* host() const { return host_ ? host_() : nullptr; }
+    // The scoreboard shows table t's names, photos, points and sets.
+    void fillBoard(ScoreboardHost& h, int t) const;
 
     MainContext& ctx_;
     HostOf host_;

@@ -7,6 +7,7 @@
 #include "common/db.h"
 #include "common/language.h"
 #include "link/frame.h"
+#include "link/owed.h"
 #include "link/state.h"
 #include "program/startup.h"
 
@@ -272,18 +273,27 @@ private slots:
         QCOMPARE(s.total_recebido, 0);
     }
 
-    // Money counted while it could not be stored belongs to the day the cash-up closes, not the next.
+    // Money counted while it could not be stored belongs to the day the cash-up closes, not the
+    // next: the journal's amount goes into the row and leaves the journal with it, its receipt
+    // waiting for a number. An amount still kept only by its owed row is stored later.
     void moneyCountedButNotStoredGoesIntoTheDay()
     {
         db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("UPDATE Tbrecebido SET valor=250"));
-        s.recebido_por_guardar = 120;
-        s.total_recebido = 370;
+        db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("INSERT INTO MesasEmDivida (mesa, valor) VALUES (1, 120)"));
+        journalUnsaved(1, 120, true);
+        s.recebido_no_diario = 120;
+        s.recebido_por_guardar = 120 + 30;
+        s.total_recebido = 400;
         CashUp run(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
         QVERIFY(QCoro::waitFor(run.run()));
         QCOMPARE(value(QStringLiteral("SELECT recebido FROM TBDatas")), qint64(370));
         QCOMPARE(value(QStringLiteral("SELECT valor FROM Tbrecebido")), qint64(0));
-        QCOMPARE(s.recebido_por_guardar, 0);
-        QCOMPARE(s.total_recebido, 0);
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM RecebidoPorGuardar")), qint64(0));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM MesasEmDivida")), qint64(0));
+        QCOMPARE(value(QStringLiteral("SELECT group_concat(valor) FROM TaloesPorNumerar")), qint64(120));
+        QCOMPARE(s.recebido_no_diario, 0);
+        QCOMPARE(s.recebido_por_guardar, 30);
+        QCOMPARE(s.total_recebido, 30);
     }
 
     void workbookThatCannotBeWrittenLeavesTheBooking()
@@ -479,7 +489,7 @@ private slots:
     {
         QTest::addColumn<int>("idioma");
         QTest::addColumn<QString>("says");
-        QTest::newRow("pt") << 0 << "Mesa 3 tem um jogo por pagar em modo livre: receba primeiro o pagamento";
+        QTest::newRow("pt") << 0 << "Mesa 3 tem um jogo por pagar em Modo Grátis: receba primeiro o pagamento";
         QTest::newRow("en") << 1 << "Billiard 3 has a game to pay in free mode: take the payment first";
         QTest::newRow("es") << 2 << "Billar 3 tiene un juego por pagar en modo libre: cobre primero el pago";
         QTest::newRow("fr") << 3 << "Billard 3 a une partie à payer en mode libre : encaissez d'abord le paiement";

@@ -422,20 +422,52 @@ private slots:
         QVERIFY(h.main().poller().running());
     }
 
-    // A data folder from before the cash-up tables: the start makes them, says so once, and the
+    // A data folder from before the cash-up tables: the start makes them and says so once, in
+    // words, as a notice kept above the start's questions (here a receipt never printed); the
     // cash-up books the day into them.
+    void folderFromBeforeTheCashUpTablesCashesUp_data()
+    {
+        QTest::addColumn<QString>("idioma");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("words");   // what came, and that nothing was lost
+        QTest::addColumn<QString>("question");    // the receipts question's text
+        QTest::newRow("Portuguese") << QStringLiteral("PT") << QStringLiteral("Dados actualizados")
+                                    << QStringList{QStringLiteral("o registo do fecho de caixa"),
+                                                   QStringLiteral("Nada do que já tinham se perdeu")}
+                                    << QStringLiteral("não chegaram a ser impressos: 7");
+        QTest::newRow("English") << QStringLiteral("EN") << QStringLiteral("Data upgraded")
+                                 << QStringList{QStringLiteral("the cash-up records"),
+                                                QStringLiteral("Nothing it already held was lost")}
+                                 << QStringLiteral("never printed: 7");
+    }
     void folderFromBeforeTheCashUpTablesCashesUp()
     {
+        QFETCH(QString, idioma);
+        QFETCH(QString, title);
+        QFETCH(QStringList, words);
+        QFETCH(QString, question);
         CashUpHall h;
-        QVERIFY(h.start(true, QStringLiteral("PT"), [] {
+        QVERIFY(h.start(true, idioma, [] {
             db::Db d(QString::fromLatin1(db::kComunicacao));
             for (const char* t : {"TBValoresDiarios", "TBValoresDiariosMaq", "TBDatas", "TbFechoJornal", "TbFechoLeituras"})
                 d.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
+            d.exec(QStringLiteral("INSERT INTO TaloesPorImprimir (numero, valor, Data, impresso) VALUES (7, 1250, ?, 0)"),
+                   {QStringLiteral("2026-12-17 20:15:00")});
             d.exec(QStringLiteral("PRAGMA user_version=0"));
         }));
-        const QStringList told = h.main().shownMessages.filter(QStringLiteral("TbFechoJornal"));
+        const QStringList& shown = h.main().shownMessages;
+        const QStringList told = shown.filter(words[0]);
         QCOMPARE(told.size(), 1);
-        QVERIFY2(!told[0].contains(QStringLiteral("cópia de segurança")), qPrintable(told[0]));
+        for (const QString& w : words) QVERIFY2(told[0].contains(w), qPrintable(told[0]));
+        QVERIFY2(!told[0].contains(QStringLiteral("TbFechoJornal")), qPrintable(told[0]));
+        // A notice, not a fault: under its own title, none of a database error.
+        QVERIFY2(h.main().shownTitles.contains(title), qPrintable(h.main().shownTitles.join(QLatin1Char('|'))));
+        for (const QString& error : {QStringLiteral("Erro na base de dados"), QStringLiteral("Database Error")})
+            QVERIFY2(!h.main().shownTitles.contains(error), qPrintable(shown.join(QLatin1Char('\n'))));
+        // Opened after the receipts question, so it is in front of it.
+        const qsizetype asked = shown.indexOf(shown.filter(question).value(0));
+        QVERIFY2(asked >= 0, qPrintable(shown.join(QLatin1Char('\n'))));
+        QVERIFY(shown.indexOf(told[0]) > asked);
         CHECKED(loadCounters(h));
         QVERIFY(h.cashUp());
         QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TBDatas")).toInt(), 1);

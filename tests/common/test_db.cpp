@@ -63,7 +63,8 @@ private slots:
         QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM Tbrecebido WHERE valor=0")), 1);
         QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM PortasSerie")), 4);
         QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM TbContadores")), 0);
-        for (const char* t : {"TBValoresDiarios", "TBValoresDiariosMaq", "TBDatas", "TbFechoJornal", "TbFechoLeituras"})
+        for (const char* t : {"TBValoresDiarios", "TBValoresDiariosMaq", "TBDatas", "TbFechoJornal", "TbFechoLeituras",
+                              "RecebidoPorGuardar"})
             QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))), 0);
         for (const char* t : {"TbContadores", "TbMaquinas"})
             QCOMPARE(count(cashup::kRptContadores, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))), 0);
@@ -214,12 +215,15 @@ private slots:
             before.push_back(rowsOf(f));
         }
 
-        QStringList notices;
+        db::Notices notices;
         QCOMPARE(prepareDatabases(&notices), QString());
-        QCOMPARE(notices.size(), 1);
-        QVERIFY2(notices[0].startsWith(QStringLiteral("comunicacao.db: ")), qPrintable(notices[0]));
+        QVERIFY(notices.restored.isEmpty());
+        // In words: what came and that nothing was lost, not the tables' names.
+        QVERIFY2(notices.added.contains(QStringLiteral("o registo do fecho de caixa"))
+                     && notices.added.contains(QStringLiteral("Nada do que já tinham se perdeu")),
+                 qPrintable(notices.added));
         for (const QString& t : kCashUpTables) {
-            QVERIFY2(notices[0].contains(t), qPrintable(notices[0]));
+            QVERIFY2(!notices.added.contains(t), qPrintable(notices.added));
             QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM %1").arg(t)), 0);
         }
         for (std::size_t k = 0; k < files.size(); ++k) {
@@ -229,9 +233,9 @@ private slots:
         QVERIFY(before[1].filter(QStringLiteral("Tbrecebido: ")).join(QString()).contains(QStringLiteral("4550")));
         QCOMPARE(before[1].filter(QStringLiteral("PagamentosPendentes: ")).size(), 1);
         // Said once: the next start finds the folder at this version.
-        notices.clear();
+        notices = {};
         QCOMPARE(prepareDatabases(&notices), QString());
-        QVERIFY(notices.isEmpty());
+        QVERIFY(notices.added.isEmpty());
     }
 
     // A later version's step runs once on a file below it, in one transaction, and keeps its rows;
@@ -259,7 +263,7 @@ private slots:
             db::addColumn(d, QStringLiteral("Devidos"), QStringLiteral("jogo INTEGER NOT NULL DEFAULT 0"));
             if (fail) d.exec(QStringLiteral("SELECT nothing FROM nowhere"));
         }}};
-        auto ensure = [&](QStringList* notices) -> QString {
+        auto ensure = [&](db::Notices* notices) -> QString {
             try {
                 db::ensureTables({owed2, marks}, true, notices, steps, 2);
             } catch (const db::DbError& e) {
@@ -276,14 +280,13 @@ private slots:
         QCOMPARE(version(), 1);
 
         fail = false;
-        QStringList notices;
+        db::Notices notices;
         QCOMPARE(ensure(&notices), QString());
         QCOMPARE(runs, 2);
         QCOMPARE(db::Db(f).scalar(QStringLiteral("SELECT mesa||'/'||valor||'/'||jogo FROM Devidos")).toString(),
                  QStringLiteral("4/300/0"));
-        QCOMPARE(notices.size(), 1);
-        QVERIFY2(notices[0].startsWith(QStringLiteral("x.db: ")) && notices[0].contains(QStringLiteral("Marcas")),
-                 qPrintable(notices[0]));
+        // A table with no words of its own is named, with its file.
+        QVERIFY2(notices.added.contains(QStringLiteral("Marcas de x.db")), qPrintable(notices.added));
         QCOMPARE(version(), 2);
 
         // At version 2 the step is done and the new table is one the file had: lost, it stops.
@@ -313,10 +316,9 @@ private slots:
         QCOMPARE(db::Db(f).scalar(QStringLiteral("PRAGMA user_version")).toInt(), 1);
 
         b.ddlColumns = a.ddlColumns;
-        QStringList notices;
+        db::Notices notices;
         db::ensureTables({old, a, b}, true, &notices, {}, 2);
-        QCOMPARE(notices.size(), 1);
-        QVERIFY2(notices[0].contains(QStringLiteral("NovaA, NovaB")), qPrintable(notices[0]));
+        QVERIFY2(notices.added.contains(QStringLiteral("NovaA, NovaB")), qPrintable(notices.added));
         QCOMPARE(db::Db(f).scalar(QStringLiteral("PRAGMA user_version")).toInt(), 2);
     }
 
@@ -325,16 +327,17 @@ private slots:
     {
         QCOMPARE(prepareDatabases(), QString());
         db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("DELETE FROM Parametros"));
-        QStringList notices;
+        db::Notices notices;
         QCOMPARE(prepareDatabases(&notices), QString());
         QCOMPARE(count(db::kComunicacao, QStringLiteral("SELECT count(*) FROM Parametros")), 1);
         // Said once, naming the file and the table.
-        QCOMPARE(notices.size(), 1);
-        QVERIFY2(notices[0].startsWith(QStringLiteral("comunicacao.db: ")) && notices[0].contains(QStringLiteral("Parametros")),
-                 qPrintable(notices[0]));
-        notices.clear();
+        QCOMPARE(notices.restored.size(), 1);
+        QVERIFY2(notices.restored[0].startsWith(QStringLiteral("comunicacao.db: "))
+                     && notices.restored[0].contains(QStringLiteral("Parametros")),
+                 qPrintable(notices.restored[0]));
+        notices = {};
         QCOMPARE(prepareDatabases(&notices), QString());
-        QVERIFY(notices.isEmpty());
+        QVERIFY(notices.restored.isEmpty());
     }
 
     // A damaged file is named in the operator's words, without SQL.

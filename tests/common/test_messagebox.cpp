@@ -61,6 +61,79 @@ private slots:
         QVERIFY(box->isVisible());
         QVERIFY(witness->isVisible());
     }
+
+    // A notice window of its own goes as a message does, and is never the window in front.
+    void noticeWindowFollowsTheFront()
+    {
+        QWidget a;
+        QWidget b;
+        for (QWidget* w : {&a, &b}) {
+            w->resize(300, 200);
+            w->show();
+            QTRY_VERIFY(w->isVisible());
+        }
+        auto* notice = new QWidget(messagebox::frontWindow(&a), Qt::Dialog);
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        messagebox::follow(notice);
+        notice->show();
+        QCOMPARE(notice->parentWidget(), &b);
+        QCOMPARE(messagebox::frontWindow(&a), &b);
+        QWidget c;
+        c.resize(300, 200);
+        c.show();
+        QTRY_COMPARE(notice->parentWidget(), &c);
+        QVERIFY(notice->isVisible());
+        c.hide();
+        QTRY_COMPARE(notice->parentWidget(), &b);
+        QVERIFY(notice->isVisible());
+        notice->close();
+    }
+
+    // A notice kept above: whatever box or window comes after it, it is the last one raised.
+    void noticeKeptAboveStaysInFront_data()
+    {
+        QTest::addColumn<QString>("order"); // N: the notice, Q: a question, W: a window, in the order shown
+        QTest::newRow("question opened before it") << "QN";
+        QTest::newRow("question opened after it") << "NQ";
+        QTest::newRow("questions and a window after it") << "NQWQ";
+    }
+    void noticeKeptAboveStaysInFront()
+    {
+        QFETCH(QString, order);
+        QWidget asker;
+        asker.resize(300, 200);
+        asker.show();
+        QTRY_VERIFY(asker.isVisible());
+        // The box in front: the last one mapped or raised.
+        struct Front : QObject {
+            QString top;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if ((e->type() == QEvent::Show || e->type() == QEvent::ZOrderChange) && qobject_cast<QMessageBox*>(o))
+                    top = o->objectName();
+                return false;
+            }
+        } front;
+        qApp->installEventFilter(&front);
+        std::vector<std::unique_ptr<QWidget>> windows;
+        int questions = 0;
+        for (QChar c : order) {
+            if (c == QLatin1Char('W')) {
+                windows.push_back(std::make_unique<QWidget>());
+                windows.back()->show();
+                continue;
+            }
+            const bool notice = c == QLatin1Char('N');
+            QMessageBox* box = messagebox::make(&asker, QMessageBox::NoIcon, QStringLiteral("t"), QStringLiteral("box"),
+                                                QMessageBox::Ok,
+                                                notice ? messagebox::Parent::Front : messagebox::Parent::Asker);
+            box->setObjectName(notice ? QStringLiteral("notice") : QStringLiteral("question%1").arg(++questions));
+            if (notice) messagebox::keepAbove(box);
+            box->show();
+        }
+        QTRY_COMPARE(front.top, QStringLiteral("notice"));
+        qApp->removeEventFilter(&front);
+    }
 };
 
 QTEST_MAIN(TestMessageBox)

@@ -91,7 +91,8 @@ int main(int argc, char** argv)
             const bool settled = (settle || paid) && screen->poller().ticks() >= 4
                                  && program.state().pagamento_enviado[0] && pay->isHidden()
                                  && count(db::kComunicacao, "SELECT count(*) FROM PagamentosPendentes") == 0
-                                 && count(db::kComunicacao, "SELECT count(*) FROM TaloesPorImprimir") == 0;
+                                 && count(db::kComunicacao, "SELECT count(*) FROM TaloesPorImprimir") == 0
+                                 && count(db::kComunicacao, "SELECT count(*) FROM RecebidoPorGuardar") == 0;
             quietTicks = settled ? quietTicks + 1 : 0;
             if (quietTicks >= 10) {
                 watch->stop();

@@ -38,7 +38,9 @@ class TestCrash : public QObject {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!crashAt.isEmpty()) {
-            env.insert(QStringLiteral("ZOZI_CRASH_AT"), crashAt);
+            // "point#n": the nth time the point is reached.
+            env.insert(QStringLiteral("ZOZI_CRASH_AT"), crashAt.section(QLatin1Char('#'), 0, 0));
+            if (crashAt.contains(QLatin1Char('#'))) env.insert(QStringLiteral("ZOZI_CRASH_HIT"), crashAt.section(QLatin1Char('#'), 1));
             env.insert(QStringLiteral("ZOZI_CRASH_MARK"), mark);
         }
         p.setProcessEnvironment(env);
@@ -169,6 +171,95 @@ private slots:
         // No check of a paid flag is left behind.
         QCOMPARE(scalarIn(data.path(), db::kComunicacao, QStringLiteral("SELECT count(*) FROM PagosPorConferir")).toInt(), 0);
 
+        for (const char* f : {db::kConfig, db::kComunicacao, db::kTarifas, db::kTaloes})
+            QCOMPARE(scalarIn(data.path(), f, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
+    // The next game starts over an unpaid one while the money received cannot be stored (a
+    // trigger refuses it, as a full disk would). Killed at each step of keeping and storing that
+    // amount, or when the game after it ends while it is still unsaved, then started again with
+    // the disk back: every game is charged once, with one receipt.
+    void killedWhileTheStoreFails_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<bool>("diskBack");   // the store works again once the amount is kept
+        QTest::addColumn<bool>("gameAfter");  // the game after it ends while it is unsaved
+        QTest::newRow("unsaved-journaled") << QStringLiteral("unsaved-journaled") << false << false;
+        for (const char* p : {"unsaved-stored", "receipt-job-open", "receipt-printed"})
+            QTest::newRow(p) << QString::fromLatin1(p) << true << false;
+        // Its first time is the unpaid game's owed row, before the program was killed.
+        QTest::newRow("game after it: owed-stored") << QStringLiteral("owed-stored#2") << false << true;
+    }
+    void killedWhileTheStoreFails()
+    {
+        QFETCH(QString, point);
+        QFETCH(bool, diskBack);
+        QFETCH(bool, gameAfter);
+        SimHall hall({1}, {});
+        QTemporaryDir data;
+        QTemporaryDir pdfs;
+        const QString timer = sim::Simulator::tableTimerSerial(1);
+        QVERIFY(prepareFolder(data.path(), true));
+        const QString money = data.filePath(QString::fromLatin1(db::kComunicacao));
+        db::Db(money).exec(QStringLiteral("CREATE TRIGGER refuse_received BEFORE UPDATE ON Tbrecebido BEGIN "
+                                          "SELECT RAISE(ABORT, 'database or disk is full'); END"));
+        hall.sim.freezeClock(true);
+        auto amount = [&] {
+            const auto b = hall.sim.readMemory(timer, sim::MemorySpace::Registers, sim::timer_reg::kAmount, 3).value();
+            return b[0] | b[1] << 8 | b[2] << 16;
+        };
+        QList<int> games;
+        QVERIFY(hall.sim.startGame(timer));
+        hall.sim.advance(47 * 60'000);
+        QVERIFY(hall.sim.stopGame(timer));
+        games << amount();
+        QVERIFY(games.last() > 0);
+
+        const QString mark = data.filePath(QStringLiteral("crashed"));
+        const QString owed = data.filePath(QStringLiteral("owed"));
+        QProcess::ExitStatus status{};
+        int code = 0;
+        bool started = false;
+        bool kept = false;
+        QVERIFY(run(data.path(), hall.link, pdfs.path(), QStringLiteral("wait"), point, mark, &status, &code, [&] {
+            if (!started && QFile::exists(owed)) started = hall.sim.startGame(timer);
+            if (!started || kept || scalarIn(data.path(), db::kComunicacao, QStringLiteral("SELECT count(*) FROM RecebidoPorGuardar")).toInt() == 0)
+                return;
+            kept = true;
+            if (diskBack) db::Db(money).exec(QStringLiteral("DROP TRIGGER refuse_received"));
+            if (gameAfter) {
+                hall.sim.advance(9 * 60'000);
+                QVERIFY(hall.sim.stopGame(timer));
+                games << amount();
+            }
+        }));
+        QVERIFY2(QFile::exists(mark), qPrintable(QStringLiteral("the crash point was not reached (status %1, code %2)").arg(int(status)).arg(code)));
+        QCOMPARE(status, QProcess::CrashExit);
+
+        db::Db(money).exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_received"));
+        QVERIFY(run(data.path(), hall.link, pdfs.path(), QStringLiteral("settle"), {}, {}, &status, &code));
+        QCOMPARE(status, QProcess::NormalExit);
+        QCOMPARE(code, 0);
+
+        QCOMPARE(scalarIn(data.path(), db::kComunicacao, QStringLiteral("SELECT valor FROM Tbrecebido")).toInt(),
+                 std::accumulate(games.begin(), games.end(), 0));
+        for (const char* t : {"RecebidoPorGuardar", "MesasEmDivida", "PagamentosPendentes", "TaloesPorImprimir", "TaloesPorNumerar"})
+            QVERIFY2(scalarIn(data.path(), db::kComunicacao, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toInt() == 0, t);
+        // One receipt a game, numbered from 1 without a gap, printed; the game stored late may
+        // come second.
+        QStringList expected;
+        for (int g : games) expected << receiptAmountText(g);
+        expected.sort();
+        const QStringList numbers = scalarIn(data.path(), db::kTaloes, QStringLiteral("SELECT group_concat(numero) FROM historico"))
+                                        .toString().split(QLatin1Char(','));
+        QStringList totals = scalarIn(data.path(), db::kTaloes, QStringLiteral("SELECT group_concat(total, '/') FROM historico"))
+                                 .toString().split(QLatin1Char('/'));
+        totals.sort();
+        QCOMPARE(totals, expected);
+        for (int i = 0; i < games.size(); ++i) {
+            QCOMPARE(numbers.value(i), QString::number(i + 1));
+            QVERIFY(QFile::exists(pdfs.filePath(QStringLiteral("talao-%1.pdf").arg(i + 1))));
+        }
         for (const char* f : {db::kConfig, db::kComunicacao, db::kTarifas, db::kTaloes})
             QCOMPARE(scalarIn(data.path(), f, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }

@@ -49,6 +49,39 @@ private slots:
         QCOMPARE(live.slotText(1), QStringLiteral("Livre"));
     }
 
+    // Three tables installed, the fourth inactive: from the first frame, before the first
+    // reading, no slot shows a debt, and the inactive table's slot never does.
+    void aTileWithoutAnAmountIsFree()
+    {
+        ProgramRun run({1, 2, 3}, {});
+        auto shownIn = [](Form_livetv& live) {
+            QStringList out;
+            for (int k = 1; k <= 4; ++k)
+                out << QStringLiteral("%1:%2:%3").arg(live.slotTable(k)).arg(live.slotText(k), live.slotFree(k) ? "free" : "owing");
+            return out;
+        };
+        const QStringList allFree{"1:Livre:free", "2:Livre:free", "3:Livre:free", "4:Livre:free"};
+        QStringList atStart;
+        bool unread = false;
+        QVERIFY(run.start(3, 0, [&](Program& p) {
+            unread = p.mainScreen()->Mesa(0)->valor_a_pagar.isEmpty();
+            if (Form_livetv* live = p.liveScreen(); live && live->isVisible()) atStart = shownIn(*live);
+        }));
+        QVERIFY(unread);
+        QCOMPARE(atStart, allFree);
+        Form_livetv& live = *run.program->liveScreen();
+        // Table 1 owes; table 4 has no tile amount at all.
+        QVERIFY(run.hall.sim.startGame(sim::Simulator::tableTimerSerial(1)));
+        QTRY_COMPARE(int(run.state().mesas[0].estado_jogo), 1);
+        run.hall.sim.advance(30 * 60'000);
+        QTRY_VERIFY(!run.main().Mesa(0)->valor_a_pagar.isEmpty() && run.main().Mesa(0)->valor_a_pagar != QLatin1String("0"));
+        QVERIFY(run.main().Mesa(3)->valor_a_pagar.isEmpty());
+        live.Timer_roda_bilhares_Timer();
+        const QStringList now = shownIn(live);
+        QVERIFY2(now[0].endsWith(QLatin1String(":owing")), qPrintable(now[0]));
+        QCOMPARE(now.mid(1), allFree.mid(1));
+    }
+
     void clockClickEndsOnlyWhenNothingIsHalfDone()
     {
         ProgramRun run({1}, {});

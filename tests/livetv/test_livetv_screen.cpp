@@ -116,7 +116,11 @@ private slots:
             QCOMPARE(w->geometry(), rect);
         }
         QCOMPARE(static_cast<QLabel*>(child(s, "Label_titulo"))->text(), QStringLiteral("Salao de jogos"));
-        for (int k = 1; k <= 4; ++k) QCOMPARE(s.slotText(k), QStringLiteral("1,00"));
+        // No tables: every slot's table is inactive, so free.
+        for (int k = 1; k <= 4; ++k) {
+            QCOMPARE(s.slotText(k), QStringLiteral("Livre"));
+            QVERIFY(s.slotFree(k));
+        }
         QCOMPARE(s.clockText(), QStringLiteral("00:00"));
         QVERIFY(!s.scoreboard().wallpaper_comp->isVisibleTo(&s));
         QCOMPARE(s.scoreboard().Label_pontos1->text(), QStringLiteral("00"));
@@ -195,7 +199,7 @@ private slots:
         if (active) QCOMPARE(s.Timer_roda_bilhares.interval(), interval);
     }
 
-    // Slots after a number of steps, as "table:text" top to bottom; "-" for design content.
+    // Slots after a number of steps (0: as the load shows them), as "table:text" top to bottom.
     void rotation_data()
     {
         QTest::addColumn<int>("n");
@@ -203,10 +207,17 @@ private slots:
         QTest::addColumn<int>("steps");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QList<int>>("balls");
-        QTest::newRow("no tables") << 0 << QStringList() << 3 << QStringList{"-", "-", "-", "-"} << QList<int>{1, 2, 3, 4};
+        QTest::newRow("no tables")
+            << 0 << QStringList() << 3 << QStringList{"1:Livre", "2:Livre", "3:Livre", "4:Livre"} << QList<int>{16, 17, 18, 19};
         QTest::newRow("three tables")
-            << 3 << QStringList{"0", "7,5", "9999"} << 1 << QStringList{"1:Livre", "2:7,50", "3:Torneio", "-"}
-            << QList<int>{16, 2, 18, 4};
+            << 3 << QStringList{"0", "7,5", "9999"} << 1 << QStringList{"1:Livre", "2:7,50", "3:Torneio", "4:Livre"}
+            << QList<int>{16, 2, 18, 19};
+        QTest::newRow("three tables at load, no amount read yet")
+            << 3 << QStringList{"", "", ""} << 0 << QStringList{"1:Livre", "2:Livre", "3:Livre", "4:Livre"}
+            << QList<int>{16, 17, 18, 19};
+        QTest::newRow("six tables at load")
+            << 6 << QStringList{"1", "0", "3,5", "", "0", "2"} << 0 << QStringList{"1:1,00", "2:Livre", "3:3,50", "4:Livre"}
+            << QList<int>{1, 17, 3, 19};
         QTest::newRow("four tables stand")
             << 4 << QStringList{"", "0,05", "0", "12"} << 5 << QStringList{"1:Livre", "2:0,05", "3:Livre", "4:12,00"}
             << QList<int>{16, 2, 18, 4};
@@ -258,6 +269,12 @@ private slots:
         QCOMPARE(s.slotText(2), QStringLiteral("2,40"));
         QCOMPARE(s.slotBall(2), 2);
         QVERIFY(!s.slotFree(2));
+        // Table 2 leaves the installation: its slot no longer shows the amount it owed.
+        rig.tables = 1;
+        s.Timer_roda_bilhares_Timer();
+        QCOMPARE(s.slotTable(2), 2);
+        QCOMPARE(s.slotText(2), QStringLiteral("Livre"));
+        QVERIFY(s.slotFree(2));
     }
 
     // Banners are drawn ahead of the step that shows them: each slot shows its own table's, in

@@ -234,8 +234,16 @@ private slots:
         run.main().showAviso(QStringLiteral("A Mesa 48 tem 16777,21€ por pagar!"));
         auto* aviso = run.main().findChild<Form_aviso*>();
         QVERIFY(aviso);
-        const QStringList bad = clipped(aviso);
+        QStringList bad = clipped(aviso);
         QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+        // Every table of the hall counted while it is up: each line whole, and the window on the screen.
+        for (int n = 1; n < 48; ++n) run.main().showAviso(QStringLiteral("A Mesa %1 tem 16777,21€ por pagar!").arg(n));
+        bad = clipped(aviso);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+        QCOMPARE(aviso->Label_aviso->text().count(QLatin1Char('\n')), 47);
+        QVERIFY(48 * QFontMetrics(aviso->Label_aviso->font()).height() <= aviso->Label_aviso->height());
+        QVERIFY(aviso->Label_aviso->geometry().bottom() < aviso->Label1->geometry().top());
+        QVERIFY(aviso->screen()->availableGeometry().contains(aviso->geometry()));
     }
 };
 

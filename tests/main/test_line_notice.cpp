@@ -85,6 +85,55 @@ private slots:
         QVERIFY(run.ticks(1));
         QVERIFY(!shown());
     }
+
+    // Many silent devices and one that answers: a pass over them lasts longer than the silence
+    // allowed, yet one device answers in every pass, so the line is not cut. Once that device
+    // falls silent too, the notice comes with the time of its last answer.
+    void oneDeviceStillAnswering()
+    {
+        QList<int> tables;
+        for (int n = 1; n <= 8; ++n) tables << n;
+        ProgramRun run(tables, {});
+        QVERIFY(run.start(8, 0));
+        QVERIFY(run.ticks(2));
+        Link& link = run.program->link();
+        link.timing().afterWaitMs = 0;
+        link.timing().replyTimeoutMs = 100;
+        link.timing().silentBusMs = 600;
+        QDateTime lastGreen;
+        QObject::connect(&link, &Link::ledChanged, &run.main(), [&](bool green) {
+            if (green) lastGreen = QDateTime::currentDateTime();
+        });
+        int toldSilent = 0;
+        QObject::connect(&link, &Link::silenceChanged, &run.main(), [&](bool silent) { toldSilent += silent; });
+        const QString answering = sim::Simulator::tableTimerSerial(1);
+        for (int n : tables)
+            for (const QString& sn : {sim::Simulator::tableTimerSerial(n), sim::Simulator::tableDisplaySerial(n),
+                                      sim::Simulator::tableLightSerial(n)})
+                if (sn != answering) QVERIFY(run.hall.sim.setFault(sn, {sim::FaultKind::Silent, -1}));
+        // Whole passes, each longer than the silence allowed (7 timers, 2 reads each at least).
+        QElapsedTimer pass;
+        qint64 longest = 0;
+        QObject::connect(&run.main().poller(), &Poller::tickFinished, &run.main(), [&] {
+            if (pass.isValid()) longest = std::max(longest, pass.elapsed());
+            pass.start();
+        });
+        QVERIFY(run.ticks(4, 60000));
+        QVERIFY2(longest > link.timing().silentBusMs, qPrintable(QString::number(longest)));
+        QCOMPARE(toldSilent, 0);
+        QVERIFY(!link.busSilent());
+
+        QVERIFY(run.hall.sim.setFault(answering, {sim::FaultKind::Silent, -1}));
+        QTRY_VERIFY_WITH_TIMEOUT(link.busSilent(), 60000);
+        QCOMPARE(toldSilent, 1);
+        // The time of the last answer, not of any later moment.
+        QVERIFY2(qAbs(link.lastAnswer().msecsTo(lastGreen)) < 500,
+                 qPrintable(link.lastAnswer().toString(Qt::ISODateWithMs) + QStringLiteral(" / ")
+                            + lastGreen.toString(Qt::ISODateWithMs)));
+        auto* notice = run.main().Text1->findChild<QLabel*>(QStringLiteral("Label_linha"));
+        QVERIFY(notice && notice->isVisible());
+        QVERIFY2(notice->text().contains(link.lastAnswer().toString(QStringLiteral("HH:mm:ss"))), qPrintable(notice->text()));
+    }
 };
 
 QTEST_MAIN(TestLineNotice)

@@ -63,10 +63,12 @@ private slots:
         QCOMPARE(screen->findChildren<Form_aviso*>().size(), 1);
         QVERIFY(aviso()->isVisible());
         QCOMPARE(aviso()->windowTitle(), QStringLiteral("Quorvila Zozi"));
-        QCOMPARE(aviso()->Label_aviso->text(), QString::fromUtf8("A Mesa 5 tem 3,00€ por pagar!"));
+        // Every table counted while it is up, in turn.
+        const QString both = QString::fromUtf8("A Mesa 2 tem 1,00€ por pagar!\nA Mesa 5 tem 3,00€ por pagar!");
+        QCOMPARE(aviso()->Label_aviso->text(), both);
         QCOMPARE(aviso()->Label1->text(), QString::fromUtf8("O mesmo será contabilizado como recebido!"));
         screen->showAviso(QString());
-        QCOMPARE(aviso()->Label_aviso->text(), QString::fromUtf8("A Mesa 5 tem 3,00€ por pagar!"));
+        QCOMPARE(aviso()->Label_aviso->text(), both);
 
         // OK unloads it: the next notice without a text shows the design text.
         aviso()->Command_ok->click();

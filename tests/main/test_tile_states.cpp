@@ -256,7 +256,7 @@ private slots:
         QTest::newRow("pt") << 0 << "Mesa 3" << QString::fromUtf8("A Mesa 3 tem 5,00€ por pagar!");
         QTest::newRow("en") << 1 << "Billiard 3" << QString::fromUtf8("The Billiard 3 has 5,00€ to pay!");
         QTest::newRow("es") << 2 << "Billar 3" << QString::fromUtf8("El Billar 3 tiene 5,00€ por pagar!");
-        QTest::newRow("fr keeps the design text") << 3 << "Billard 3" << "<Aviso>";
+        QTest::newRow("fr") << 3 << "Billard 3" << QString::fromUtf8("Le Billard 3 a 5,00€ à payer!");
     }
     void unpaidGameNotice()
     {

@@ -59,6 +59,8 @@ private slots:
     void listInReadingOrder();
     void newEntryCanBeLeftWithBack();
     void photosDecodedOnceOverTheRotation();
+    void scoreboardNamesItsTableFromTheStart_data();
+    void scoreboardNamesItsTableFromTheStart();
 };
 
 void TestPlayers::newEntryTakesTheNextNumberOnOk_data()
@@ -428,6 +430,50 @@ void TestPlayers::photosDecodedOnceOverTheRotation()
     f->mesa_mostrada = 0;
     f->Timer_comp_Timer();
     QTRY_COMPARE(boardColour(), QColor(Qt::white));
+}
+
+void TestPlayers::scoreboardNamesItsTableFromTheStart_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("taken in by a click") << false;
+    QTest::newRow("in the competition since before the start") << true;
+}
+
+// The scoreboard comes up with its table's players: Back before the rotation's first step
+// leaves them on the players' screen, never the scoreboard's stand-in texts and empty photos.
+void TestPlayers::scoreboardNamesItsTableFromTheStart()
+{
+    QFETCH(bool, stored);
+    TournamentHall hall;
+    QString red, blue;
+    QVERIFY(hall.begin(4, [&] {
+        red = savePhoto(QStringLiteral("joao.png"), Qt::red);
+        blue = savePhoto(QStringLiteral("rui.png"), Qt::blue);
+        addPlayer(6, QStringLiteral("João Gonçalves"), red);
+        addPlayer(7, QStringLiteral("Rui Costa"), blue);
+        sql(QStringLiteral("UPDATE torneio SET jogador1=6, jogador2=7, pontos1='12', pontos2='9', sets='2', activo=? WHERE Mesa=1"),
+            {stored ? 1 : 0});
+    }));
+    QCOMPARE(QGuiApplication::screenAt(hall.live()->geometry().center()), QGuiApplication::screens().at(1));
+    // Until the tournament screen opens, the live screen keeps its medium.
+    QVERIFY(!hall.boardUp());
+    Form_menu_torneio* f = hall.open();
+    QVERIFY(f->Timer_comp.interval() >= 10000);
+    if (!stored) QTest::mouseClick(f->Label_mesa1, Qt::LeftButton);
+    f->Command_voltar->click();
+    QVERIFY(!f->Timer_comp.isActive());
+    QCOMPARE(f->mesa_mostrada, 0); // no rotation step ran
+    QVERIFY(hall.boardUp());
+    const ScoreView v = hall.board();
+    QCOMPARE((QStringList{v.mesa, v.jogador1, v.jogador2, v.foto1, v.foto2, v.pontos1, v.pontos2, v.sets}),
+             (QStringList{"Mesa 1", "João Gonçalves", "Rui Costa", red, blue, "12", "9", "2"}));
+    auto colour = [](QLabel* l) {
+        const QImage img = l->pixmap().toImage();
+        return img.isNull() ? QColor() : img.pixelColor(img.width() / 2, img.height() / 2);
+    };
+    const Form_livetv::Scoreboard b = hall.live()->scoreboard();
+    QTRY_COMPARE(colour(b.Picture_jogador1), QColor(Qt::red));
+    QTRY_COMPARE(colour(b.Picture_jogador2), QColor(Qt::blue));
 }
 
 QTEST_MAIN(TestPlayers)
