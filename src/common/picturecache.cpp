@@ -127,23 +127,6 @@ bool isFile(const QString& path)
     return probe ? probe(path) : QFileInfo(path).isFile();
 }
 
-// False for a path whose last ask has gone unanswered past the bound: not asked again.
-bool beginAsk(const QString& path)
-{
-    const QMutexLocker lock(&probeLock);
-    Asked& a = asking[path];
-    if (a.count > 0 && a.since.elapsed() >= checkBoundMs.load()) return false;
-    if (a.count++ == 0) a.since.start();
-    return true;
-}
-
-void endAsk(const QString& path)
-{
-    const QMutexLocker lock(&probeLock);
-    auto it = asking.find(path);
-    if (it != asking.end() && --it->count <= 0) asking.erase(it);
-}
-
 // A local file answers at once: an ask that takes a second is on a share, and gives its place
 // to the next.
 ReadPool& checkPool()
@@ -190,9 +173,9 @@ void checkFiles(QObject* context, const QStringList& paths, std::function<void(c
     for (int i : ask) {
         checkPool().start([run, i, path = paths[i], finish] {
             bool found = false;
-            if (beginAsk(path)) {
+            if (beginFileAsk(path)) {
                 found = isFile(path);
-                endAsk(path);
+                endFileAsk(path);
             }
             bool last = false;
             {
@@ -217,6 +200,24 @@ void setFileProbe(std::function<bool(const QString& path)> probe)
 }
 
 void setFileCheckBound(int ms) { checkBoundMs = ms; }
+
+int fileCheckBound() { return checkBoundMs.load(); }
+
+bool beginFileAsk(const QString& path)
+{
+    const QMutexLocker lock(&probeLock);
+    Asked& a = asking[path];
+    if (a.count > 0 && a.since.elapsed() >= checkBoundMs.load()) return false;
+    if (a.count++ == 0) a.since.start();
+    return true;
+}
+
+void endFileAsk(const QString& path)
+{
+    const QMutexLocker lock(&probeLock);
+    auto it = asking.find(path);
+    if (it != asking.end() && --it->count <= 0) asking.erase(it);
+}
 
 PictureCache& PictureCache::instance()
 {

@@ -64,6 +64,13 @@ int fileChecksRunning();
 void setFileProbe(std::function<bool(const QString& path)> probe);
 // For tests: the bound of a check in place of kFileCheckMs.
 void setFileCheckBound(int ms);
+// The bound of a check: kFileCheckMs, or the one a test set.
+int fileCheckBound();
+// Marks a read of path as under way, off the screen thread. False when an earlier one has gone
+// unanswered past the bound (a share that does not answer): path is then not read again until
+// that one ends. Each true is followed by endFileAsk(path) once the read is over.
+bool beginFileAsk(const QString& path);
+void endFileAsk(const QString& path);
 
 class PictureCache : public QObject {
     Q_OBJECT
