@@ -4,22 +4,55 @@
 // is split into ours (from a reply to the next request) and the device's (the simulator's timing,
 // with our wake-up on the reply).
 // Goals: at most 2% of one core, and a ratio to the floor of at most 1.02.
+// Then 48 tables whose games all stopped unpaid, waiting for their payment: the frames of a tick
+// against what the tick must cost (free mode and main read of each table, goal at most 1.05), and
+// the frames of a payment's hand-over to its timer (goal at most 7).
+// Arguments: "busy" or "waiting" runs that case alone.
 #include "bench_util.h"
+#include "link/frame.h"
 #include "main/form_contadores.h"
+#include "main/usercontrol1.h"
 #include "program/program.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QPushButton>
 #include <QTimer>
 #include <QTest>
 #include <cstdio>
+#include <memory>
 
 using namespace zozi;
 
-int main(int argc, char** argv)
+namespace {
+
+// The program in a fresh data folder on the simulator's line, counting its finished ticks.
+struct Hall {
+    QTemporaryDir data;
+    std::unique_ptr<Program> program;
+    int ticks = 0;
+
+    bool start(const QString& link, int tables, int machines)
+    {
+        ProgramOptions o;
+        o.dataFolder = data.path();
+        o.splashMs = 0;
+        o.devicePaths = {{1, link}};
+        o.demoTables = tables;
+        o.demoMachines = machines;
+        program = std::make_unique<Program>(o);
+        QString error;
+        if (!program->start(&error) || !QTest::qWaitFor([&] { return program->mainScreen(); }, 5000)) return false;
+        QObject::connect(&poller(), &Poller::tickFinished, [this] { ++ticks; });
+        return true;
+    }
+    Poller& poller() { return program->mainScreen()->poller(); }
+    bool waitTicks(int n) { return bench::waitAtTickEnd(poller(), [&] { return ticks >= n; }, 600000); }
+};
+
+int busyHall()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     constexpr int baud = 19200;
     bench::SimProcess p;
     if (!p.start(QStringLiteral(ZOZI_SIM_EXE), {QStringLiteral("--tables"), QStringLiteral("1-48"), QStringLiteral("--machines"),
@@ -27,21 +60,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "simulator did not start\n");
         return 1;
     }
-    QTemporaryDir data;
-    ProgramOptions o;
-    o.dataFolder = data.path();
-    o.splashMs = 0;
-    o.devicePaths = {{1, p.link()}};
-    o.demoTables = 48;
-    o.demoMachines = 102;
-    Program program(o);
-    QString error;
-    if (!program.start(&error) || !QTest::qWaitFor([&] { return program.mainScreen(); }, 5000)) return 1;
-    Poller& poller = program.mainScreen()->poller();
-    int ticks = 0;
-    QObject::connect(&poller, &Poller::tickFinished, [&] { ++ticks; });
+    Hall hall;
+    if (!hall.start(p.link(), 48, 102)) return 1;
+    Program& program = *hall.program;
     // Nothing of the bench's own runs while it waits.
-    auto waitTicks = [&](int n) { return bench::waitAtTickEnd(poller, [&] { return ticks >= n; }, 600000); };
+    auto waitTicks = [&](int n) { return hall.waitTicks(n); };
     // Ticks 1..10 set the clocks and settle the displays; tick 11 reads the machines again.
     if (!waitTicks(10)) return 1;
 
@@ -105,5 +128,106 @@ int main(int argc, char** argv)
     std::printf("  cpu per tick     %.2f ms\n", cpu / measured * 1e3);
     std::printf("  longest stall    %lld ms of the event loop (2 more ticks, probed every ms)\n",
                 static_cast<long long>(longestStall));
+    return 0;
+}
+
+// One control line to the simulator; false when it was refused or not answered.
+bool control(QLocalSocket& socket, const QString& line)
+{
+    socket.write(line.toUtf8() + '\n');
+    if (!socket.waitForBytesWritten(5000)) return false;
+    while (!socket.canReadLine())
+        if (!socket.waitForReadyRead(5000)) return false;
+    return socket.readLine().contains("\"ok\":true");
+}
+
+int waitingHall()
+{
+    constexpr int baud = 19200;
+    constexpr int tables = 48;
+    bench::SimProcess p;
+    if (!p.start(QStringLiteral(ZOZI_SIM_EXE), {QStringLiteral("--tables"), QStringLiteral("1-%1").arg(tables),
+                                                QStringLiteral("--rate"), QString::number(baud)})) {
+        std::fprintf(stderr, "simulator did not start\n");
+        return 1;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(p.controlSocket());
+    if (!socket.waitForConnected(5000)) return 1;
+    Hall hall;
+    if (!hall.start(p.link(), tables, 0)) return 1;
+    Program& program = *hall.program;
+    Poller& poller = hall.poller();
+    const int& ticks = hall.ticks;
+    auto waitTicks = [&](int n) { return hall.waitTicks(n); };
+    if (!waitTicks(2)) return 1;
+
+    // Every table plays a game and stops it: all wait for their payment.
+    for (int n = 1; n <= tables; ++n)
+        if (!control(socket, QStringLiteral(R"({"cmd":"game","table":%1,"action":"start"})").arg(n))) return 1;
+    if (!waitTicks(ticks + 2)) return 1;
+    if (!control(socket, QStringLiteral(R"({"cmd":"clock","advance":1800000})"))) return 1;
+    for (int n = 1; n <= tables; ++n)
+        if (!control(socket, QStringLiteral(R"({"cmd":"game","table":%1,"action":"stop"})").arg(n))) return 1;
+    // The tiles ask for their payments and the displays take the stopped games' mode.
+    if (!waitTicks(ticks + 3)) return 1;
+
+    const std::string timer1 = frame::sn_para_endereco("A100001");
+    int gamesReads = 0;
+    std::vector<frame::Request> timer1Frames;
+    const auto sent = QObject::connect(&program.link(), &Link::frameSent, [&](const QByteArray& f) {
+        const auto r = frame::parseRequest(f.toStdString());
+        if (!r) return;
+        if (r->command == frame::cmd_ler && r->p2 == 72) ++gamesReads;
+        if (r->address == timer1) timer1Frames.push_back(*r);
+    });
+    const double sent0 = program.link().contador_tramas();
+    QElapsedTimer t;
+    t.start();
+    constexpr int measured = 3;
+    const int from = ticks;
+    if (!waitTicks(from + measured)) return 1;
+    const double secs = t.nsecsElapsed() / 1e9;
+    const double perTick = (program.link().contador_tramas() - sent0) / measured;
+    const double gamesPerTick = double(gamesReads) / measured;
+    const double owed = 2.0 * tables; // free mode and main read of each table
+
+    // The payment of table 1, then the frames its timer gets in the tick that hands it over,
+    // beside the two every tick sends it.
+    UserControl1* tile = program.mainScreen()->Mesa(0);
+    auto* pay = tile->findChild<QPushButton*>(QStringLiteral("Command_pagar"));
+    if (!pay || !bench::waitAtTickEnd(poller, [&] { return !pay->isHidden() && pay->isEnabled(); }, 60000)) return 1;
+    int handOver = -1;
+    const auto tickEnd = QObject::connect(&poller, &Poller::tickFinished, [&] {
+        for (const frame::Request& r : timer1Frames)
+            if (r.command == frame::cmd_escrever && r.p2 == 185) handOver = int(timer1Frames.size()) - 2;
+        timer1Frames.clear();
+    });
+    timer1Frames.clear();
+    pay->click();
+    if (!bench::waitAtTickEnd(poller, [&] { return handOver >= 0; }, 600000)) return 1;
+    QObject::disconnect(sent);
+    QObject::disconnect(tickEnd);
+
+    std::printf("polling, %d tables waiting for their payment at %d bit/s, %d ticks\n", tables, baud, measured);
+    std::printf("  frames per tick  %.1f, owed %.0f\n", perTick, owed);
+    std::printf("  ratio            %.3f (goal at most 1.05)\n", perTick / owed);
+    std::printf("  games counts     %.1f reads per tick\n", gamesPerTick);
+    std::printf("  tick             %.2f s\n", secs / measured);
+    std::printf("  hand-over        %d frames (goal at most 7)\n", handOver);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (only.isEmpty() || only == QLatin1String("busy"))
+        if (const int rc = busyHall(); rc != 0) return rc;
+    if (only.isEmpty() || only == QLatin1String("waiting"))
+        if (const int rc = waitingHall(); rc != 0) return rc;
     return 0;
 }

@@ -55,8 +55,7 @@ public:
     {
         link_ = dir_.filePath(QStringLiteral("tty"));
         proc_.setProgram(exe);
-        proc_.setArguments(QStringList{QStringLiteral("--link"), link_, QStringLiteral("--control"),
-                                       dir_.filePath(QStringLiteral("ctl"))} + args);
+        proc_.setArguments(QStringList{QStringLiteral("--link"), link_, QStringLiteral("--control"), controlSocket()} + args);
         proc_.setProcessChannelMode(QProcess::MergedChannels);
         proc_.start();
         QByteArray out;
@@ -72,6 +71,7 @@ public:
         proc_.waitForFinished(2000);
     }
     QString link() const { return link_; }
+    QString controlSocket() const { return dir_.filePath(QStringLiteral("ctl")); }
 
 private:
     QTemporaryDir dir_;

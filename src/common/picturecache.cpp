@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QFutureWatcher>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QMutex>
-#include <QPromise>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 
 namespace zozi {
@@ -76,10 +76,21 @@ void countDecode()
     if (app && QThread::currentThread() == app->thread()) ++screenDecodes;
 }
 
+namespace {
+
+// Reads that only check a chosen file, and the pictures of list screens: a few at once.
+ReadPool& askPool()
+{
+    static ReadPool* pool = new ReadPool(2);
+    return *pool;
+}
+
+} // namespace
+
 void checkPicture(QObject* context, const QString& path, std::function<void(bool)> answer)
 {
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([guard, path, answer = std::move(answer)] {
+    askPool().start([guard, path, answer = std::move(answer)] {
         // Decoded small: enough to know the whole file reads as a picture that can be shown.
         const bool ok = !decodePicture(path, QSize(64, 64), Fit::Keep).isNull();
         QMetaObject::invokeMethod(
@@ -91,11 +102,20 @@ void checkPicture(QObject* context, const QString& path, std::function<void(bool
     });
 }
 
+void startPictureRead(std::function<void()> read) { askPool().start(std::move(read)); }
+
 namespace {
 
 std::atomic<int> checksRunning{0};
+std::atomic<int> checkBoundMs{kFileCheckMs};
 QMutex probeLock;
 std::function<bool(const QString&)> probeOverride;
+// Paths being asked, with when each was first asked, and how many asks are on their way.
+struct Asked {
+    QElapsedTimer since;
+    int count = 0;
+};
+QHash<QString, Asked> asking;
 
 bool isFile(const QString& path)
 {
@@ -107,40 +127,68 @@ bool isFile(const QString& path)
     return probe ? probe(path) : QFileInfo(path).isFile();
 }
 
-QThreadPool* checkPool()
+// A local file answers at once: an ask that takes a second is on a share, and gives its place
+// to the next.
+ReadPool& checkPool()
 {
-    // Never destroyed: the program's end must not wait for a share that does not answer.
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(4);
-        return p;
-    }();
-    return pool;
+    static ReadPool* pool = new ReadPool(4, 30000, 1000);
+    return *pool;
 }
+
+struct CheckRun {
+    QMutex m;
+    QList<bool> present;
+    int left = 0;
+    bool answered = false; // on the screen thread only
+};
 
 } // namespace
 
 void checkFiles(QObject* context, const QStringList& paths, std::function<void(const QList<bool>& present)> answer)
 {
-    using Present = QList<bool>;
-    auto promise = std::make_shared<QPromise<Present>>();
-    // A child of context: gone with it, and the answer with it.
-    auto* watcher = new QFutureWatcher<Present>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, answer = std::move(answer)] {
-        watcher->deleteLater();
-        if (watcher->future().resultCount() > 0) answer(watcher->result());
-    });
-    watcher->setFuture(promise->future());
-    promise->start();
-    ++checksRunning;
-    checkPool()->start([promise, paths] {
-        Present present;
-        present.reserve(paths.size());
-        for (const QString& p : paths) present << (!p.isEmpty() && isFile(p));
-        promise->addResult(present);
-        promise->finish();
-        --checksRunning;
-    });
+    auto run = std::make_shared<CheckRun>();
+    run->present.fill(false, paths.size());
+    // Gone with context, and the answer with it.
+    QPointer<QObject> relay = new QObject(context);
+    auto finish = [run, relay, answer = std::move(answer)] {
+        if (!relay || run->answered) return;
+        run->answered = true;
+        QList<bool> present;
+        {
+            const QMutexLocker lock(&run->m);
+            present = run->present;
+        }
+        relay->deleteLater();
+        answer(present);
+    };
+    QList<int> ask;
+    for (int i = 0; i < paths.size(); ++i)
+        if (!paths[i].isEmpty()) ask << i;
+    run->left = int(ask.size());
+    if (ask.isEmpty()) {
+        QMetaObject::invokeMethod(relay.data(), finish, Qt::QueuedConnection);
+        return;
+    }
+    checksRunning += int(ask.size());
+    for (int i : ask) {
+        checkPool().start([run, i, path = paths[i], finish] {
+            bool found = false;
+            if (beginFileAsk(path)) {
+                found = isFile(path);
+                endFileAsk(path);
+            }
+            bool last = false;
+            {
+                const QMutexLocker lock(&run->m);
+                run->present[i] = found;
+                last = --run->left == 0;
+            }
+            // Posted before the worker counts as ended: an event posted after that comes after it.
+            if (last) QMetaObject::invokeMethod(QCoreApplication::instance(), finish, Qt::QueuedConnection);
+            --checksRunning;
+        });
+    }
+    QTimer::singleShot(checkBoundMs.load(), relay, finish);
 }
 
 int fileChecksRunning() { return checksRunning.load(); }
@@ -149,6 +197,26 @@ void setFileProbe(std::function<bool(const QString& path)> probe)
 {
     const QMutexLocker lock(&probeLock);
     probeOverride = std::move(probe);
+}
+
+void setFileCheckBound(int ms) { checkBoundMs = ms; }
+
+int fileCheckBound() { return checkBoundMs.load(); }
+
+bool beginFileAsk(const QString& path)
+{
+    const QMutexLocker lock(&probeLock);
+    Asked& a = asking[path];
+    if (a.count > 0 && a.since.elapsed() >= checkBoundMs.load()) return false;
+    if (a.count++ == 0) a.since.start();
+    return true;
+}
+
+void endFileAsk(const QString& path)
+{
+    const QMutexLocker lock(&probeLock);
+    auto it = asking.find(path);
+    if (it != asking.end() && --it->count <= 0) asking.erase(it);
 }
 
 PictureCache& PictureCache::instance()
@@ -161,11 +229,10 @@ PictureCache& PictureCache::instance()
 PictureCache::PictureCache(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("pictureCache"));
-    // One thread: pictures come one at a time, and a slow share holds only this thread.
-    pool_.setMaxThreadCount(1);
 }
 
-PictureCache::~PictureCache() { pool_.waitForDone(); }
+// Never waits for a read: one left on a share that does not answer reports to nobody.
+PictureCache::~PictureCache() = default;
 
 QString PictureCache::key(const QString& path, QSize box, Fit fit)
 {

@@ -128,6 +128,9 @@ Form_comunicacao::Form_comunicacao(MainContext& ctx, QWidget* parent)
         paths_[leadingNumber(Combo_porta->currentText())] = path.trimmed();
         showPaths();
     });
+    // Named, so that its looks can be counted.
+    waitLine_.setParent(this);
+    waitLine_.setObjectName(QStringLiteral("waitLine"));
     waitLine_.setInterval(20);
     connect(&waitLine_, &QTimer::timeout, this, [this] {
         Poller* p = hold_.poller();

@@ -29,7 +29,8 @@ public:
     void Image1_Click();
     void Check_est_Click();
     void Check_led_Click();
-    // Waits for the polling to be out of its tick and off the line, then applies.
+    // Waits for the line to be idle as the end does (no tick, no run on the line, no bracket
+    // left open between tries), then applies.
     void Command_ok_Click();
     void Command_cancelar_Click();
     bool okPending() const;

@@ -90,12 +90,14 @@ QCoro::Task<> Poller::guarded(const char* step, const F& f)
 void Poller::setEnabled(bool on)
 {
     enabled_ = on;
+    if (!on) pollingBroken_ = true;
     updateTimer();
 }
 
 void Poller::hold(const QString& who)
 {
     holds_.insert(who);
+    pollingBroken_ = true;
     updateTimer();
 }
 
@@ -108,6 +110,7 @@ void Poller::release(const QString& who)
 void Poller::stopTicks()
 {
     stopping_ = true;
+    pollingBroken_ = true;
     updateTimer();
     if (!inTick_) emit ticksStopped();
 }
@@ -169,6 +172,9 @@ QCoro::Task<> Poller::cycle()
         LineLease line = co_await link_.acquire(this);
         if (running() && !stopping_) {
             ++ticks_;
+            // Frames of other runs since the last tick may have been anything to the timers.
+            if (pollingBroken_ || link_.contador_tramas() != framesAtTickEnd_) forgetAllGames();
+            pollingBroken_ = false;
             link_.setPayload(std::string(frame::kPayloadChars, '0'));
             s_.modo_mesas = true;
             // Each step is named before it is awaited: no callable is made inside a co_await.
@@ -192,6 +198,7 @@ QCoro::Task<> Poller::cycle()
             co_await guarded("light command", lightStep);
             link_.passEnded();
             storeUnsavedReceived();
+            framesAtTickEnd_ = link_.contador_tramas();
         } else {
             tickEnded();
             if (stopping_) emit ticksStopped();
@@ -213,9 +220,13 @@ QCoro::Task<> Poller::rowWork(int r)
     const int k = m.numero.toInt(&numbered) - 1;
     numbered = numbered && k >= 0 && k < kMaxTables;
     if (!m.activo) {
-        if (numbered) host_.tileCor(k, kGrey);
+        if (numbered) {
+            host_.tileCor(k, kGrey);
+            forgetGames(k);
+        }
         co_return;
     }
+    timeoutsSeen_ = link_.contador_tout();
     s_.mesa_actual = r;
     const QString addr = m.endereco;
     s_.endereco_actual = addr;
@@ -259,6 +270,7 @@ QCoro::Task<> Poller::rowWork(int r)
     if (ok5) m.pedido_confirmacao = false;
 
     const bool ok6 = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_chamada_empregado, 5);
+    if (!ok6 && numbered) forgetGames(k);
     if (ok6) {
         const auto d = link_.replyData();
         const std::uint8_t chamada = d[0];
@@ -266,11 +278,13 @@ QCoro::Task<> Poller::rowWork(int r)
         const qint32 valor = qint32(frame::littleEndian(d, 2, 3));
         if (numbered && estado == estado_a_jogar) pagoVisto_[std::size_t(k)] = -1;
         if (numbered) {
+            if (!ok4) forgetGames(k);
+            lookedAt(k, estado, valor);
             // An unpaid stopped game is named by its amount and the games count read after it:
             // a game cannot start and end within that one exchange.
             IdentidadeJogo visto;
             if (estado == estado_parado && valor > 0) visto.valor = valor;
-            if (visto.valor > 0 && !livre && !s_.mesas[k].jogo_pago) visto.jogos = co_await readGames(addr);
+            if (visto.valor > 0 && !livre && !s_.mesas[k].jogo_pago) visto.jogos = co_await gamesOf(k, addr, valor);
             s_.jogo_visto[k] = visto;
         }
         if (numbered && estado == estado_parado && valor > 0) co_await checkStoppedGame(k, addr, valor);
@@ -303,17 +317,44 @@ QCoro::Task<qint32> Poller::readGames(QString addr)
     co_return ok ? qint32(frame::littleEndian(link_.replyData(), 0, 2)) : -1;
 }
 
+QCoro::Task<qint32> Poller::gamesOf(int k, QString addr, qint32 valor)
+{
+    IdentidadeJogo& seguido = jogoSeguido_[std::size_t(k)];
+    if (seguido.valor == valor && seguido.jogos >= 0) co_return seguido.jogos;
+    const qint32 jogos = co_await readGames(addr);
+    if (jogos < 0) forgetGames(k);
+    else if (seguido.valor == valor) seguido.jogos = jogos;
+    co_return jogos;
+}
+
+void Poller::lookedAt(int k, std::uint8_t estado, qint32 valor)
+{
+    IdentidadeJogo& seguido = jogoSeguido_[std::size_t(k)];
+    // A device of the row that did not answer since the last look breaks the run of looks.
+    if (link_.contador_tout() != timeoutsSeen_) {
+        timeoutsSeen_ = link_.contador_tout();
+        seguido = {};
+    }
+    if (estado == estado_parado && valor == seguido.valor) return; // still the same game
+    seguido = {};
+    if (estado == estado_parado) seguido.valor = valor;
+}
+
 QCoro::Task<Poller::PaidGame> Poller::lookAtPaidGame(int k, QString addr)
 {
     const bool ok = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_chamada_empregado, 5);
-    if (!ok) co_return PaidGame::NoReply;
+    if (!ok) {
+        forgetGames(k);
+        co_return PaidGame::NoReply;
+    }
     const auto d = link_.replyData();
     const std::uint8_t estado = d[1];
     const qint32 valor = qint32(frame::littleEndian(d, 2, 3));
+    lookedAt(k, estado, valor);
     if (estado == estado_parado && valor == s_.valor_jogo_pago[k]) {
         // The same amount may be the next game's: the games count tells them apart.
         if (s_.jogos_jogo_pago[k] < 0) co_return PaidGame::Same;
-        const qint32 jogos = co_await readGames(addr);
+        const qint32 jogos = co_await gamesOf(k, addr, valor);
         if (jogos < 0) co_return PaidGame::NoReply;
         co_return jogos == s_.jogos_jogo_pago[k] ? PaidGame::Same : PaidGame::Gone;
     }
@@ -331,13 +372,16 @@ QCoro::Task<> Poller::handOver(int k, QString addr)
     crashPoint("handover-before-paid-flag");
     const bool flagged = seen == PaidGame::Same;
     if (seen == PaidGame::Same) {
-        co_await writeBytes(addr, reg_modo_programacao, bytes(1));
+        if (!co_await writeBytes(addr, reg_modo_programacao, bytes(1))) forgetGames(k);
         seen = co_await lookAtPaidGame(k, addr);
         if (seen == PaidGame::NoReply || seen == PaidGame::Wait) co_return;
     }
     if (seen == PaidGame::Same) {
         const bool ok10 = co_await writeBytes(addr, reg_pago, bytes(s_.estado_pagamento[k]));
-        if (!ok10) co_return;
+        if (!ok10) {
+            forgetGames(k);
+            co_return;
+        }
         crashPoint("handover-after-paid-flag");
     }
     const qint32 handed = s_.valor_pago[k];
@@ -363,7 +407,9 @@ QCoro::Task<> Poller::handOver(int k, QString addr)
     bool cleared = false;
     if (seen == PaidGame::Same) {
         crashPoint("handover-after-last-look");
-        co_await writeBytes(addr, reg_valor_jogo, bytes(0, 0, 0)); // a failure leaves a paid amount: not owed
+        // A failure leaves a paid amount: not owed.
+        if (!co_await writeBytes(addr, reg_valor_jogo, bytes(0, 0, 0))) forgetGames(k);
+        else if (jogoSeguido_[std::size_t(k)].valor == s_.valor_jogo_pago[k]) jogoSeguido_[std::size_t(k)].valor = 0; // cleared
         cleared = true;
     } else if (seen == PaidGame::Gone) {
         s_.mesas[k].jogo_pago = false; // the game after the paid one is owed once it ends
@@ -377,14 +423,18 @@ QCoro::Task<> Poller::checkHandedOver(int k, QString addr)
     // A game that started within the last exchanges, or ended while the program was down, may
     // have got the paid flag or the clear. Until this is settled the check stays stored.
     const bool ok = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_chamada_empregado, 5);
-    if (!ok) co_return;
+    if (!ok) {
+        forgetGames(k);
+        co_return;
+    }
     const auto d = link_.replyData();
     const std::uint8_t estado = d[1];
     const qint32 valor = qint32(frame::littleEndian(d, 2, 3));
+    lookedAt(k, estado, valor);
     const IdentidadeJogo pago = s_.conferir_pago[k].jogo;
     bool outro = estado == estado_a_jogar;
     if (estado == estado_parado && pago.jogos >= 0) {
-        const qint32 jogos = co_await readGames(addr);
+        const qint32 jogos = co_await gamesOf(k, addr, valor);
         if (jogos < 0) co_return;
         outro = jogos != pago.jogos;
     } else if (estado != estado_a_jogar && estado != estado_parado) {
@@ -394,12 +444,18 @@ QCoro::Task<> Poller::checkHandedOver(int k, QString addr)
         if (s_.conferir_pago[k].limpo && estado == estado_a_jogar) host_.clearLandedInPlay(k, valor);
         s_.mesas[k].jogo_pago = false;
         const bool ok2 = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_pago, 1);
-        if (!ok2) co_return;
+        if (!ok2) {
+            forgetGames(k);
+            co_return;
+        }
         if (link_.replyData()[0] != 0) {
             // Unpaid: the next look at the stopped game must ask for it.
-            co_await writeBytes(addr, reg_modo_programacao, bytes(1));
+            if (!co_await writeBytes(addr, reg_modo_programacao, bytes(1))) forgetGames(k);
             crashPoint("handover-before-repair");
-            if (!co_await writeBytes(addr, reg_pago, bytes(0))) co_return;
+            if (!co_await writeBytes(addr, reg_pago, bytes(0))) {
+                forgetGames(k);
+                co_return;
+            }
         }
     }
     try {
@@ -587,6 +643,7 @@ QCoro::Task<> Poller::requests()
             co_return;
         };
         co_await guarded("installation reload", reloadStep);
+        pollingBroken_ = true; // tables may have moved to other addresses
         co_await espera(reloadPauseMs_, this);
         s_.pedido_ler = false;
     }

@@ -64,8 +64,9 @@ public:
     void release(const QString& who);
     bool held() const { return !holds_.isEmpty(); }
     bool inTick() const { return inTick_; }
-    // No tick in progress and nobody on the line: the port may be closed or reopened.
-    bool lineIdle() const { return !inTick_ && !link_.busy() && !link_.lineTaken(); }
+    // No tick in progress, nobody on the line, and no run between tries at a device it may have
+    // left in programming mode: the port may be closed or reopened. The end asks the same.
+    bool lineIdle() const { return !inTick_ && !link_.busy() && !link_.lineTaken() && !link_.bracketLeftOpen(); }
 
     // Timer_ler: starts a tick unless one is running or the polling is held or off. The tick
     // takes the line from the arbiter, so it never runs between a screen run's frames.
@@ -109,6 +110,13 @@ private:
     QCoro::Task<PaidGame> lookAtPaidGame(int k, QString address);
     // The timer's games count (register 72), -1 when it did not answer.
     QCoro::Task<qint32> readGames(QString address);
+    // The games count of the stopped game the timer shows with valor: read once, then known
+    // for as long as every look at the timer finds that same game. -1 when it did not answer.
+    QCoro::Task<qint32> gamesOf(int k, QString address, qint32 valor);
+    // A look that found the timer of table position k showing estado and valor.
+    void lookedAt(int k, std::uint8_t estado, qint32 valor);
+    void forgetGames(int k) { jogoSeguido_[std::size_t(k)] = {}; }
+    void forgetAllGames() { jogoSeguido_.fill({}); }
     QCoro::Task<> handOver(int k, QString address);
     // The check of the paid flag after a booked hand-over (conferir_pago); done, it is forgotten.
     QCoro::Task<> checkHandedOver(int k, QString address);
@@ -136,6 +144,14 @@ private:
     quint64 ticks_ = 0;
     QElapsedTimer retryClock_;
     std::array<qint32, kMaxTables> pagoVisto_ = filled(-1); // amount a stopped timer showed as paid
+    // The stopped game each timer showed at every look since its games count was read (valor -1:
+    // none followed, jogos -1: not read). A game cannot start and end between two looks of an
+    // unbroken polling; anything that breaks it (a failed exchange, a hold, a stop, another run
+    // on the line, a restart) forgets the count, which is then read again.
+    std::array<IdentidadeJogo, kMaxTables> jogoSeguido_{};
+    bool pollingBroken_ = true;     // held, stopped or reloaded since the last tick
+    double framesAtTickEnd_ = -1;   // the line's frame count when the last tick gave it back
+    int timeoutsSeen_ = 0;          // the line's timeouts at the last look within the row
     static std::array<qint32, kMaxTables> filled(qint32 v)
     {
         std::array<qint32, kMaxTables> a;

@@ -73,9 +73,6 @@ Form_livetv::Form_livetv(LiveHost host, QWidget* parent)
     Timer_videos.setSingleShot(true);
     Timer_pub.setInterval(0);
     Timer_apaga_pub.setInterval(0);
-    // One loader thread: pictures come one at a time, and one thread keeps one heap.
-    pictureLoader_.setMaxThreadCount(1);
-    pictureLoader_.setExpiryTimeout(kPictureStepMs * 3);
     fadeTimer_.setInterval(kFadeTickMs);
     fadeTimer_.setTimerType(Qt::PreciseTimer);
     stallTimer_.setInterval(kStallMs);
@@ -103,8 +100,6 @@ Form_livetv::Form_livetv(LiveHost host, QWidget* parent)
 
 Form_livetv::~Form_livetv()
 {
-    // A picture still loading reports to a QPointer: it finds nobody.
-    pictureLoader_.waitForDone(2000);
     // The player's signals must not reach a half-destroyed screen.
     if (player_) player_->disconnect(this);
 }

@@ -29,7 +29,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QTime>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -300,7 +299,6 @@ private:
     quint64 loadTicket_ = 0;
     int fadeIndex_ = -1;
     QTimer fadeTimer_;
-    QThreadPool pictureLoader_;
     QElapsedTimer fadeClock_;
 
     livetv::VideoSurface* player_videos = nullptr;

@@ -2,13 +2,13 @@
 #include "form_livetv.h"
 #include "form_livetv_parts.h"
 
+#include "common/filereads.h"
 #include "common/media.h"
 #include "common/picturecache.h"
 #include "livetv/widgets.h"
 
 #include <QApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace zozi {
 
@@ -19,14 +19,9 @@ namespace {
 
 // The banners' one thread, for every live screen: each thread that draws text keeps fonts of
 // its own, so one is kept rather than many.
-QThreadPool* bannerPool()
+ReadPool* bannerPool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
+    static ReadPool* pool = new ReadPool(1, -1);
     return pool;
 }
 

@@ -2,12 +2,21 @@
 #include "form_livetv.h"
 #include "form_livetv_parts.h"
 
+#include "common/filereads.h"
+#include "common/picturecache.h"
 #include "livetv/widgets.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
 
 namespace zozi {
 
@@ -17,6 +26,54 @@ using namespace livetv::screen;
 namespace {
 
 constexpr int kFadeMs = 1000;          // the cross-fade's length
+
+// The slides' one loader thread: pictures come one at a time, and one thread keeps one heap.
+// Never waited for, by the screen's end neither: a slide on a share that does not answer
+// reports to a QPointer that finds nobody.
+ReadPool& slideLoader()
+{
+    static ReadPool* pool = new ReadPool(1, kPictureStepMs * 3);
+    return *pool;
+}
+
+qint64 nowMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+// One slide's read, as its watch on the screen thread sees it.
+struct SlideRead {
+    std::atomic<qint64> startedMs{-1}; // -1: still waiting for the loader thread
+    std::atomic<bool> answered{false};
+};
+
+// Whether the file gives its first bytes: a share that does not answer holds here.
+void answers(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) file.read(1);
+}
+
+// Calls passOver once the read has run boundMs without an answer. The time spent waiting for
+// the loader thread does not count: a slide behind a hung one has its own bound.
+void watchSlide(QObject* context, std::shared_ptr<SlideRead> read, int boundMs, std::function<void()> passOver, int inMs = -1)
+{
+    QTimer::singleShot(inMs < 0 ? boundMs : inMs, context, [context, read, boundMs, passOver = std::move(passOver)] {
+        if (read->answered) return;
+        const qint64 started = read->startedMs;
+        const qint64 ran = started < 0 ? 0 : nowMs() - started;
+        if (ran < boundMs) {
+            watchSlide(context, read, boundMs, passOver, int(boundMs - ran));
+            return;
+        }
+        passOver();
+    });
+}
 
 } // namespace
 
@@ -70,14 +127,31 @@ void Form_livetv::loadPicture(int index, bool straightIn)
     loadPending_ = true;
     const QSize box = picDisplay->size();
     QPointer<Form_livetv> self(this);
-    pictureLoader_.start([self, path, index, ticket, box] {
+    auto read = std::make_shared<SlideRead>();
+    slideLoader().start([self, path, index, ticket, box, read] {
+        read->startedMs = nowMs();
+        // A slide still unanswered from an earlier turn is not read again: its bound passes
+        // as for any slide that does not answer.
+        if (!beginFileAsk(path)) return;
+        answers(path);
+        read->answered = true;
         bool ok = false;
         QImage img = carrega_imagem(path, box, &ok);
+        endFileAsk(path);
         QMetaObject::invokeMethod(
             qApp, [self, path, index, ticket, ok, img = std::move(img)] {
                 if (self) self->pictureLoaded(ticket, index, path, ok, img);
             },
             Qt::QueuedConnection);
+    });
+    // A slide on a share that does not answer counts as missing for now and the show goes on;
+    // its answer, if it ever comes, finds another ticket and is dropped.
+    watchSlide(this, read, fileCheckBound(), [this, ticket, path] {
+        if (ticket != loadTicket_ || !loadPending_) return;
+        loadPending_ = false;
+        qCWarning(lcLiveTv).noquote() << "picture did not answer, passed over:" << path;
+        if (scoreboardShown_ && interrupted_ && modo_anterior_ == 0) return; // the show waits for the scoreboard
+        timer_imagens_Timer();
     });
 }
 

@@ -166,7 +166,9 @@ void Form_menu_pub::lista_pub_Click(int row)
         QListWidgetItem* now = lista_pub->item(row);
         if (ask != asks_ || !now || now->text() != path) return;
         const bool missing = !present.value(0);
+        // Marked as the list's own check marks it: whichever answer comes first, the row says it.
         now->setData(kMissingRole, missing);
+        now->setForeground(missing ? QColor(0xC0, 0, 0) : lista_pub->palette().text().color());
         Label_falta->setVisible(missing);
         showPictureSoon(Picture1, missing ? QString() : path);
     });

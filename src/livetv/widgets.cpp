@@ -6,8 +6,8 @@
 
 #include "livetv/slideshow.h"
 
+#include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace zozi::livetv {
 
@@ -19,12 +19,13 @@ void showPictureSoon(QLabel* label, const QString& path)
     if (path.isEmpty()) return;
     QPointer<QLabel> target(label);
     const QSize size = label->size().expandedTo(QSize(1, 1));
-    QThreadPool::globalInstance()->start([target, path, size, ticket] {
+    // Never on Qt's own pool: the application waits for that one as it goes.
+    startPictureRead([target, path, size, ticket] {
         bool ok = false;
         QImage img = carrega_imagem(path, size, &ok);
         if (!ok) return;
         QMetaObject::invokeMethod(
-            target.data(), [target, ticket, img = std::move(img)] {
+            qApp, [target, ticket, img = std::move(img)] {
                 if (target && target->property("pictureTicket").toULongLong() == ticket)
                     target->setPixmap(QPixmap::fromImage(img));
             },

@@ -142,8 +142,9 @@ void Form_contadores::powerOffWhenIdle()
 bool Form_contadores::busyForEnd() const
 {
     // A run between two exchanges of a device's bracket holds the line too; one that let the
-    // line go between tries at a device it may have opened has marked it.
-    return ctx_.state.fecho_em_curso || poller_->inTick() || link_.lineTaken() || link_.bracketLeftOpen();
+    // line go between tries at a device it may have opened has marked it. The serial settings
+    // wait for the same before they reopen the port.
+    return ctx_.state.fecho_em_curso || !poller_->lineIdle();
 }
 
 void Form_contadores::beginEndWait()

@@ -14,10 +14,15 @@
 #include "tariffs/tables.h"
 #include "tournament/tables.h"
 
+#include "common/filereads.h"
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QSqlDatabase>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace zozi {
 
@@ -76,7 +81,8 @@ int runProgram(int argc, char** argv)
     app.setApplicationName(QStringLiteral("quorvila-zozi"));
     app.setApplicationVersion(programVersion());
     QString error;
-    Program program(options);
+    auto owned = std::make_unique<Program>(options);
+    Program& program = *owned;
     if (!program.start(&error)) {
         std::fprintf(stderr, "quorvila-zozi: %s\n", qPrintable(error));
         // Shown by the program's own event loop, which ends when the box is closed.
@@ -89,7 +95,23 @@ int runProgram(int argc, char** argv)
     }
     // Left by exit: a quit would ask every window first, and the players' screen refuses.
     QObject::connect(&program, &Program::ended, &app, [] { QCoreApplication::exit(0); });
-    return app.exec();
+    const int code = app.exec();
+    // Screens, port and databases closed, in order.
+    owned.reset();
+    leaveUnlessReading(code);
+    return code;
+}
+
+void leaveUnlessReading(int code)
+{
+    if (readsRunning() == 0) return;
+    // A read held by a share that does not answer can never be joined, and one still decoding
+    // would run on while the statics go: the process leaves now, without them. Every database
+    // is closed first.
+    for (const QString& name : QSqlDatabase::connectionNames()) QSqlDatabase::database(name, false).close();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
 }
 
 } // namespace zozi

@@ -1,6 +1,12 @@
 #include "common/media.h"
+#include "common/picturecache.h"
 
 #include <QImageReader>
+#include <QMutex>
+#include <QWaitCondition>
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <QtEndian>
 #include <QtTest>
 
@@ -241,6 +247,52 @@ private slots:
         QFETCH(int, which);
         QFETCH(QSize, size);
         QCOMPARE(builtin(Builtin(which)).size(), size);
+    }
+
+    // A share that does not answer holds its reads for ever, more of them than the checks have
+    // threads: a file on the local disk is still found, and a check that waits on the share
+    // answers at its bound, with the share's file not found yet and the local one found.
+    void aHungShareKeepsNoLocalFileFromBeingFound()
+    {
+        QTemporaryDir local;
+        const QString here = local.filePath(QStringLiteral("a.png"));
+        writeAll(here, "x");
+        struct Share {
+            QMutex m;
+            QWaitCondition freed;
+            bool answers = false;
+            int hung = 0;
+        };
+        auto share = std::make_shared<Share>();
+        zozi::setFileProbe([share](const QString& path) {
+            if (!path.startsWith(QLatin1String("/partilha/"))) return QFileInfo(path).isFile();
+            const QMutexLocker lock(&share->m);
+            ++share->hung;
+            while (!share->answers) share->freed.wait(&share->m);
+            return false;
+        });
+        zozi::setFileCheckBound(8000);
+        const auto hung = [share] {
+            const QMutexLocker lock(&share->m);
+            return share->hung;
+        };
+        QObject context;
+        for (int i = 0; i < 6; ++i)
+            zozi::checkFiles(&context, {QStringLiteral("/partilha/%1.png").arg(i)}, [](const QList<bool>&) {});
+        QTRY_VERIFY(hung() >= 4);
+        std::optional<QList<bool>> alone, mixed;
+        zozi::checkFiles(&context, {QStringLiteral("/partilha/0.png"), here}, [&](const QList<bool>& p) { mixed = p; });
+        zozi::checkFiles(&context, {here}, [&](const QList<bool>& p) { alone = p; });
+        QTRY_VERIFY_WITH_TIMEOUT(alone.has_value(), 20000);
+        QCOMPARE(*alone, QList<bool>{true});
+        QTRY_VERIFY_WITH_TIMEOUT(mixed.has_value(), 20000);
+        QCOMPARE(*mixed, (QList<bool>{false, true}));
+
+        zozi::setFileProbe({});
+        zozi::setFileCheckBound(zozi::kFileCheckMs);
+        const QMutexLocker lock(&share->m);
+        share->answers = true;
+        share->freed.wakeAll();
     }
 };
 

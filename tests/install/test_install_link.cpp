@@ -38,6 +38,17 @@ private:
     }
 };
 
+// Calls then when its object gets a close event.
+class OnClose : public QObject {
+public:
+    std::function<void()> then;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close && then) then();
+        return false;
+    }
+};
+
 bool isOpen(RunningHall& h, const char* name)
 {
     QWidget* w = h.program->screens().find(QLatin1String(name));
@@ -105,14 +116,21 @@ private slots:
     {
         RunningHall h({1, 2}, {});
         QVERIFY(h.start(2));
-        const int timeouts = h.program->link().contador_tout();
         bool pressed = false;
         bool pending = false;
+        bool tickEnded = false;
+        bool appliedWhenIdle = false;
+        QObject tick;
+        OnClose applied;
         QTimer probe;
         connect(&probe, &QTimer::timeout, this, [&] {
             if (pressed || !h.poller().inTick() || !h.program->link().busy()) return;
             pressed = true;
+            connect(&h.poller(), &Poller::tickFinished, &tick, [&] { tickEnded = true; });
             Form_comunicacao* c = h.open<Form_comunicacao>();
+            // The screen closes as soon as the port is reopened.
+            applied.then = [&] { appliedWhenIdle = tickEnded && h.poller().lineIdle(); };
+            c->installEventFilter(&applied);
             c->Command_ok_Click();
             pending = c->okPending();
         });
@@ -121,9 +139,32 @@ private slots:
         probe.stop();
         QVERIFY(pending);
         QTRY_VERIFY(h.find<Form_comunicacao>() == nullptr);
-        QCOMPARE(h.program->link().contador_tout(), timeouts); // the tick's exchanges kept their port
+        QVERIFY(appliedWhenIdle); // the tick's exchanges kept their port
         const int before = h.frames();
         QTRY_VERIFY(h.frames() > before);
+    }
+
+    // A run that let the line go between tries at a device it may have left in programming
+    // mode: the port is not reopened under it (at another path or rate), as the end waits too.
+    void okWaitsForABracketLeftOpen()
+    {
+        RunningHall h({1, 2}, {});
+        QVERIFY(h.start(2));
+        Form_comunicacao* c = h.open<Form_comunicacao>();
+        QVERIFY(h.pollingStaysStopped());
+        QObject run;
+        BracketMark mark = h.program->link().markOpenBracket(&run);
+        c->Command_ok_Click();
+        QVERIFY(c->okPending());
+        auto* looks = c->findChild<QTimer*>(QStringLiteral("waitLine"));
+        QVERIFY(looks);
+        QSignalSpy looked(looks, &QTimer::timeout);
+        QTRY_VERIFY(looked.count() >= 3);
+        QVERIFY(c->okPending());
+        QCOMPARE(h.find<Form_comunicacao>(), c);
+        mark.drop();
+        QTRY_VERIFY(h.find<Form_comunicacao>() == nullptr);
+        QVERIFY(h.program->link().isOpen());
     }
 
     void pollingStaysHeldUntilTheLastScreenCloses_data()

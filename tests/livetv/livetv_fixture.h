@@ -53,13 +53,16 @@ public:
 // instead (it would have frozen the screen) and answered at once.
 class HeldFiles {
 public:
+    // Checks wait for a held answer however long it is held: the test says when it comes.
     HeldFiles() : s_(std::make_shared<State>())
     {
         setFileProbe([s = s_](const QString& path) { return s->look(path); });
+        setFileCheckBound(3600 * 1000);
     }
     ~HeldFiles()
     {
         setFileProbe({});
+        setFileCheckBound(kFileCheckMs);
         release();
     }
     void hold(const QString& path)

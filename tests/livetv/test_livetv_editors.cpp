@@ -110,6 +110,8 @@ private slots:
     void newChannelCanBeLeftAndAnEmptyNameIsNamed();
     void aShareThatDoesNotAnswerHoldsNoListScreen_data();
     void aShareThatDoesNotAnswerHoldsNoListScreen();
+    void aRowShowsItsLatestAnswer_data();
+    void aRowShowsItsLatestAnswer();
     void aLateAnswerShowsOnNoOtherRow_data();
     void aLateAnswerShowsOnNoOtherRow();
     void aChannelFileIsLookedForOffTheScreenThread_data();
@@ -780,6 +782,46 @@ void TestLivetvEditors::aShareThatDoesNotAnswerHoldsNoListScreen()
     else QTRY_COMPARE(previews.plays(), QStringList{QUrl::fromLocalFile(a).toString()});
     QVERIFY(!s.notice());
     QCOMPARE(disk.onScreenThread(), 0);
+    s.screen->close();
+}
+
+void TestLivetvEditors::aRowShowsItsLatestAnswer_data() { aShareThatDoesNotAnswerHoldsNoListScreen_data(); }
+
+// A file that goes after the list was checked: the row's own check marks it, in the list's red,
+// and one that comes back is shown plain again.
+void TestLivetvEditors::aRowShowsItsLatestAnswer()
+{
+    QFETCH(QString, screen);
+    QFETCH(int, table);
+    TournamentHall hall;
+    QString a;
+    QVERIFY(hall.begin(2, [&] {
+        a = savePhoto(QStringLiteral("a.png"), Qt::green);
+        livetv::writeList(List(table), {a});
+    }));
+    FakePreviews previews;
+    const ListScreen s = listScreen(hall, screen);
+    QVERIFY(s.screen);
+    QVERIFY(fileAnswersIn());
+    const QColor plain = s.list->item(0)->foreground().color();
+    QVERIFY(!s.missing(0));
+    const QByteArray bytes = [&] {
+        QFile f(a);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QVERIFY(QFile::remove(a));
+    s.click(0);
+    QVERIFY(fileAnswersIn());
+    QVERIFY(s.missing(0));
+    QCOMPARE(s.list->item(0)->foreground().color(), QColor(0xC0, 0, 0));
+
+    QFile back(a);
+    QVERIFY(back.open(QIODevice::WriteOnly) && back.write(bytes) == bytes.size());
+    back.close();
+    s.click(0);
+    QVERIFY(fileAnswersIn());
+    QVERIFY(!s.missing(0));
+    QCOMPARE(s.list->item(0)->foreground().color(), plain);
     s.screen->close();
 }
 

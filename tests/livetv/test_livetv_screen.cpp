@@ -10,8 +10,13 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <zlib.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zozi;
 using namespace zozi::testing;
@@ -375,6 +380,41 @@ private slots:
         QCOMPARE(shown.first().first().toInt(), 0);
         QCOMPARE(s.displayedPicture(), livetv::carrega_imagem(red));
         QVERIFY(s.timer_imagens.isActive());
+    }
+
+    // A slide on a share that does not answer (a pipe nobody writes to holds its read for ever)
+    // is passed over once its bound is out, and not read again while the first read hangs.
+    void aSlideThatDoesNotAnswerIsPassedOver()
+    {
+        LiveRig rig;
+        const QString red = rig.picture(QStringLiteral("red.png"), QColor(220, 0, 0));
+        const QString share = rig.dir.filePath(QStringLiteral("partilha.png"));
+        QCOMPARE(::mkfifo(QFile::encodeName(share).constData(), 0600), 0);
+        rig.list(livetv::List::Imagens, {red, share});
+        setFileCheckBound(300);
+        const auto restore = qScopeGuard([&] {
+            setFileCheckBound(kFileCheckMs);
+            // A writer that comes and goes lets the hung read end.
+            const int fd = ::open(QFile::encodeName(share).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        });
+        const int before = readsRunning();
+        Form_livetv& s = rig.make(true, 1, false);
+        QSignalSpy shown(&s, &Form_livetv::pictureShown);
+        s.Form_Load();
+        QCOMPARE(s.currentPicture(), 1); // the pipe first
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 30000);
+        QCOMPARE(shown.takeFirst().first().toInt(), 0);
+        QCOMPARE(s.displayedPicture(), livetv::carrega_imagem(red));
+        QVERIFY(s.timer_imagens.isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(readsRunning(), before + 1, 30000); // the pipe's read hangs on
+
+        // Its turn again: passed over without a second read, and the show goes on.
+        s.timer_imagens_Timer();
+        QCOMPARE(s.currentPicture(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 30000);
+        QCOMPARE(shown.first().first().toInt(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(readsRunning(), before + 1, 30000);
     }
 
     // A hostile or merely big picture never holds the screen thread: it is decoded elsewhere,

@@ -197,6 +197,45 @@ private slots:
         }
     }
 
+    // The hand-over of a payment whose game stopped in sight: the games count read when the game
+    // stopped tells it apart, so each look before a write reads the game alone.
+    void handOverCostsSevenFrames()
+    {
+        Hall h;
+        QVERIFY(h.start());
+        const qint32 paid = h.play(37);
+        QVERIFY(paid > 0);
+        const std::string timer = frame::sn_para_endereco(h.timer.toStdString());
+        bool clicked = false;
+        std::vector<frame::Request> tick, handOver; // the timer's frames in a tick; in the hand-over's
+        QObject::connect(&h.run.program->link(), &Link::frameSent, &h.run.main(), [&](const QByteArray& f) {
+            const auto r = frame::parseRequest(f.toStdString());
+            if (r && r->address == timer) tick.push_back(*r);
+        });
+        QObject::connect(&h.run.main().poller(), &Poller::tickFinished, &h.run.main(), [&] {
+            const bool flagged = std::any_of(tick.begin(), tick.end(), [](const frame::Request& r) {
+                return r.command == frame::cmd_escrever && r.p2 == sim::timer_reg::kPaid;
+            });
+            if (clicked && flagged && handOver.empty()) handOver = tick;
+            tick.clear();
+            if (!clicked) {
+                clicked = true; // between two ticks: the next one hands it over whole
+                h.pay()->click();
+            }
+        });
+        QTRY_VERIFY(!handOver.empty());
+        QString frames;
+        for (const frame::Request& r : handOver) frames += QStringLiteral(" %1/%2").arg(r.command).arg(r.p2);
+        // Free mode and the main read come with every tick.
+        QVERIFY2(handOver.size() - 2 <= 7, qPrintable(frames));
+        QTRY_COMPARE(h.received(), paid);
+        QCOMPARE(h.reg(sim::timer_reg::kPaid), 1);
+        QCOMPARE(h.reg(sim::timer_reg::kAmount, 3), 0);
+        QVERIFY(h.run.ticks(2));
+        QVERIFY(h.pay()->isHidden());
+        QCOMPARE(h.received(), paid);
+    }
+
     // The next game starts within the hand-over, after its first look at the timer: it gets
     // neither the paid flag nor the clear, and is asked for once it ends.
     void gameStartedWithinTheHandOverIsNotMarkedPaid_data()
@@ -291,8 +330,14 @@ private slots:
         const qint32 first = h.play(30);
         QVERIFY(first > 0);
         h.run.program->link().timing().replyTimeoutMs = 30;
-        if (silentTimer) QVERIFY(h.sim().setFault(h.timer, {sim::FaultKind::Silent}));
-        else h.run.main().poller().hold(QStringLiteral("test"));
+        if (silentTimer) {
+            QVERIFY(h.sim().setFault(h.timer, {sim::FaultKind::Silent}));
+            // The program finds the timer silent before the next game is played.
+            const int timeouts = h.run.program->link().contador_tout();
+            QTRY_VERIFY(h.run.program->link().contador_tout() != timeouts);
+        } else {
+            h.run.main().poller().hold(QStringLiteral("test"));
+        }
         QVERIFY(h.sim().startGame(h.timer));
         h.sim().advance(30 * 60'000);
         QVERIFY(h.sim().stopGame(h.timer));

@@ -2,6 +2,7 @@
 // The program's start-up and polling against the simulated hall, over a real pseudo-terminal.
 #include "common/db.h"
 #include "install/form_comunicacao.h"
+#include "link/frame.h"
 #include "link/handover.h"
 #include "machines/form_maquinas.h"
 #include "program/startup.h"
@@ -413,6 +414,51 @@ private slots:
         QCOMPARE(d.scalar(QStringLiteral("SELECT valor FROM Tbrecebido")).toInt(), 1250);
         QCOMPARE(run.state().total_recebido, 1250);
         QCOMPARE(d.scalar(QStringLiteral("SELECT count(*) FROM PagamentosPendentes")).toInt(), 0);
+    }
+
+    // Every table shows a stopped game waiting for its payment: each tick costs free mode and the
+    // main read of each table, and the games count of a game is read once, when it stops.
+    void waitingTablesCostTwoFramesEach()
+    {
+        constexpr int tables = 48;
+        QList<int> numbers;
+        for (int n = 1; n <= tables; ++n) numbers << n;
+        ProgramRun run(numbers, {});
+        run.hall.sim.freezeClock(true);
+        QVERIFY(run.start(tables, 0, fixClock));
+        run.program->link().timing().afterWaitMs = 0;
+        auto allTables = [&](const std::function<bool(int)>& f) {
+            for (int k = 0; k < tables; ++k)
+                if (!f(k)) return false;
+            return true;
+        };
+        for (int n = 1; n <= tables; ++n) QVERIFY(run.hall.sim.startGame(sim::Simulator::tableTimerSerial(n)));
+        QTRY_VERIFY_WITH_TIMEOUT(allTables([&](int k) { return run.state().mesas[k].estado_jogo == 1; }), 60000);
+        run.hall.sim.advance(30 * 60'000);
+        const quint64 stopped = run.hall.sim.log().entries(0, 1).back().seq;
+        for (int n = 1; n <= tables; ++n) QVERIFY(run.hall.sim.stopGame(sim::Simulator::tableTimerSerial(n)));
+        QTRY_VERIFY_WITH_TIMEOUT(allTables([&](int k) { return run.state().jogo_visto[k].jogos > 0; }), 60000);
+        // The tiles' prompts and the displays' mode settle, then three whole ticks are counted.
+        QVERIFY(run.ticks(3, 60000));
+        std::vector<quint64> tickEnds;
+        QObject::connect(&run.main().poller(), &Poller::tickFinished, &run.main(),
+                         [&] { tickEnds.push_back(run.hall.sim.log().entries(0, 1).back().seq); });
+        QTRY_VERIFY_WITH_TIMEOUT(tickEnds.size() >= 4, 60000);
+
+        QMap<QString, int> games; // register 72 reads per timer since the games stopped
+        int frames = 0, timerFrames = 0;
+        for (const sim::LogEntry& e : run.hall.sim.log().entries(stopped)) {
+            const auto r = frame::parseRequest(e.frame.toStdString());
+            if (e.out || !r) continue;
+            const bool counted = e.seq > tickEnds[0] && e.seq <= tickEnds[3];
+            if (r->command == frame::cmd_ler && r->p2 == 72) ++games[e.address];
+            if (counted) ++frames;
+            if (counted && r->address[0] == 'A') ++timerFrames;
+        }
+        QCOMPARE(games.size(), tables);
+        for (auto g = games.cbegin(); g != games.cend(); ++g) QVERIFY2(g.value() == 1, qPrintable(g.key()));
+        QCOMPARE(timerFrames, 3 * 2 * tables);
+        QCOMPARE(frames, timerFrames);
     }
 
     void statisticsOnBothStatusBars()
