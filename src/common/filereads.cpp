@@ -20,16 +20,6 @@ struct ReadState {
     std::atomic<qint64> startedMs{0};
 };
 
-qint64 nowMs()
-{
-    static const QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
-}
-
 // Looked at again until the read has ended or has run for stallMs; then its place in the
 // pool is given to the next read.
 void watchRead(QThreadPool* pool, std::shared_ptr<ReadState> state, int stallMs, int inMs)
@@ -39,7 +29,7 @@ void watchRead(QThreadPool* pool, std::shared_ptr<ReadState> state, int stallMs,
     QTimer::singleShot(inMs, app, [pool, state, stallMs] {
         const int phase = state->phase.load();
         if (phase == ReadState::Ended) return;
-        const qint64 ran = phase == ReadState::Running ? nowMs() - state->startedMs.load() : 0;
+        const qint64 ran = phase == ReadState::Running ? readClockMs() - state->startedMs.load() : 0;
         if (ran < stallMs) {
             watchRead(pool, state, stallMs, int(stallMs - ran));
             return;
@@ -50,6 +40,16 @@ void watchRead(QThreadPool* pool, std::shared_ptr<ReadState> state, int stallMs,
 }
 
 } // namespace
+
+qint64 readClockMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
 
 ReadPool::ReadPool(int threads, int expiryMs, int stallMs) : pool_(new QThreadPool), stallMs_(stallMs)
 {
@@ -63,7 +63,7 @@ void ReadPool::start(std::function<void()> read)
     QThreadPool* pool = pool_;
     ++readsUnderway;
     pool->start([pool, state, read = std::move(read)] {
-        state->startedMs = nowMs();
+        state->startedMs = readClockMs();
         state->phase = ReadState::Running;
         read();
         --readsUnderway;

@@ -31,4 +31,7 @@ private:
 // Reads started on any ReadPool that have not returned yet.
 int readsRunning();
 
+// Milliseconds on one steady clock, for the bounds put on reads from any thread.
+qint64 readClockMs();
+
 } // namespace zozi

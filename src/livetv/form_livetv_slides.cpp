@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
@@ -36,16 +35,6 @@ ReadPool& slideLoader()
     return *pool;
 }
 
-qint64 nowMs()
-{
-    static const QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
-}
-
 // One slide's read, as its watch on the screen thread sees it.
 struct SlideRead {
     std::atomic<qint64> startedMs{-1}; // -1: still waiting for the loader thread
@@ -66,7 +55,7 @@ void watchSlide(QObject* context, std::shared_ptr<SlideRead> read, int boundMs, 
     QTimer::singleShot(inMs < 0 ? boundMs : inMs, context, [context, read, boundMs, passOver = std::move(passOver)] {
         if (read->answered) return;
         const qint64 started = read->startedMs;
-        const qint64 ran = started < 0 ? 0 : nowMs() - started;
+        const qint64 ran = started < 0 ? 0 : readClockMs() - started;
         if (ran < boundMs) {
             watchSlide(context, read, boundMs, passOver, int(boundMs - ran));
             return;
@@ -129,7 +118,7 @@ void Form_livetv::loadPicture(int index, bool straightIn)
     QPointer<Form_livetv> self(this);
     auto read = std::make_shared<SlideRead>();
     slideLoader().start([self, path, index, ticket, box, read] {
-        read->startedMs = nowMs();
+        read->startedMs = readClockMs();
         // A slide still unanswered from an earlier turn is not read again: its bound passes
         // as for any slide that does not answer.
         if (!beginFileAsk(path)) return;
