@@ -89,6 +89,10 @@ protected:
 
     MainContext& ctx_;
     std::uint8_t modo_ = 0;   // last state handed in; the handlers must not depend on it
+    // The timer's game states the tile's money follows.
+    static constexpr std::uint8_t kStopped = 0;
+    static constexpr std::uint8_t kPlaying = 1;
+    static constexpr std::uint8_t kFreeMode = 6;
 
 protected slots:
     void Command_pagar_Click();

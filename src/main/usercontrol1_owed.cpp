@@ -13,9 +13,6 @@ namespace zozi {
 
 namespace {
 Q_LOGGING_CATEGORY(lcOwed, "zozi.owed")
-
-constexpr std::uint8_t kPlaying = 1;
-constexpr std::uint8_t kStopped = 0;
 } // namespace
 
 qint32 UserControl1::jogos_de(qint32 valor) const

@@ -21,10 +21,6 @@ constexpr quint32 kLegendaJogo = 0x0000FF;       // red: playing on the normal p
 constexpr quint32 kLegendaParado = 0x00C000;     // green: stopped
 constexpr quint32 kLegendaLivre = 0xC00000;      // blue: free mode
 
-constexpr std::uint8_t kJogo = 1;
-constexpr std::uint8_t kParado = 0;
-constexpr std::uint8_t kLivre = 6;
-
 const QString kMesaActiva = QStringLiteral("imagens/bilhar_activo.jpg");
 const QString kMesaParada = QStringLiteral("imagens/bilhar_inactivo.jpg");
 
@@ -142,7 +138,7 @@ void UserControl1::pede_pagamento(int n)
 std::uint8_t UserControl1::estado_do_jogo() const
 {
     const int n = numero_mesa();
-    return modo_ == kLivre && n != 0 ? ctx_.state.estado_contador[n - 1] : modo_;
+    return modo_ == kFreeMode && n != 0 ? ctx_.state.estado_contador[n - 1] : modo_;
 }
 
 void UserControl1::oferece_preco_especial()
@@ -199,9 +195,9 @@ void UserControl1::estado_modo_livre()
     // Free mode hides the game, not its money: a game that ends owing is asked for, and one
     // started over it counts that amount as received, as outside free mode.
     const int n = numero_mesa();
-    if (n != 0 && estado_do_jogo() == kJogo) {
+    if (n != 0 && estado_do_jogo() == kPlaying) {
         if (pagamento_em_aberto || !Command_pagar->isHidden()) conta_jogo_por_pagar();
-    } else if (n != 0 && estado_do_jogo() == kParado && !ctx_.state.mesas[n - 1].jogo_pago) {
+    } else if (n != 0 && estado_do_jogo() == kStopped && !ctx_.state.mesas[n - 1].jogo_pago) {
         pede_pagamento(n);
     }
     carrega_imagem(z, kMesaActiva);
