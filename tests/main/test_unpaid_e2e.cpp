@@ -2,6 +2,7 @@
 // mode switched on during a game, games of nothing, and the notice of amounts counted as received.
 #include "support/checked.h"
 #include "cashup/cashup.h"
+#include "link/owed.h"
 #include "main/form_aviso.h"
 #include "main/tile_fixture.h"
 #include "sim/table_timer.h"
@@ -47,12 +48,14 @@ public:
         if (!prepareDatabases().isEmpty()) return false;
         db::Db(QString::fromLatin1(db::kConfig)).exec(QStringLiteral("UPDATE user1 SET epsontm220=?"), {int(printer)});
         sim().freezeClock(true);
-        if (!run.start(tables_, 0, [](Program& p) { p.mainScreen()->poller().setClock([] { return kClock; }); }))
-            return false;
-        run.program->link().timing().afterWaitMs = 0;
-        run.main().receiptPrinter().usePdfFolder(pdfs.path());
-        for (int t = 0; t < tables_; ++t) tile(t + 1).setPaymentWaits(1, 1);
-        return run.ticks(2);
+        return begin() && run.ticks(2);
+    }
+
+    // The program again on the same data folder and hall (the one before is gone).
+    bool restart()
+    {
+        run.program.reset();
+        return begin();
     }
 
     sim::Simulator& sim() { return run.hall.sim; }
@@ -79,6 +82,15 @@ public:
     QStringList printed() { return QDir(pdfs.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name); }
 
 private:
+    bool begin()
+    {
+        if (!run.start(tables_, 0, [](Program& p) { p.mainScreen()->poller().setClock([] { return kClock; }); }))
+            return false;
+        run.program->link().timing().afterWaitMs = 0;
+        run.main().receiptPrinter().usePdfFolder(pdfs.path());
+        for (int t = 0; t < tables_; ++t) tile(t + 1).setPaymentWaits(1, 1);
+        return true;
+    }
     int tables_;
 };
 
@@ -179,14 +191,17 @@ private slots:
     {
         QTest::addColumn<bool>("overOwed");
         QTest::addColumn<bool>("seen");
-        QTest::newRow("after a paid game, seen in play") << false << true;
-        QTest::newRow("over an owed game, seen in play") << true << true;
-        QTest::newRow("over an owed game, unseen") << true << false;
+        QTest::addColumn<bool>("whileDown"); // played while the program is down
+        QTest::newRow("after a paid game, seen in play") << false << true << false;
+        QTest::newRow("over an owed game, seen in play") << true << true << false;
+        QTest::newRow("over an owed game, unseen") << true << false << false;
+        QTest::newRow("over an owed game, while the program is down") << true << false << true;
     }
     void gameOfNothing()
     {
         QFETCH(bool, overOwed);
         QFETCH(bool, seen);
+        QFETCH(bool, whileDown);
         Hall h;
         QVERIFY(h.start(true));
         qint32 cents = 0;
@@ -197,11 +212,16 @@ private slots:
             QTRY_COMPARE(h.reg(1, sim::timer_reg::kAmount, 3), 0);
         }
         QTRY_COMPARE(h.lastReceipt(), overOwed ? 0 : 1);
+        if (whileDown) {
+            QTRY_COMPARE(owedBy(1).value_or(-1), cents);
+            h.run.program.reset();
+        }
 
         QVERIFY(h.sim().startGame(h.timer(1)));
         if (seen) QTRY_COMPARE(int(h.state().mesas[0].estado_jogo), 1);
         QVERIFY(h.sim().stopGame(h.timer(1)));
         QCOMPARE(h.reg(1, sim::timer_reg::kAmount, 3), 0);
+        if (whileDown) QVERIFY(h.restart());
         // Settled as paid when the stop is seen, with the prompt stopped before its first blink.
         QTRY_VERIFY(h.state().mesas[0].jogo_pago);
         QVERIFY(h.run.ticks(2));
