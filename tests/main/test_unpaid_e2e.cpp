@@ -325,8 +325,8 @@ private slots:
                      + "€ por pagar!";
             QTRY_VERIFY(notice() && notice()->isVisible());
             QTRY_COMPARE(notice()->Label_aviso->text(), lines);
+            QTRY_VERIFY(noPrinterAlert());
             QMessageBox* alert = noPrinterAlert();
-            QVERIFY(alert);
             QTRY_VERIFY2(!alert->frameGeometry().intersects(notice()->frameGeometry()),
                          qPrintable(QStringLiteral("alert %1,%2 %3x%4 over the notice %5,%6 %7x%8")
                                         .arg(alert->x()).arg(alert->y()).arg(alert->width()).arg(alert->height())
