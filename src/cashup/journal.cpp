@@ -6,6 +6,7 @@
 #include "link/owed.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace zozi::cashup {
 
@@ -78,8 +79,14 @@ Journal openJournal(const QString& carimbo, bool comMesas, bool comMaquinas, con
     j.comMaquinas = comMaquinas;
     db::Db d = open();
     inTransaction(d, [&] {
-        d.exec(QStringLiteral("INSERT INTO TbFechoJornal (carimbo, aberto, com_mesas, com_maquinas) VALUES (?, 1, ?, ?)"),
-               {carimbo, comMesas ? 1 : 0, comMaquinas ? 1 : 0});
+        // The money received as the counters were read is this cash-up's, however late it is
+        // booked: a later payment is for play the next cash-up's counters hold (a timer whose
+        // game ended since is not cleared).
+        j.recebido = d.scalar(QStringLiteral("SELECT coalesce((SELECT valor FROM Tbrecebido ORDER BY id LIMIT 1), 0)"))
+                         .toLongLong()
+                     + journaledUnsaved(d);
+        d.exec(QStringLiteral("INSERT INTO TbFechoJornal (carimbo, aberto, com_mesas, com_maquinas, recebido) VALUES (?, 1, ?, ?, ?)"),
+               {carimbo, comMesas ? 1 : 0, comMaquinas ? 1 : 0, *j.recebido});
         j.id = d.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
         for (const DeviceReading& r : readings) {
             d.exec(QStringLiteral("INSERT INTO TbFechoLeituras (jornal, tipo, indice, endereco, linha, sn, numero, descricao, "
@@ -185,7 +192,7 @@ std::vector<Journal> openJournals()
 {
     std::vector<Journal> out;
     db::Db d = open();
-    QSqlQuery q = d.exec(QStringLiteral("SELECT id, carimbo, com_mesas, com_maquinas, datas FROM TbFechoJornal "
+    QSqlQuery q = d.exec(QStringLiteral("SELECT id, carimbo, com_mesas, com_maquinas, datas, recebido FROM TbFechoJornal "
                                         "WHERE aberto<>0 ORDER BY id"));
     while (q.next()) {
         Journal j;
@@ -194,6 +201,7 @@ std::vector<Journal> openJournals()
         j.comMesas = q.value(2).toInt() != 0;
         j.comMaquinas = q.value(3).toInt() != 0;
         j.datas = q.value(4).toLongLong();
+        if (!q.value(5).isNull()) j.recebido = q.value(5).toLongLong();
         out.push_back(j);
     }
     for (Journal& j : out) {
@@ -320,17 +328,22 @@ Booking book(Journal& j, int idioma)
         bool touched = copy.devices.empty();
         for (const JournalDevice& dev : copy.devices) touched = touched || (dev.limpos | dev.incertos | dev.lancados) != 0;
         if (copy.datas == 0 && touched) {
-            // The money received goes with the cash-up's row before it starts again from 0.
+            // The unsaved money is stored first: all the money received is then in Tbrecebido.
             const QVariant recebido = d.scalar(QStringLiteral("SELECT valor FROM Tbrecebido ORDER BY id LIMIT 1"));
             const qint64 unsaved = takeJournaledUnsaved(d);
+            const qint64 held = (recebido.isValid() ? recebido.toLongLong() : 0) + unsaved;
+            // The cash-up's row takes what its journal kept; what came after starts the next one.
+            // A journal of an older version did not keep it: it takes all there is, as it did then.
+            const qint64 own = copy.recebido ? std::min(*copy.recebido, held) : held;
             d.exec(QStringLiteral("INSERT INTO TBDatas (Data, CONTADOR, MAQUINA, recebido) VALUES (?, ?, ?, ?)"),
-                   {copy.carimbo, copy.comMesas ? 1 : 0, copy.comMaquinas ? 1 : 0,
-                    (recebido.isValid() ? recebido.toLongLong() : 0) + unsaved});
+                   {copy.carimbo, copy.comMesas ? 1 : 0, copy.comMaquinas ? 1 : 0, own});
             copy.datas = d.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
-            QSqlQuery q = d.exec(QStringLiteral("UPDATE Tbrecebido SET valor=0 WHERE id=(SELECT min(id) FROM Tbrecebido)"));
+            QSqlQuery q = d.exec(QStringLiteral("UPDATE Tbrecebido SET valor=? WHERE id=(SELECT min(id) FROM Tbrecebido)"),
+                                 {held - own});
             expectOneRow(d, q, QStringLiteral("Tbrecebido"));
             out.firstBooking = true;
             out.unsavedTaken = unsaved;
+            out.receivedLeft = held - own;
         }
         out.voided = !touched;
         bool open = false;

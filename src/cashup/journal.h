@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace zozi::cashup {
@@ -26,13 +27,16 @@ struct Journal {
     bool comMesas = false;
     bool comMaquinas = false;
     qint64 datas = 0;
+    // The money received (stored and counted but not stored) when the readings were committed;
+    // none in a journal of an older version.
+    std::optional<qint64> recebido;
     std::vector<JournalDevice> devices;
 };
 
 // The installation row of each reading: the first in key order whose serial gives its address.
 void findInstallationRows(std::vector<DeviceReading>& readings);
 
-// Commits the readings under one stamp before anything is cleared.
+// Commits the readings under one stamp before anything is cleared, with the money received then.
 Journal openJournal(const QString& carimbo, bool comMesas, bool comMaquinas, const std::vector<DeviceReading>& readings);
 // The device's clear is about to start (all of bits uncertain), or has ended.
 void markClearing(JournalDevice& d, int bits);
@@ -61,13 +65,15 @@ struct Booking {
     bool closed = false;               // nothing of the journal is left to resolve
     bool firstBooking = false;         // the money received was taken into this cash-up now
     bool voided = false;               // nothing was cleared: no list row, money received kept
-    qint64 unsavedTaken = 0;           // of the money counted but not yet stored, what went into the row
+    qint64 unsavedTaken = 0;           // the money counted but not yet stored that the booking stored
+    qint64 receivedLeft = 0;           // Tbrecebido after the first booking: what came after the journal
 };
 
 // Books every acknowledged counter not booked yet, the cash-up's list row and the money
 // received (once per journal), in one transaction; closes the journal when nothing is uncertain.
-// Money counted before the booking that could not be stored yet belongs to this day: what
-// RecebidoPorGuardar holds goes into the row and leaves the journal in the same transaction.
+// The row takes the money the journal kept, however late the booking comes; what came after
+// stays in Tbrecebido for the next cash-up. What RecebidoPorGuardar holds is stored in the same
+// transaction, so that the money received is in one place when the journal's part leaves it.
 // Installation rows are matched by key and each update must change exactly that row.
 Booking book(Journal& j, int idioma);
 

@@ -32,10 +32,13 @@ std::vector<db::TableDef> cashupTables()
                  QStringLiteral("Data TEXT, CONTADOR INTEGER NOT NULL DEFAULT 0, MAQUINA INTEGER NOT NULL DEFAULT 0, "
                                 "recebido INTEGER"),
                  {QStringLiteral("Data"), QStringLiteral("CONTADOR"), QStringLiteral("MAQUINA")}, {}, {}});
-    t.push_back({file, QStringLiteral("TbFechoJornal"),
-                 QStringLiteral("carimbo TEXT NOT NULL, aberto INTEGER NOT NULL DEFAULT 1, com_mesas INTEGER NOT NULL "
-                                "DEFAULT 0, com_maquinas INTEGER NOT NULL DEFAULT 0, datas INTEGER"),
-                 {QStringLiteral("carimbo"), QStringLiteral("aberto")}, {}, {}});
+    db::TableDef journal{file, QStringLiteral("TbFechoJornal"),
+                         QStringLiteral("carimbo TEXT NOT NULL, aberto INTEGER NOT NULL DEFAULT 1, com_mesas INTEGER NOT NULL "
+                                        "DEFAULT 0, com_maquinas INTEGER NOT NULL DEFAULT 0, datas INTEGER, recebido INTEGER"),
+                         {QStringLiteral("carimbo"), QStringLiteral("aberto")}, {}, {}};
+    // Journals written before the money received was kept with them have it empty.
+    journal.addedColumns = {QStringLiteral("recebido INTEGER")};
+    t.push_back(journal);
     t.push_back({file, QStringLiteral("TbFechoLeituras"),
                  QStringLiteral("jornal INTEGER NOT NULL, tipo TEXT NOT NULL, indice INTEGER NOT NULL, "
                                 "endereco TEXT NOT NULL, linha INTEGER, sn TEXT, numero TEXT, descricao TEXT, ") +

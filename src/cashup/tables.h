@@ -18,7 +18,9 @@ namespace zozi {
 // TbFechoJornal       the cash-up journal: one row per cash-up that reached its clearing writes;
 //                     aberto stays 1 until every counter is booked or known to be still in its device,
 //                     so a cash-up cut off by a crash is resolved at the next start-up; datas is the
-//                     key of its TBDatas row once booked.
+//                     key of its TBDatas row once booked; recebido the money received (Tbrecebido and
+//                     RecebidoPorGuardar, cents) when the readings were committed, which its booking
+//                     takes however late it comes (empty in journals of older versions: all there is).
 // TbFechoLeituras     the values a journaled cash-up read, one row per device (tipo "A" table timer,
 //                     "B" machine interface), with the key of its installation row (linha); one bit
 //                     per counter (bands 00..20 bits 0..4, games bit 5) says whose clear the device

@@ -30,6 +30,11 @@ void follow(QWidget* window);
 // other box, those opened after it included.
 void keepAbove(QMessageBox* box);
 
+// A notice that must be readable while other boxes come and go (the amounts counted as
+// received): it is raised above every box, and a box that would lie under it, opened before or
+// after it, is moved beside it on its screen, where there is room. Before it is shown.
+void keepClear(QWidget* window);
+
 // A window that is never the operator's (the players' screen): no message goes over it.
 void notOperatorWindow(QWidget* window);
 

@@ -236,6 +236,11 @@ void Form_contadores::setCaptions()
         screenframe::fitCaption(b);
 }
 
+bool Form_contadores::putsUpBoxes() const
+{
+    return boxesOffscreen || QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
 void Form_contadores::showMessage(const QString& title, const QString& text)
 {
     // A broken database file is named once per run, however many steps stumble on it.
@@ -243,7 +248,7 @@ void Form_contadores::showMessage(const QString& title, const QString& text)
         if (!tellAgain_ && text.startsWith(QString::fromLatin1(f) + QLatin1Char(':')) && shownMessages.contains(text)) return;
     shownMessages << text;
     shownTitles << title;
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    if (!putsUpBoxes()) return;
     // Never modal: the polling goes on while the operator reads it.
     auto* box = messagebox::make(this, QMessageBox::Warning, title, text, QMessageBox::Ok);
     box->setWindowModality(Qt::NonModal);
@@ -254,7 +259,7 @@ void Form_contadores::showNotice(const QString& title, const QString& text)
 {
     shownMessages << text;
     shownTitles << title;
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    if (!putsUpBoxes()) return;
     auto* box = messagebox::make(this, QMessageBox::Information, title, text, QMessageBox::Ok);
     messagebox::keepAbove(box);
     box->setWindowModality(Qt::NonModal);
@@ -295,7 +300,7 @@ void Form_contadores::offerReceipts(const std::vector<NumberedReceipt>& receipts
         receiptsQuestion_->setText(text);
         return;
     }
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    if (!putsUpBoxes()) return;
     auto* box = messagebox::make(this, QMessageBox::Warning, title, text, QMessageBox::NoButton);
     box->setObjectName(QStringLiteral("taloesPorImprimir"));
     QPushButton* now = box->addButton(tr4({"Imprimir agora", "Print now", "Imprimir ahora", "Imprimer"}, i),

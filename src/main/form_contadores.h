@@ -179,9 +179,11 @@ public:
     // One message for the receipts a print of the waiting ones could not print: the reason, the receipts.
     void tellReceiptsNotPrinted(const QList<std::pair<QString, QStringList>>& failed);
 
-    // Messages are shown without blocking the polling; tests read them here.
+    // Messages are shown without blocking the polling; tests read them here. Offscreen they are
+    // only recorded, unless a test that looks at the windows asks for the boxes too.
     QStringList shownMessages;
     QStringList shownTitles;
+    bool boxesOffscreen = false;
     void showMessage(const QString& title, const QString& text) override;
     // A notice that is no fault, to be read first: it stays above the other messages and questions.
     void showNotice(const QString& title, const QString& text);
@@ -208,6 +210,7 @@ private:
     cashup::WorkbookWriter workbook_;
     // Set while a message answers what the operator asked for: told even when said before.
     bool tellAgain_ = false;
+    bool putsUpBoxes() const;
     bool busyForEnd() const;
     void beginEndWait();
     bool endMustWait() const;

@@ -23,11 +23,13 @@ QPushButton* Form_contadores::lightButton(int index) { return Command_mesa(index
 void Form_contadores::showAviso(const QString& text)
 {
     // One notice window: a table counted while it is up adds its line to the ones before. It
-    // stays above the window the operator looks at, and above the windows shown after it.
+    // stays above the window the operator looks at, and above the windows shown after it; the
+    // messages of the same moment (no printer for its receipt) open beside it, never over it.
     if (aviso_ && !aviso_->isVisible()) aviso_ = nullptr; // closed with OK, on its way out
     if (!aviso_) {
         aviso_ = new Form_aviso(messagebox::frontWindow(this));
         messagebox::follow(aviso_);
+        messagebox::keepClear(aviso_);
         if (!text.isNull()) aviso_->setAviso(text);
     } else if (!text.isNull()) {
         aviso_->addAviso(text);

@@ -7,6 +7,7 @@
 #include "common/db.h"
 #include "common/language.h"
 #include "link/frame.h"
+#include "link/handover.h"
 #include "link/owed.h"
 #include "link/state.h"
 #include "program/startup.h"
@@ -294,6 +295,68 @@ private slots:
         QCOMPARE(s.recebido_no_diario, 0);
         QCOMPARE(s.recebido_por_guardar, 30);
         QCOMPARE(s.total_recebido, 30);
+    }
+
+    // A booking the database refused is done later, after more money came in: the money counted
+    // but not stored at the cash-up is its own, whether the polling stored it meanwhile or not;
+    // what came later stays for the next cash-up. A journal from before the cash-up kept its
+    // money takes all there is, as it always did.
+    void lateBookingTakesTheMoneyOfItsTime_data()
+    {
+        QTest::addColumn<bool>("storedMeanwhile");   // the unsaved amount reached Tbrecebido before the booking
+        QTest::addColumn<bool>("oldJournal");
+        QTest::addColumn<qint64>("booked");          // the cash-up's money received
+        QTest::addColumn<qint64>("left");            // what the next cash-up finds
+        QTest::newRow("unsaved still unsaved") << false << false << qint64(250 + 120) << qint64(100 + 60);
+        QTest::newRow("unsaved stored meanwhile") << true << false << qint64(250 + 120) << qint64(100 + 60);
+        QTest::newRow("journal from before the amount was kept") << false << true << qint64(250 + 120 + 100 + 60) << qint64(0);
+    }
+    void lateBookingTakesTheMoneyOfItsTime()
+    {
+        QFETCH(bool, storedMeanwhile);
+        QFETCH(bool, oldJournal);
+        QFETCH(qint64, booked);
+        QFETCH(qint64, left);
+        table(0, QStringLiteral("A100001"), QStringLiteral("1"));
+        db::Db d(QString::fromLatin1(db::kComunicacao));
+        d.exec(QStringLiteral("UPDATE Tbrecebido SET valor=250"));
+        journalUnsaved(1, 120, true);
+        s.total_recebido = 370;
+        s.recebido_por_guardar = s.recebido_no_diario = 120;
+        d.exec(QStringLiteral("CREATE TRIGGER refuse_datas BEFORE INSERT ON TBDatas BEGIN "
+                              "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
+        CashUp first(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
+        QVERIFY(QCoro::waitFor(first.run()));
+        QCOMPARE(int(first.ending()), int(Ending::DatabaseFailed));
+        d.exec(QStringLiteral("DROP TRIGGER refuse_datas"));
+        if (oldJournal) {
+            // The journal as an older version left it: the start gives the table its new column.
+            d.exec(QStringLiteral("ALTER TABLE TbFechoJornal DROP COLUMN recebido"));
+            QCOMPARE(prepareDatabases(), QString());
+        }
+        if (storedMeanwhile) {
+            qint64 stored = 0;
+            s.total_recebido = storeJournaledReceived(&stored);
+            QCOMPARE(stored, qint64(120));
+            s.recebido_por_guardar = s.recebido_no_diario = 0;
+        }
+        // After the cash-up: a payment stored, and one counted while the disk refused it.
+        s.total_recebido = addReceived(100) + s.recebido_por_guardar;
+        journalUnsaved(1, 60, false);
+        s.recebido_por_guardar += 60;
+        s.recebido_no_diario += 60;
+        s.total_recebido += 60;
+
+        CashUp late(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
+        QCoro::waitFor(late.recover());
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM TbFechoJornal WHERE aberto<>0")), qint64(0));
+        QCOMPARE(value(QStringLiteral("SELECT group_concat(recebido) FROM TBDatas")), booked);
+        QCOMPARE(value(QStringLiteral("SELECT valor FROM Tbrecebido")), left);
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM RecebidoPorGuardar")), qint64(0));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM TaloesPorNumerar")), qint64(1));
+        QCOMPARE(qint64(s.total_recebido), left);
+        QCOMPARE(s.recebido_por_guardar, 0);
+        QCOMPARE(s.recebido_no_diario, 0);
     }
 
     void workbookThatCannotBeWrittenLeavesTheBooking()

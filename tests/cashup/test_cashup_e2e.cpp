@@ -31,6 +31,25 @@ class TestCashUpE2e : public QObject {
         CHECKED(h.setMachine(2, kMachine2));
     }
 
+    // A game of `minutes` on table n, stopped and paid at its tile; returns its amount once the
+    // money received holds it.
+    qint64 playAndPay(CashUpHall& h, int n, int minutes)
+    {
+        const QString timer = CashUpHall::timer(n);
+        const auto received = [&] { return h.scalar(QStringLiteral("SELECT valor FROM Tbrecebido")).toLongLong(); };
+        const qint64 before = received();
+        if (!h.sim().startGame(timer)) return -1;
+        if (!QTest::qWaitFor([&] { return h.state().mesas[n - 1].estado_jogo == 1; }, 10000)) return -1;
+        h.sim().advance(qint64(minutes) * 60'000);
+        if (!h.sim().stopGame(timer)) return -1;
+        const auto amount = qint64(h.memory(timer, sim::timer_reg::kAmount, 3));
+        auto* pay = h.main().Mesa(n - 1)->findChild<QPushButton*>(QStringLiteral("Command_pagar"));
+        if (!QTest::qWaitFor([&] { return !pay->isHidden() && pay->isEnabled(); }, 10000)) return -1;
+        QTest::mouseClick(pay, Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return received() == before + amount && h.state().pagamento_enviado[n - 1]; }, 10000)) return -1;
+        return amount;
+    }
+
 private slots:
     void wholeCashUpBooksClearsPrintsAndAppends()
     {
@@ -190,6 +209,56 @@ private slots:
                  QStringLiteral("1234/16777215/7"));
         QCOMPARE(h.scalar(QStringLiteral("SELECT total_00||'/'||total_08 FROM TbMaquinas WHERE NMaq='1'")).toString(), QStringLiteral("7/20"));
         QCOMPARE(h.scalar(QStringLiteral("SELECT sum(total_12) FROM TBValoresDiarios WHERE Mesa='2'")).toInt(), 300);
+    }
+
+    // A cash-up whose booking the database refused is booked later, at the next start or at the
+    // next cash-up, after more games were paid: each cash-up takes the money received in its own
+    // time, against the counters it cleared, and the later payments go into the later one.
+    void lateBookingTakesOnlyItsOwnMoney_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("late booking at the next start") << true;
+        QTest::newRow("late booking at the next cash-up") << false;
+    }
+    void lateBookingTakesOnlyItsOwnMoney()
+    {
+        QFETCH(bool, atStart);
+        CashUpHall h;
+        QVERIFY(h.start(false));
+        CHECKED(h.setTimer(1, {0, {0, 0, 0, 0, 0}, 0}));
+        CHECKED(h.setTimer(2, {0, {0, 0, 0, 0, 0}, 0}));
+        CHECKED(h.setMachine(1, {0, {0, 0, 0, 0, 0}, 0}));
+        const qint64 first = playAndPay(h, 1, 45);
+        QVERIFY(first > 0);
+
+        db::Db(QString::fromLatin1(db::kComunicacao))
+            .exec(QStringLiteral("CREATE TRIGGER refuse_datas BEFORE INSERT ON TBDatas BEGIN "
+                                 "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
+        QVERIFY(h.cashUp(cashup::Ending::DatabaseFailed));
+        QCOMPARE(h.memory(CashUpHall::timer(1), 55, 15), 0ull);
+        QCOMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TbFechoJornal WHERE aberto<>0")).toInt(), 1);
+        db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("DROP TRIGGER refuse_datas"));
+
+        // Paid after the cash-up, before its late booking.
+        const qint64 second = playAndPay(h, 2, 20);
+        QVERIFY(second > 0);
+        const QDateTime later = kCashUpClock.addSecs(3600);
+        if (atStart) {
+            QVERIFY(h.restart());
+            QTRY_COMPARE(h.scalar(QStringLiteral("SELECT count(*) FROM TbFechoJornal WHERE aberto<>0")).toInt(), 0);
+            QCOMPARE(h.scalar(QStringLiteral("SELECT valor FROM Tbrecebido")).toLongLong(), second);
+            QCOMPARE(qint64(h.state().total_recebido), second);
+        }
+        h.main().cashUpClock = [later] { return later; };
+        QVERIFY(h.cashUp());
+
+        // Each cash-up's row: the money received, then the takings its counters booked.
+        const QString rows = QStringLiteral(
+            "SELECT group_concat(recebido || '/' || (SELECT sum(total_00+total_08+total_12+total_15+total_20) "
+            "FROM TBValoresDiarios v WHERE v.Data=d.Data), ' ') FROM (SELECT * FROM TBDatas ORDER BY id) d");
+        QCOMPARE(h.scalar(rows).toString(), QStringLiteral("%1/%1 %2/%2").arg(first).arg(second));
+        QCOMPARE(h.scalar(QStringLiteral("SELECT valor FROM Tbrecebido")).toInt(), 0);
+        QCOMPARE(h.state().total_recebido, 0);
     }
 
     // Killed after every band of table 2 was cleared, its clears unconfirmed; at the restart a

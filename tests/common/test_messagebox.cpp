@@ -134,6 +134,56 @@ private slots:
         QTRY_COMPARE(front.top, QStringLiteral("notice"));
         qApp->removeEventFilter(&front);
     }
+
+    // A notice kept clear is never covered by a box: the box goes where the screen has room
+    // beside the notice, and on a screen without room the notice stays the last one raised.
+    void noticeKeptClearIsNeverCovered_data()
+    {
+        QTest::addColumn<QRectF>("notice"); // as parts of the screen's width and height
+        QTest::addColumn<bool>("room");
+        QTest::newRow("in the middle") << QRectF(0.3, 0.35, 0.4, 0.3) << true;
+        QTest::newRow("at the foot of the screen") << QRectF(0.3, 0.7, 0.4, 0.3) << true;
+        QTest::newRow("as tall as the screen") << QRectF(0, 0, 0.4, 1) << true;
+        QTest::newRow("the whole screen but a strip") << QRectF(0.05, 0.05, 0.9, 0.9) << false;
+    }
+    void noticeKeptClearIsNeverCovered()
+    {
+        QFETCH(QRectF, notice);
+        QFETCH(bool, room);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget screen;
+        screen.setGeometry(area);
+        screen.show();
+        QTRY_VERIFY(screen.isVisible());
+        struct Raised : QObject {
+            QObject* top = nullptr;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if ((e->type() == QEvent::Show || e->type() == QEvent::ZOrderChange) && o->objectName() == QLatin1String("on top"))
+                    top = o;
+                return false;
+            }
+        } raised;
+        auto* n = new QWidget(messagebox::frontWindow(&screen), Qt::Dialog);
+        n->setAttribute(Qt::WA_DeleteOnClose);
+        n->setObjectName(QStringLiteral("on top"));
+        n->setGeometry(QRect(area.x() + int(notice.x() * area.width()), area.y() + int(notice.y() * area.height()),
+                             int(notice.width() * area.width()), int(notice.height() * area.height())));
+        messagebox::follow(n);
+        messagebox::keepClear(n);
+        n->show();
+        qApp->installEventFilter(&raised);
+        QMessageBox* box = messagebox::make(&screen, QMessageBox::Warning, QStringLiteral("t"),
+                                            QStringLiteral("No printer available: payments are recorded."), QMessageBox::Ok);
+        box->setObjectName(QStringLiteral("on top"));
+        box->show();
+        QTRY_COMPARE(raised.top, static_cast<QObject*>(n));
+        QCOMPARE(!box->frameGeometry().intersects(n->frameGeometry()), room);
+        QVERIFY(area.contains(box->frameGeometry()));
+        qApp->removeEventFilter(&raised);
+        box->close();
+        n->close();
+    }
 };
 
 QTEST_MAIN(TestMessageBox)

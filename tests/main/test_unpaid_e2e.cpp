@@ -10,6 +10,8 @@
 #include "app/services.h"
 
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 
 using namespace zozi;
@@ -114,6 +116,28 @@ void owe(Hall& h, int table, int minutes, qint32* cents)
 }
 
 void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+
+// The no-printer alert, when it is up.
+QMessageBox* noPrinterAlert()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->text().startsWith("Não há impressora"))
+            return b;
+    return nullptr;
+}
+
+// Which of the notice and the message boxes was last shown or raised: the one on top.
+struct LastRaised : QObject {
+    QPointer<QWidget> top;
+    LastRaised() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if ((e->type() == QEvent::Show || e->type() == QEvent::ZOrderChange)
+            && (qobject_cast<Form_aviso*>(o) || qobject_cast<QMessageBox*>(o)))
+            top = static_cast<QWidget*>(o);
+        return false;
+    }
+};
 
 } // namespace
 
@@ -283,6 +307,56 @@ private slots:
         // Read and closed: the next table counted opens a notice of its own.
         notice()->Command_ok->click();
         QTRY_COMPARE(notices(), 0);
+    }
+
+    // With receipts on and no printer, the no-printer alert and the notice stay readable together,
+    // whichever came first and as the notice grows: the alert stands clear of the notice on the
+    // counter's monitor, and nothing is raised over the notice.
+    void noPrinterAlertLeavesTheNoticeReadable_data()
+    {
+        QTest::addColumn<bool>("alertFirst");
+        QTest::newRow("alert opened over the notice") << false;
+        QTest::newRow("notice opened over the alert") << true;
+    }
+    void noPrinterAlertLeavesTheNoticeReadable()
+    {
+        QFETCH(bool, alertFirst);
+        Hall h({1, 2, 3});
+        QVERIFY(h.start(true));
+        QTRY_VERIFY(h.run.program->liveScreen() && h.run.program->liveScreen()->isVisible());
+        h.run.main().boxesOffscreen = true;
+        h.run.main().receiptPrinter().useSystemPrinter(QStringLiteral("zozi-no-such-printer"));
+        const QRect counter = h.run.main().screen()->geometry();
+        qint32 first = 0;
+        qint32 second = 0;
+        CHECKED(owe(h, 1, 37, &first));
+        CHECKED(owe(h, 2, 52, &second));
+        if (alertFirst) {
+            qint32 paid = 0;
+            CHECKED(owe(h, 3, 20, &paid));
+            click(h.pay(3));
+            QTRY_VERIFY(noPrinterAlert());
+        }
+        LastRaised raised;
+        QString lines;
+        for (auto [table, cents] : {std::pair{1, first}, std::pair{2, second}}) {
+            QVERIFY(h.sim().startGame(h.timer(table)));
+            lines += QString(lines.isEmpty() ? "" : "\n") + "A Mesa " + QString::number(table) + " tem " + euros(cents)
+                     + "€ por pagar!";
+            QTRY_VERIFY(notice() && notice()->isVisible());
+            QTRY_COMPARE(notice()->Label_aviso->text(), lines);
+            QTRY_VERIFY(noPrinterAlert());
+            QMessageBox* alert = noPrinterAlert();
+            QTRY_VERIFY2(!alert->frameGeometry().intersects(notice()->frameGeometry()),
+                         qPrintable(QStringLiteral("alert %1,%2 %3x%4 over the notice %5,%6 %7x%8")
+                                        .arg(alert->x()).arg(alert->y()).arg(alert->width()).arg(alert->height())
+                                        .arg(notice()->x()).arg(notice()->y()).arg(notice()->width())
+                                        .arg(notice()->height())));
+            QVERIFY(counter.contains(alert->frameGeometry()));
+            QVERIFY(counter.contains(notice()->frameGeometry()));
+            QTRY_COMPARE(raised.top.data(), static_cast<QWidget*>(notice()));
+        }
+        QCOMPARE(h.run.main().shownMessages.filter(QStringLiteral("Não há impressora")).size(), 1);
     }
 };
 

@@ -454,6 +454,9 @@ void TestPlayers::scoreboardNamesItsTableFromTheStart()
         sql(QStringLiteral("UPDATE torneio SET jogador1=6, jogador2=7, pontos1='12', pontos2='9', sets='2', activo=? WHERE Mesa=1"),
             {stored ? 1 : 0});
     }));
+    QVERIFY2(QGuiApplication::screens().size() >= 2,
+             "the players' screen needs a second screen: run with the two-screen set-up of tests/support/two_screens.json");
+    QVERIFY(hall.live());
     QCOMPARE(QGuiApplication::screenAt(hall.live()->geometry().center()), QGuiApplication::screens().at(1));
     // Until the tournament screen opens, the live screen keeps its medium.
     QVERIFY(!hall.boardUp());
