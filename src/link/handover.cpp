@@ -232,11 +232,11 @@ qint32 addReceived(qint32 valor, const NumberedReceipt* receipt, int owedBy)
     });
 }
 
-qint32 storeJournaledReceived(qint64* stored, int* receipts)
+qint32 storeUnsaved(qint64* stored, int* receipts)
 {
     db::Db d(kFile);
     return db::transaction(d, [&] {
-        const qint64 cents = takeJournaledUnsaved(d, receipts);
+        const qint64 cents = takeUnsaved(d, receipts);
         *stored = cents;
         return addInTransaction(d, cents);
     });

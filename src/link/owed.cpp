@@ -35,7 +35,7 @@ void storeOwedIn(db::Db& d, int mesa, qint32 cents, qint32 jogos)
            {mesa, cents, jogos});
 }
 
-void journalIn(db::Db& d, int mesa, const UnsavedAmount& c)
+void keepUnsavedIn(db::Db& d, int mesa, const UnsavedAmount& c)
 {
     d.exec(QStringLiteral("INSERT INTO RecebidoPorGuardar (mesa, valor, talao, Data) VALUES (?, ?, ?, datetime('now', 'localtime'))"),
            {mesa, c.valor, c.talao ? 1 : 0});
@@ -115,12 +115,12 @@ void keepUnsaved(int mesa, const std::vector<UnsavedAmount>& counted, const std:
     db::Db d(kOwedFile);
     try {
         db::transaction(d, [&] {
-            for (const UnsavedAmount& c : counted) journalIn(d, mesa, c);
+            for (const UnsavedAmount& c : counted) keepUnsavedIn(d, mesa, c);
             if (asked) storeOwedIn(d, mesa, asked->valor, asked->jogos);
         });
     } catch (const db::DbError&) {
         if (counted.empty()) throw;
-        // The journal may be all that refuses: the asked row's table keeps them beside it.
+        // RecebidoPorGuardar may be all that refuses: the asked row's table keeps them beside it.
         db::transaction(d, [&] {
             for (const UnsavedAmount& c : counted) keepBesideIn(d, mesa, c);
             if (asked) storeOwedIn(d, mesa, asked->valor, asked->jogos);
@@ -128,7 +128,7 @@ void keepUnsaved(int mesa, const std::vector<UnsavedAmount>& counted, const std:
     }
 }
 
-void journalKeptBeside(int mesa)
+void moveBesideToUnsaved(int mesa)
 {
     db::Db d(kOwedFile);
     if (d.scalar(QStringLiteral("SELECT count(*) FROM MesasEmDivida WHERE mesa=? AND contado<>0"), {mesa}).toInt() == 0) return;
@@ -140,22 +140,16 @@ void journalKeptBeside(int mesa)
     });
 }
 
-void journalUnsaved(int mesa, qint32 valor, bool talao)
-{
-    db::Db d(kOwedFile);
-    db::transaction(d, [&] { journalIn(d, mesa, {valor, talao, true}); });
-}
-
-qint64 journaledUnsaved(db::Db& d)
+qint64 unsavedTotal(db::Db& d)
 {
     return d.scalar(QStringLiteral("SELECT (SELECT coalesce(sum(valor), 0) FROM RecebidoPorGuardar) + "
                                    "(SELECT coalesce(sum(valor), 0) FROM MesasEmDivida WHERE contado<>0)"))
         .toLongLong();
 }
 
-qint64 takeJournaledUnsaved(db::Db& d, int* receipts)
+qint64 takeUnsaved(db::Db& d, int* receipts)
 {
-    const qint64 cents = journaledUnsaved(d);
+    const qint64 cents = unsavedTotal(d);
     if (cents <= 0) {
         if (receipts) *receipts = 0;
         return 0;

@@ -44,15 +44,12 @@ struct UnsavedAmount {
 // asked row instead, again in one transaction. Throws db::DbError when neither can be written.
 void keepUnsaved(int mesa, const std::vector<UnsavedAmount>& counted, const std::optional<OwedGame>& asked = {});
 // Moves the amounts of table mesa kept beside its asked row into RecebidoPorGuardar. Throws db::DbError.
-void journalKeptBeside(int mesa);
-// Keeps valor counted for table mesa in RecebidoPorGuardar and settles the asked row of exactly
-// that amount. Throws db::DbError.
-void journalUnsaved(int mesa, qint32 valor, bool talao);
+void moveBesideToUnsaved(int mesa);
 // What is kept unsaved, in cents. Throws db::DbError.
-qint64 journaledUnsaved(db::Db& d);
+qint64 unsavedTotal(db::Db& d);
 // Inside a transaction the caller holds on comunicacao.db, the one that adds the returned
 // cents to the money received: takes everything kept unsaved, and gives each receipt still to be
 // printed a row in TaloesPorNumerar. *receipts: how many.
-qint64 takeJournaledUnsaved(db::Db& d, int* receipts = nullptr);
+qint64 takeUnsaved(db::Db& d, int* receipts = nullptr);
 
 } // namespace zozi

@@ -484,16 +484,16 @@ QCoro::Task<> Poller::checkStoppedGame(int k, QString addr, qint32 valor)
 
 void Poller::storeUnsavedReceived()
 {
-    // Only what the journal holds: an amount still in its owed row is journaled by its tile first.
-    if (s_.recebido_no_diario <= 0) return;
+    // Only what is kept unsaved: an amount its tile still holds in memory is kept by the tile first.
+    if (s_.recebido_a_parte <= 0) return;
     if (retryClock_.isValid() && retryClock_.elapsed() < 2000) return;
     retryClock_.start();
     try {
         qint64 stored = 0;
         int receipts = 0;
-        const qint32 total = storeJournaledReceived(&stored, &receipts);
+        const qint32 total = storeUnsaved(&stored, &receipts);
         crashPoint("unsaved-stored");
-        s_.recebido_no_diario = qint32(std::max<qint64>(0, s_.recebido_no_diario - stored));
+        s_.recebido_a_parte = qint32(std::max<qint64>(0, s_.recebido_a_parte - stored));
         s_.recebido_por_guardar = qint32(std::max<qint64>(0, s_.recebido_por_guardar - stored));
         s_.total_recebido = total + s_.recebido_por_guardar;
         if (receipts > 0) host_.receiptsStored();

@@ -171,7 +171,7 @@ private:
     // has (guarda_retido): amounts counted as received that neither Tbrecebido nor the places
     // of unsaved money took, oldest first, and the amount asked for while its row is not stored.
     // A restart before that counts what a stored asked row keeps, with a receipt of its own.
-    std::vector<UnsavedAmount> fora_do_diario_;
+    std::vector<UnsavedAmount> por_guardar_;
     bool divida_por_guardar_ = false;
     // The amount the table's stored asked row holds, 0 when none.
     qint32 divida_guardada_ = 0;
@@ -181,9 +181,9 @@ private:
     void guarda_retido(bool comPedido = true);
     // The same; false when the disk refused it.
     bool tenta_guardar_retido();
-    // Before a booking settles the asked row: every amount counted before it goes into the
-    // journal of unsaved money. Throws db::DbError when it cannot.
-    void guarda_no_diario();
+    // Before a payment settles the asked row: every amount counted before it goes into
+    // RecebidoPorGuardar. Throws db::DbError when it cannot.
+    void guarda_a_parte();
     // The game the pay prompt asks for: a stopped game under another games count is the next
     // one, ended while the polling could not see it.
     IdentidadeJogo jogo_pedido_;

@@ -36,18 +36,18 @@ void UserControl1::guarda_retido(bool comPedido)
 {
     const int n = numero_mesa();
     comPedido = comPedido && divida_por_guardar_;
-    if (n == 0 || (fora_do_diario_.empty() && !comPedido)) return;
+    if (n == 0 || (por_guardar_.empty() && !comPedido)) return;
     std::optional<OwedGame> pedido;
     if (comPedido) pedido = OwedGame{jogo_pedido_.valor, jogo_pedido_.jogos};
-    keepUnsaved(n, fora_do_diario_, pedido);
-    const bool contados = !fora_do_diario_.empty();
-    for (const UnsavedAmount& c : fora_do_diario_) ctx_.state.recebido_no_diario += c.valor;
-    fora_do_diario_.clear();
+    keepUnsaved(n, por_guardar_, pedido);
+    const bool contados = !por_guardar_.empty();
+    for (const UnsavedAmount& c : por_guardar_) ctx_.state.recebido_a_parte += c.valor;
+    por_guardar_.clear();
     if (pedido) {
         divida_por_guardar_ = false;
         divida_guardada_ = pedido->valor;
     }
-    if (contados) crashPoint("unsaved-journaled");
+    if (contados) crashPoint("unsaved-kept");
     if (pedido) crashPoint("owed-stored");
 }
 
@@ -66,10 +66,10 @@ bool UserControl1::tenta_guardar_retido()
     return true;
 }
 
-void UserControl1::guarda_no_diario()
+void UserControl1::guarda_a_parte()
 {
     guarda_retido(false);
-    if (const int n = numero_mesa()) journalKeptBeside(n);
+    if (const int n = numero_mesa()) moveBesideToUnsaved(n);
 }
 
 void UserControl1::divida_de_antes(qint32 valor)

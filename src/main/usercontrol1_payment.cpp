@@ -82,8 +82,8 @@ void UserControl1::Command_pagar_Click()
     std::vector<NumberedReceipt> numeradosAntes;
     QString semNumero;
     try {
-        // The payment settles the table's asked row: amounts counted before go into the journal first.
-        guarda_no_diario();
+        // The payment settles the table's asked row: amounts counted before go into RecebidoPorGuardar first.
+        guarda_a_parte();
         if (comTalao) recibo = receiptForPayment(ctx_.numtal, valor, QDateTime::currentDateTime(), &numeradosAntes, &semNumero);
         crashPoint("payment-before-store");
         db::Db d(QString::fromLatin1(db::kComunicacao));
@@ -176,7 +176,7 @@ void UserControl1::conta_jogo_por_pagar(qint32 valor)
     } catch (const db::DbError& e) {
         s.recebido_por_guardar += valor;
         s.total_recebido += valor;
-        fora_do_diario_.push_back({valor, ctx_.epson_tm220 == 1, linha});
+        por_guardar_.push_back({valor, ctx_.epson_tm220 == 1, linha});
         guardado = false;
         // Kept in the places of unsaved money now, or at a later look.
         tenta_guardar_retido();

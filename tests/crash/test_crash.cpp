@@ -210,7 +210,7 @@ private slots:
         QTest::addColumn<QString>("point");
         QTest::addColumn<bool>("diskBack");   // the store works again once the amount is kept
         QTest::addColumn<bool>("gameAfter");  // the game after it ends while it is unsaved
-        QTest::newRow("unsaved-journaled") << QStringLiteral("unsaved-journaled") << false << false;
+        QTest::newRow("unsaved-kept") << QStringLiteral("unsaved-kept") << false << false;
         for (const char* p : {"unsaved-stored", "receipt-job-open", "receipt-printed"})
             QTest::newRow(p) << QString::fromLatin1(p) << true << false;
         // Its first time is the unpaid game's owed row, before the program was killed.
@@ -281,10 +281,10 @@ private slots:
         QTest::newRow("asked row refused, stored late") << QStringLiteral("owed-stored") << QStringLiteral("asked");
         // The first game counted while the places of unsaved money refuse it: its asked row keeps it,
         // and the next game's asked row is stored beside it (its first time is the first game's row).
-        QTest::newRow("journal refused, the next game's row beside") << QStringLiteral("owed-stored#2") << QStringLiteral("journal");
+        QTest::newRow("unsaved refused, the next game's row beside") << QStringLiteral("owed-stored#2") << QStringLiteral("unsaved");
         // Every table refuses while the first game is counted and the next one asked: both are
         // kept in the first write that lands.
-        QTest::newRow("every table refuses, both kept in one write") << QStringLiteral("unsaved-journaled") << QStringLiteral("all");
+        QTest::newRow("every table refuses, both kept in one write") << QStringLiteral("unsaved-kept") << QStringLiteral("all");
     }
     void killedOnceTheDiskTakesWritesAgain()
     {
@@ -318,7 +318,7 @@ private slots:
         games << amount();
         QVERIFY(games.last() > 0);
         if (refused == QLatin1String("asked")) refuse("MesasEmDivida", true);
-        if (refused == QLatin1String("journal")) {
+        if (refused == QLatin1String("unsaved")) {
             refuse("Tbrecebido", true);
             refuse("RecebidoPorGuardar", true);
         }

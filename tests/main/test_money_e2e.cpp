@@ -527,20 +527,20 @@ private slots:
     }
 
     // The game after an unpaid one ends while the amount counted for that one is still unsaved,
-    // and the program is killed: the restart charges both, each once. When the journal of
+    // and the program is killed: the restart charges both, each once. When the table of
     // unsaved money refuses it too, as a full disk would, its owed row keeps it, and a payment
-    // that would settle that row is refused until it is journaled.
+    // that would settle that row is refused until it is there.
     void nextGameWhileTheStoreFails_data()
     {
-        QTest::addColumn<bool>("journalRefused");
+        QTest::addColumn<bool>("unsavedRefused");
         QTest::addColumn<bool>("payNext");
-        QTest::newRow("journaled") << false << false;
-        QTest::newRow("journal refused too") << true << false;
-        QTest::newRow("journal refused too, the next game paid") << true << true;
+        QTest::newRow("kept unsaved") << false << false;
+        QTest::newRow("unsaved refused too") << true << false;
+        QTest::newRow("unsaved refused too, the next game paid") << true << true;
     }
     void nextGameWhileTheStoreFails()
     {
-        QFETCH(bool, journalRefused);
+        QFETCH(bool, unsavedRefused);
         QFETCH(bool, payNext);
         Hall h;
         QVERIFY(h.start());
@@ -548,7 +548,7 @@ private slots:
         QVERIFY(first > 0);
         QTRY_COMPARE(owedBy(1).value_or(-1), first);
         refuseWrites("Tbrecebido", true);
-        if (journalRefused) refuseWrites("RecebidoPorGuardar", true);
+        if (unsavedRefused) refuseWrites("RecebidoPorGuardar", true);
         const qint32 second = h.play(20); // starts over the first, which is counted but not stored
         QVERIFY(second > 0);
         QCOMPARE(h.state().recebido_por_guardar, first);
@@ -562,7 +562,7 @@ private slots:
 
         h.run.program.reset();
         refuseWrites("Tbrecebido", false);
-        if (journalRefused) refuseWrites("RecebidoPorGuardar", false);
+        if (unsavedRefused) refuseWrites("RecebidoPorGuardar", false);
         QVERIFY(h.restart());
         QTRY_COMPARE(h.received(), first);
         QTRY_VERIFY(!h.pay()->isHidden() && h.pay()->isEnabled());
@@ -584,7 +584,7 @@ private slots:
     {
         QTest::addColumn<QString>("refused");
         QTest::newRow("asked row refused") << QStringLiteral("asked");
-        QTest::newRow("journal refused, the next game's row beside") << QStringLiteral("journal");
+        QTest::newRow("unsaved refused, the next game's row beside") << QStringLiteral("unsaved");
         QTest::newRow("full disk") << QStringLiteral("disk");
     }
     void heldMoneyReachesTheDiskOnceItTakesWrites()
@@ -627,7 +627,7 @@ private slots:
         }
 
         h.run.program.reset();
-        if (refused == QLatin1String("journal")) {
+        if (refused == QLatin1String("unsaved")) {
             refuseWrites("Tbrecebido", false);
             refuseWrites("RecebidoPorGuardar", false);
         }
