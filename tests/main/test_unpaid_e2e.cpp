@@ -2,6 +2,7 @@
 // mode switched on during a game, games of nothing, and the notice of amounts counted as received.
 #include "support/checked.h"
 #include "cashup/cashup.h"
+#include "link/owed.h"
 #include "main/form_aviso.h"
 #include "main/tile_fixture.h"
 #include "sim/table_timer.h"
@@ -48,14 +49,14 @@ public:
         if (!prepareDatabases().isEmpty()) return false;
         db::Db(QString::fromLatin1(db::kConfig)).exec(QStringLiteral("UPDATE user1 SET epsontm220=?"), {int(printer)});
         sim().freezeClock(true);
-        return started(tables_);
+        return begin() && run.ticks(2);
     }
 
     // The program again on the same data folder and hall (the one before is gone).
     bool restart()
     {
         run.program.reset();
-        return started(0);
+        return begin();
     }
 
     sim::Simulator& sim() { return run.hall.sim; }
@@ -82,16 +83,15 @@ public:
     QStringList printed() { return QDir(pdfs.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name); }
 
 private:
-    bool started(int demoTables)
+    bool begin()
     {
-        if (!run.start(demoTables, 0, [](Program& p) { p.mainScreen()->poller().setClock([] { return kClock; }); }))
+        if (!run.start(tables_, 0, [](Program& p) { p.mainScreen()->poller().setClock([] { return kClock; }); }))
             return false;
         run.program->link().timing().afterWaitMs = 0;
         run.main().receiptPrinter().usePdfFolder(pdfs.path());
         for (int t = 0; t < tables_; ++t) tile(t + 1).setPaymentWaits(1, 1);
-        return run.ticks(2);
+        return true;
     }
-
     int tables_;
 };
 
