@@ -244,6 +244,8 @@ QCoro::Task<CashUp::Look> CashUp::lookAt(const DeviceReading& d)
     bool numbered = false;
     const int k = d.numero.toInt(&numbered) - 1;
     if (numbered && k >= 0 && k < kMaxTables && !s_.pagamento_enviado[k]) co_return Look::Clear;
+    // Nor is a game started under free mode owed, whatever its paid flag says.
+    if (numbered && k >= 0 && k < kMaxTables && s_.valor_jogo_gratis[k] == qint32(valor)) co_return Look::Clear;
     const auto pago = co_await line_.read(Kind::Table, d.indice, d.endereco, reg_pago, 1);
     if (!pago) co_return Look::Unknown;
     co_return *pago == 0 ? Look::Owed : Look::Clear;

@@ -476,6 +476,7 @@ QCoro::Task<> Poller::checkStoppedGame(int k, QString addr, qint32 valor)
     // unseen (the timer silent, the polling held), which is owed, or a paid game whose amount
     // stayed (its clearing failed). The paid flag tells them apart; a paid amount is asked once.
     if (!s_.pagamento_enviado[k] || !s_.mesas[k].jogo_pago || pagoVisto_[std::size_t(k)] == valor) co_return;
+    if (s_.valor_jogo_gratis[k] == valor) co_return; // a free game: its flag is never set
     const bool ok11 = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_pago, 1);
     if (!ok11) co_return;
     if (link_.replyData()[0] == 0) s_.mesas[k].jogo_pago = false;

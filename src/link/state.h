@@ -119,6 +119,9 @@ struct SharedState {
     // n - 1: the game state the timer showed at the last look. In free mode the tile is handed
     // free mode in its place, and follows the game's money by this.
     Slots<std::uint8_t, 49> estado_contador;
+    // n - 1: the amount of the stopped game its tile found started under free mode (0 none). It
+    // owes nothing, whatever the timer's paid flag says.
+    Slots<qint32, 49> valor_jogo_gratis;
     // n - 1: a hand-over was booked and the paid flag may sit on another game; checked (and
     // mended) before the flag is trusted. Kept in comunicacao.db until it is done.
     Slots<ConferirPago, 49> conferir_pago;

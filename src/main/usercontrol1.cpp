@@ -374,6 +374,7 @@ void UserControl1::Timer1_Timer() { fim_espera = true; }
 void UserControl1::modo_de_jogo(std::uint8_t Mode)
 {
     modo_ = Mode;
+    segue_jogo();
     despacha_modo();
 }
 

@@ -147,6 +147,13 @@ private:
     std::uint8_t estado_do_jogo() const;
     // The owed game's prompt, on every stopped call until it is paid or counted.
     void pede_pagamento(int n);
+    // Free mode's own games owe nothing, whatever amount the timer shows: a game is payable only
+    // when the tile saw it in play outside free mode (free mode may catch it mid-way), or when it
+    // was first seen stopped and a run before stored it as owed. segue_jogo follows the timer's
+    // game on every call; a_pagar says whether the stopped game is to be asked for, settling a
+    // free one as paid (false too while the stored debt that may claim it is not read yet).
+    void segue_jogo();
+    bool a_pagar(int n);
     // A game that ended at 0 cents owes nothing: it is not asked for.
     void nada_a_pagar(qint32 valor);
     void conta_jogo_por_pagar() { conta_jogo_por_pagar(valor_ant); }
@@ -164,6 +171,10 @@ private:
     void avisa(const QString& titulo, const QString& texto);
     void toca_chamada();
 
+    bool em_jogo_ = false;        // the last look at the timer's game found it in play
+    bool jogo_visto_ = false;     // the timer's game was looked at this run
+    bool jogo_gratis_ = false;    // the timer's game started under free mode
+    bool jogo_de_antes_ = false;  // first seen stopped under free mode: free unless stored as owed
     bool divida_lida_ = false;       // the stored debt, if any, was looked at
     bool divida_resolvida_ = false;  // and settled against what the timer showed
     std::optional<OwedGame> divida_;

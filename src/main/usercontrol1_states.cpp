@@ -114,7 +114,7 @@ void UserControl1::estado_parado()
     valor_a_pagar = QStringLiteral("0");
     Timer_alarme->stop();
 
-    if (!s.mesas[n - 1].jogo_pago) {
+    if (a_pagar(n)) {
         pede_pagamento(n);
     } else {
         Timer_euro->stop();
@@ -133,6 +133,42 @@ void UserControl1::pede_pagamento(int n)
         s.modo_display_enviado[n - 1] = false;
         s.jogo_iniciado[n - 1] = false;
     }
+}
+
+void UserControl1::segue_jogo()
+{
+    const int n = numero_mesa();
+    if (n == 0) return;
+    const std::uint8_t jogo = estado_do_jogo();
+    const bool livre = modo_ == kFreeMode;
+    if (jogo == kPlaying) {
+        // A start under free mode makes a free game, to its end even if free mode ends first.
+        if (!em_jogo_) jogo_gratis_ = livre;
+        ctx_.state.valor_jogo_gratis[n - 1] = 0;
+        em_jogo_ = true;
+        jogo_de_antes_ = false;
+    } else if (jogo == kStopped) {
+        if (!jogo_visto_) jogo_gratis_ = jogo_de_antes_ = livre;
+        em_jogo_ = false;
+    } else {
+        return; // an alarm or a waiter call hides the game: followed once the timer shows it
+    }
+    jogo_visto_ = true;
+}
+
+bool UserControl1::a_pagar(int n)
+{
+    SharedState& s = ctx_.state;
+    if (jogo_de_antes_) {
+        // Only the prompt stores a debt, so a stored one of this amount is this game, caught mid-way.
+        if (!divida_lida_) return false;
+        jogo_de_antes_ = false;
+        jogo_gratis_ = !divida_ || divida_->valor != s.jogo_visto[n - 1].valor;
+    }
+    // Settled as a paid game is: the timer's paid flag says nothing of a free game.
+    s.valor_jogo_gratis[n - 1] = jogo_gratis_ ? s.jogo_visto[n - 1].valor : 0;
+    if (jogo_gratis_) s.mesas[n - 1].jogo_pago = true;
+    return !s.mesas[n - 1].jogo_pago;
 }
 
 std::uint8_t UserControl1::estado_do_jogo() const
@@ -192,12 +228,13 @@ void UserControl1::toca_chamada()
 
 void UserControl1::estado_modo_livre()
 {
-    // Free mode hides the game, not its money: a game that ends owing is asked for, and one
-    // started over it counts that amount as received, as outside free mode.
+    // Free mode hides the game, not its money: a game it caught mid-way that ends owing is asked
+    // for, and one started over it counts that amount as received, as outside free mode. A game
+    // started under free mode is never asked for.
     const int n = numero_mesa();
     if (n != 0 && estado_do_jogo() == kPlaying) {
         if (pagamento_em_aberto || !Command_pagar->isHidden()) conta_jogo_por_pagar();
-    } else if (n != 0 && estado_do_jogo() == kStopped && !ctx_.state.mesas[n - 1].jogo_pago) {
+    } else if (n != 0 && estado_do_jogo() == kStopped && a_pagar(n)) {
         pede_pagamento(n);
     }
     carrega_imagem(z, kMesaActiva);

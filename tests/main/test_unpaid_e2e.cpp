@@ -21,6 +21,7 @@ namespace {
 
 const QDateTime kClock(QDate(2026, 12, 17), QTime(21, 0));
 constexpr quint32 kCaptionFree = 0xC00000;
+constexpr quint32 kCaptionStopped = 0x00C000;
 
 QString euros(qint32 cents) { return QString::fromStdString(frame::formata_valor(cents)); }
 
@@ -207,6 +208,107 @@ private slots:
         QVERIFY(h.run.ticks(2));
         QVERIFY(!h.prompting(1));
         QVERIFY(h.pay(1)->isHidden());
+    }
+
+    // Only a game the tile saw in play outside free mode is payable. On a timer that meters in
+    // free mode, a game started under it shows an amount all the same: it is never asked for,
+    // stored as owed or counted, neither after a restart nor once free mode is left. A game free
+    // mode caught mid-way is asked for, across a restart too, and counted by the next game.
+    void onlyAGameSeenOutsideFreeModeIsPayable_data()
+    {
+        QTest::addColumn<bool>("caught");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("free: stopped and seen") << false << "";
+        QTest::newRow("free: next game over it") << false << "next";
+        QTest::newRow("free: restart, next game over it") << false << "restart next";
+        QTest::newRow("free: stopped while the program was down") << false << "down next";
+        QTest::newRow("free: free mode left") << false << "leave";
+        QTest::newRow("free: free mode left during the game") << false << "leave playing";
+        QTest::newRow("caught: restart, next game over it") << true << "restart next";
+        QTest::newRow("caught: free mode left") << true << "leave";
+    }
+    void onlyAGameSeenOutsideFreeModeIsPayable()
+    {
+        QFETCH(bool, caught);
+        QFETCH(QString, then);
+        Hall h;
+        QVERIFY(h.start());
+        QVERIFY(h.sim().setMetersInFreeMode(h.timer(1), true));
+        auto setFreeMode = [&](bool on) {
+            QVERIFY(h.freeMode(1, on));
+            QTRY_COMPARE(h.tile(1).Cor().toUInt() == kCaptionFree, on);
+        };
+        if (!caught) CHECKED(setFreeMode(true));
+        QVERIFY(h.sim().startGame(h.timer(1)));
+        QTRY_COMPARE(int(h.state().estado_contador[0]), 1);
+        if (caught) {
+            h.sim().advance(20 * 60'000);
+            CHECKED(setFreeMode(true));
+        }
+        h.sim().advance(37 * 60'000);
+        if (then.contains(QLatin1String("playing"))) CHECKED(setFreeMode(false));
+        if (then.contains(QLatin1String("down"))) h.run.program.reset();
+        QVERIFY(h.sim().stopGame(h.timer(1)));
+        const qint32 cents = h.reg(1, sim::timer_reg::kAmount, 3);
+        QVERIFY(cents > 0);
+        if (then.contains(QLatin1String("down"))) QVERIFY(h.restart());
+
+        // The stopped game as the tile judged it: asked for and kept as owed, or settled as owing
+        // nothing (then the prompt never starts, not even for a blink).
+        auto judged = [&] {
+            QTRY_COMPARE(h.tile(1).valor_ant, cents);
+            QTRY_COMPARE(int(h.state().estado_contador[0]), 0);
+            if (caught) {
+                QTRY_VERIFY(h.asked(1));
+                QTRY_COMPARE(owedBy(1).value_or(-1), cents);
+                return;
+            }
+            QVERIFY(h.run.ticks(2));
+            QVERIFY(!h.prompting(1));
+            QVERIFY(h.pay(1)->isHidden());
+            // The cash-up is not held back by it.
+            QTRY_VERIFY(h.state().mesas[0].jogo_pago);
+            QCOMPARE(owedBy(1).has_value(), false);
+            QCOMPARE(h.received(), 0);
+        };
+        CHECKED(judged());
+        if (then.isEmpty()) {
+            // Its paid flag is not read again at every tick.
+            const qsizetype flagReads = h.run.traffic().count(QStringLiteral("A:1/185"));
+            QVERIFY(h.run.ticks(3));
+            QCOMPARE(h.run.traffic().count(QStringLiteral("A:1/185")), flagReads);
+            // Nor does it hold the cash-up back: it is not waiting for a payment.
+            h.run.main().shownMessages.clear();
+            h.run.main().cashUpTiming.startPauseMs = 1;
+            h.run.main().lastCashUpEnding = cashup::Ending::DatabaseFailed;
+            h.state().pedido_fecho = true;
+            QTRY_VERIFY(h.run.main().lastCashUpEnding != cashup::Ending::DatabaseFailed);
+            QVERIFY2(h.run.main().lastCashUpEnding == cashup::Ending::Booked, qPrintable(h.run.main().shownMessages.join('\n')));
+            QCOMPARE(h.received(), 0);
+        }
+        if (then == QLatin1String("leave")) {
+            CHECKED(setFreeMode(false));
+            QTRY_COMPARE(h.tile(1).Cor().toUInt(), kCaptionStopped);
+            CHECKED(judged());
+        }
+        if (then.contains(QLatin1String("restart"))) {
+            QVERIFY(h.restart());
+            CHECKED(judged());
+        }
+        if (then.contains(QLatin1String("next"))) {
+            QVERIFY(h.sim().startGame(h.timer(1)));
+            QTRY_COMPARE(int(h.state().estado_contador[0]), 1);
+            if (caught) {
+                QTRY_VERIFY(notice() && notice()->isVisible());
+                QCOMPARE(notice()->Label_aviso->text(), "A Mesa 1 tem " + euros(cents) + "€ por pagar!");
+            }
+            QTRY_COMPARE(h.received(), caught ? cents : 0);
+            QVERIFY(h.run.ticks(2));
+            QCOMPARE(h.received(), caught ? cents : 0);
+            QCOMPARE(h.state().total_recebido, caught ? cents : 0);
+            QCOMPARE(notices(), caught ? 1 : 0);
+            QCOMPARE(owedBy(1).has_value(), false);
+        }
     }
 
     // A game of nothing is not asked for and gets no receipt; over an owed game, whether the tile

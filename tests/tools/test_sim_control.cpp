@@ -110,6 +110,29 @@ private slots:
         QCOMPARE(r.value("device").toObject().value("call").toInt(), 0);
     }
 
+    // Free mode stops the metering unless the timer is set to meter there too; the setting is
+    // the timer's own and stays until taken back.
+    void meteringInFreeMode()
+    {
+        QVERIFY(call(R"({"cmd":"set","device":"A123456","reg":191,"value":1})").value("ok").toBool());
+        QVERIFY(call(R"({"cmd":"game","device":"A123456","action":"start"})").value("ok").toBool());
+        sim->advance(30 * 60'000);
+        QJsonObject r = call(R"({"cmd":"game","device":"A123456","action":"meter-free"})");
+        QCOMPARE(r.value("device").toObject().value("metersFree").toBool(), true);
+        QCOMPARE(r.value("device").toObject().value("amount").toInt(), 0);
+        sim->advance(60 * 60'000);
+        r = call(R"({"cmd":"game","device":"A123456","action":"stop"})");
+        QCOMPARE(r.value("device").toObject().value("amount").toInt(), 500);
+        QCOMPARE(r.value("device").toObject().value("subtotal").toInt(), 500);
+
+        r = call(R"({"cmd":"game","device":"A123456","action":"meter-free","on":false})");
+        QCOMPARE(r.value("device").toObject().value("metersFree").toBool(), false);
+        QVERIFY(call(R"({"cmd":"game","device":"A123456","action":"start"})").value("ok").toBool());
+        sim->advance(60 * 60'000);
+        QCOMPARE(call(R"({"cmd":"show","device":"A123456"})").value("device").toObject().value("amount").toInt(), 0);
+        QVERIFY(!sim->setMetersInFreeMode(QStringLiteral("D000001"), true));
+    }
+
     // A game armed on a frame starts or stops around that frame only: the read it follows
     // still sees the game before, the next one sees it after.
     void gameArmedOnAFrame()

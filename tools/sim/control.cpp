@@ -329,8 +329,9 @@ private:
         const bool on = a.boolean("on", true);
         if (a.has("cents") != (action == QLatin1String("amount")))
             refuse(QStringLiteral("\"cents\" goes with, and only with, action amount"));
-        if (a.has("on") && action != QLatin1String("call") && action != QLatin1String("alarm"))
-            refuse(QStringLiteral("\"on\" goes with action call or alarm"));
+        if (a.has("on") && action != QLatin1String("call") && action != QLatin1String("alarm")
+            && action != QLatin1String("meter-free"))
+            refuse(QStringLiteral("\"on\" goes with action call, alarm or meter-free"));
         const bool startStop = action == QLatin1String("start") || action == QLatin1String("stop");
         if ((a.has("at") || a.has("command") || a.has("reg")) && !startStop)
             refuse(QStringLiteral("\"at\", \"command\" and \"reg\" go with action start or stop"));
@@ -357,8 +358,10 @@ private:
             sim_.setAlarm(key(d), on);
         } else if (action == QLatin1String("clear")) {
             sim_.acknowledge(key(d));
+        } else if (action == QLatin1String("meter-free")) {
+            sim_.setMetersInFreeMode(key(d), on);
         } else {
-            refuse(QStringLiteral("\"action\" is start, stop, amount, call, alarm or clear"));
+            refuse(QStringLiteral("\"action\" is start, stop, amount, call, alarm, clear or meter-free"));
         }
         return {{QStringLiteral("device"), sim_.describe(key(d))}};
     }

@@ -358,6 +358,13 @@ bool Simulator::setAlarm(const QString& key, bool on)
     return t;
 }
 
+bool Simulator::setMetersInFreeMode(const QString& key, bool on)
+{
+    auto* t = timer(key);
+    if (t) t->setMetersInFreeMode(on);
+    return t;
+}
+
 bool Simulator::acknowledge(const QString& key)
 {
     auto* t = timer(key);

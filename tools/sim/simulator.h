@@ -101,6 +101,8 @@ public:
     bool setAmount(const QString& timer, std::uint32_t cents);
     bool setWaiterCall(const QString& timer, bool on);
     bool setAlarm(const QString& timer, bool on);
+    // Whether the timer meters its games in free mode too (off by default).
+    bool setMetersInFreeMode(const QString& timer, bool on);
     // As the acknowledge command: answers the waiter call and the alarm.
     bool acknowledge(const QString& timer);
     bool addCredits(const QString& machine, int credits);

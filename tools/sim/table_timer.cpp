@@ -29,7 +29,7 @@ void TableTimer::advance(const QDateTime& now)
     // Not playing, or the clock was set back: metering (re)starts from now.
     if (!playing_ || !meteredUntil_.isValid() || now < meteredUntil_) meteredUntil_ = now;
     if (now == meteredUntil_) return;
-    const bool free = registers().at(timer_reg::kFreeMode) == 1;
+    const bool free = registers().at(timer_reg::kFreeMode) == 1 && !metersFree_;
     QDateTime t = meteredUntil_;
     while (t < now) {
         const QDateTime local = deviceTime(t);
@@ -124,6 +124,7 @@ QJsonObject TableTimer::describe(const QDateTime& now) const
     o.insert(QStringLiteral("amount"), qint64(amount()));
     o.insert(QStringLiteral("paid"), registers().at(timer_reg::kPaid));
     o.insert(QStringLiteral("freeMode"), registers().at(timer_reg::kFreeMode));
+    o.insert(QStringLiteral("metersFree"), metersFree_);
     o.insert(QStringLiteral("programming"), registers().at(timer_reg::kProgramming));
     o.insert(QStringLiteral("subtotal"), qint64(registers().le(timer_reg::kSubtotal, 3)));
     o.insert(QStringLiteral("games"), qint64(registers().le(timer_reg::kGames, 2)));

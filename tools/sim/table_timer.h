@@ -46,6 +46,10 @@ public:
     void setAmount(std::uint32_t cents);
     void setWaiterCall(bool on);
     void setAlarm(bool on);
+    // Off (the default): free mode stops the metering. On: the timer meters in free mode as
+    // outside it; what a real timer does there is its own business.
+    void setMetersInFreeMode(bool on) { metersFree_ = on; }
+    bool metersInFreeMode() const { return metersFree_; }
     // What the acknowledge does: the waiter call and the alarm are answered.
     void acknowledge();
 
@@ -60,6 +64,7 @@ private:
 
     bool playing_ = false;
     bool alarm_ = false;
+    bool metersFree_ = false;
     QDateTime meteredUntil_;
     qint64 centMillis_ = 0; // price x elapsed ms not yet a whole cent
     std::array<std::uint32_t, 5> gameBandCents_{};
