@@ -1,15 +1,24 @@
 #pragma once
 // Threads for work that reads files. A share that does not answer can hold a read for ever, and
 // a thread stuck in read() can never be joined: these threads are never waited for, neither by a
-// screen nor by the program's end, which leaves without them (runProgram).
+// screen nor by the program's end, which leaves without them.
+#include <QList>
+#include <QString>
+#include <QStringList>
 #include <functional>
 
+class QObject;
 class QThreadPool;
 
 namespace zozi {
 
 // A read running longer than this no longer takes a place in its pool: the next one starts.
 inline constexpr int kReadStallMs = 3000;
+
+// A check of files answers once every path has, or after this long: a path that has not
+// answered by then counts as not found yet. A path asked before and still unanswered past it
+// (a share that does not answer) is not asked again until that answer comes.
+inline constexpr int kFileCheckMs = 5000;
 
 class ReadPool {
 public:
@@ -33,5 +42,25 @@ int readsRunning();
 
 // Milliseconds on one steady clock, for the bounds put on reads from any thread.
 qint64 readClockMs();
+
+// Which of the paths name a file, found off the screen thread on a small pool of its own (a
+// share that does not answer holds only a worker, never the screen nor the program's end, and
+// each path is asked on its own, so a hung one keeps no other from being found); answer comes
+// once, on context's thread, never after context is gone.
+void checkFiles(QObject* context, const QStringList& paths, std::function<void(const QList<bool>& present)> answer);
+// Checks of checkFiles whose worker has not finished yet.
+int fileChecksRunning();
+// For tests: what tells whether a path is a file, run on the checks' workers (a test may hold
+// a path's answer there). Null: the file system.
+void setFileProbe(std::function<bool(const QString& path)> probe);
+// For tests: the bound of a check in place of kFileCheckMs.
+void setFileCheckBound(int ms);
+// The bound of a check: kFileCheckMs, or the one a test set.
+int fileCheckBound();
+// Marks a read of path as under way, off the screen thread. False when an earlier one has gone
+// unanswered past the bound (a share that does not answer): path is then not read again until
+// that one ends. Each true is followed by endFileAsk(path) once the read is over.
+bool beginFileAsk(const QString& path);
+void endFileAsk(const QString& path);
 
 } // namespace zozi

@@ -3,12 +3,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QImageReader>
-#include <QMutex>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 #include <atomic>
 
 namespace zozi {
@@ -103,121 +100,6 @@ void checkPicture(QObject* context, const QString& path, std::function<void(bool
 }
 
 void startPictureRead(std::function<void()> read) { askPool().start(std::move(read)); }
-
-namespace {
-
-std::atomic<int> checksRunning{0};
-std::atomic<int> checkBoundMs{kFileCheckMs};
-QMutex probeLock;
-std::function<bool(const QString&)> probeOverride;
-// Paths being asked, with when each was first asked, and how many asks are on their way.
-struct Asked {
-    QElapsedTimer since;
-    int count = 0;
-};
-QHash<QString, Asked> asking;
-
-bool isFile(const QString& path)
-{
-    std::function<bool(const QString&)> probe;
-    {
-        const QMutexLocker lock(&probeLock);
-        probe = probeOverride;
-    }
-    return probe ? probe(path) : QFileInfo(path).isFile();
-}
-
-// A local file answers at once: an ask that takes a second is on a share, and gives its place
-// to the next.
-ReadPool& checkPool()
-{
-    static ReadPool* pool = new ReadPool(4, 30000, 1000);
-    return *pool;
-}
-
-struct CheckRun {
-    QMutex m;
-    QList<bool> present;
-    int left = 0;
-    bool answered = false; // on the screen thread only
-};
-
-} // namespace
-
-void checkFiles(QObject* context, const QStringList& paths, std::function<void(const QList<bool>& present)> answer)
-{
-    auto run = std::make_shared<CheckRun>();
-    run->present.fill(false, paths.size());
-    // Gone with context, and the answer with it.
-    QPointer<QObject> relay = new QObject(context);
-    auto finish = [run, relay, answer = std::move(answer)] {
-        if (!relay || run->answered) return;
-        run->answered = true;
-        QList<bool> present;
-        {
-            const QMutexLocker lock(&run->m);
-            present = run->present;
-        }
-        relay->deleteLater();
-        answer(present);
-    };
-    QList<int> ask;
-    for (int i = 0; i < paths.size(); ++i)
-        if (!paths[i].isEmpty()) ask << i;
-    run->left = int(ask.size());
-    if (ask.isEmpty()) {
-        QMetaObject::invokeMethod(relay.data(), finish, Qt::QueuedConnection);
-        return;
-    }
-    checksRunning += int(ask.size());
-    for (int i : ask) {
-        checkPool().start([run, i, path = paths[i], finish] {
-            bool found = false;
-            if (beginFileAsk(path)) {
-                found = isFile(path);
-                endFileAsk(path);
-            }
-            bool last = false;
-            {
-                const QMutexLocker lock(&run->m);
-                run->present[i] = found;
-                last = --run->left == 0;
-            }
-            // Posted before the worker counts as ended: an event posted after that comes after it.
-            if (last) QMetaObject::invokeMethod(QCoreApplication::instance(), finish, Qt::QueuedConnection);
-            --checksRunning;
-        });
-    }
-    QTimer::singleShot(checkBoundMs.load(), relay, finish);
-}
-
-int fileChecksRunning() { return checksRunning.load(); }
-
-void setFileProbe(std::function<bool(const QString& path)> probe)
-{
-    const QMutexLocker lock(&probeLock);
-    probeOverride = std::move(probe);
-}
-
-void setFileCheckBound(int ms) { checkBoundMs = ms; }
-
-int fileCheckBound() { return checkBoundMs.load(); }
-
-bool beginFileAsk(const QString& path)
-{
-    const QMutexLocker lock(&probeLock);
-    Asked& a = asking[path];
-    if (a.count > 0 && a.since.elapsed() >= checkBoundMs.load()) return false;
-    if (a.count++ == 0) a.since.start();
-    return true;
-}
-
-void endFileAsk(const QString& path)
-{
-    const QMutexLocker lock(&probeLock);
-    auto it = asking.find(path);
-    if (it != asking.end() && --it->count <= 0) asking.erase(it);
-}
 
 PictureCache& PictureCache::instance()
 {

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QSet>
 #include <QSize>
-#include <QStringList>
 #include <functional>
 
 #include "common/filereads.h"
@@ -43,34 +42,9 @@ void countDecode();
 // screen thread, never after context is gone.
 void checkPicture(QObject* context, const QString& path, std::function<void(bool)> answer);
 
-// A check of files answers once every path has, or after this long: a path that has not
-// answered by then counts as not found yet. A path asked before and still unanswered past it
-// (a share that does not answer) is not asked again until that answer comes.
-inline constexpr int kFileCheckMs = 5000;
-
 // Runs a read of a picture for a screen (a list screen's preview) off the screen thread, on
 // the pool of checkPicture.
 void startPictureRead(std::function<void()> read);
-
-// Which of the paths name a file, found off the screen thread on a small pool of its own (a
-// share that does not answer holds only a worker, never the screen nor the program's end, and
-// each path is asked on its own, so a hung one keeps no other from being found); answer comes
-// once, on context's thread, never after context is gone.
-void checkFiles(QObject* context, const QStringList& paths, std::function<void(const QList<bool>& present)> answer);
-// Checks of checkFiles whose worker has not finished yet.
-int fileChecksRunning();
-// For tests: what tells whether a path is a file, run on the checks' workers (a test may hold
-// a path's answer there). Null: the file system.
-void setFileProbe(std::function<bool(const QString& path)> probe);
-// For tests: the bound of a check in place of kFileCheckMs.
-void setFileCheckBound(int ms);
-// The bound of a check: kFileCheckMs, or the one a test set.
-int fileCheckBound();
-// Marks a read of path as under way, off the screen thread. False when an earlier one has gone
-// unanswered past the bound (a share that does not answer): path is then not read again until
-// that one ends. Each true is followed by endFileAsk(path) once the read is over.
-bool beginFileAsk(const QString& path);
-void endFileAsk(const QString& path);
 
 class PictureCache : public QObject {
     Q_OBJECT
