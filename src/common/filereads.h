@@ -16,8 +16,8 @@ namespace zozi {
 inline constexpr int kReadStallMs = 3000;
 
 // A check of files answers once every path has, or after this long: a path that has not
-// answered by then counts as not found yet. A path asked before and still unanswered past it
-// (a share that does not answer) is not asked again until that answer comes.
+// answered by then counts as not found yet. A file whose read (or check) is still unanswered
+// past it (a share that does not answer) is not read again until that answer comes.
 inline constexpr int kFileCheckMs = 5000;
 
 class ReadPool {
@@ -31,6 +31,12 @@ public:
     ReadPool& operator=(const ReadPool&) = delete;
 
     void start(std::function<void()> read);
+    // A read of the file at path. While an earlier read of path goes unanswered past
+    // fileCheckBound() (readHangs) it is not started, here nor once its turn comes: notNow runs
+    // instead, on this thread or the pool's, and the asker counts the file as not there for
+    // now. A share that does not answer so holds one thread per file however often it is
+    // asked, and the log says so once per hang.
+    void start(const QString& path, std::function<void()> read, std::function<void()> notNow);
 
 private:
     QThreadPool* pool_; // never destroyed: destroying it would wait for its reads
@@ -43,6 +49,10 @@ int readsRunning();
 // Milliseconds on one steady clock, for the bounds put on reads from any thread.
 qint64 readClockMs();
 
+// Whether a read of path has gone unanswered past fileCheckBound(): no other is started until
+// it answers.
+bool readHangs(const QString& path);
+
 // Which of the paths name a file, found off the screen thread on a small pool of its own (a
 // share that does not answer holds only a worker, never the screen nor the program's end, and
 // each path is asked on its own, so a hung one keeps no other from being found); answer comes
@@ -50,6 +60,9 @@ qint64 readClockMs();
 void checkFiles(QObject* context, const QStringList& paths, std::function<void(const QList<bool>& present)> answer);
 // Checks of checkFiles whose worker has not finished yet.
 int fileChecksRunning();
+// Whether path names a file, as every check sees it. It may hold on a share that does not
+// answer: never on the screen thread.
+bool fileIsThere(const QString& path);
 // For tests: what tells whether a path is a file, run on the checks' workers (a test may hold
 // a path's answer there). Null: the file system.
 void setFileProbe(std::function<bool(const QString& path)> probe);
@@ -57,10 +70,5 @@ void setFileProbe(std::function<bool(const QString& path)> probe);
 void setFileCheckBound(int ms);
 // The bound of a check: kFileCheckMs, or the one a test set.
 int fileCheckBound();
-// Marks a read of path as under way, off the screen thread. False when an earlier one has gone
-// unanswered past the bound (a share that does not answer): path is then not read again until
-// that one ends. Each true is followed by endFileAsk(path) once the read is over.
-bool beginFileAsk(const QString& path);
-void endFileAsk(const QString& path);
 
 } // namespace zozi

@@ -14,10 +14,14 @@ namespace {
 
 std::atomic<int> screenDecodes{0};
 
+// Marks an entry asked while an earlier read of its file hangs: missing for now, read again
+// at the next ask once the file has answered.
+const QLatin1String kNotNow("?");
+
 QString stampOf(const QString& path)
 {
+    if (path.isEmpty() || !fileIsThere(path)) return QStringLiteral("-");
     const QFileInfo f(path);
-    if (path.isEmpty() || !f.isFile()) return QStringLiteral("-");
     return QString::number(f.size()) + QLatin1Char('@') + QString::number(f.lastModified().toMSecsSinceEpoch());
 }
 
@@ -87,19 +91,27 @@ ReadPool& askPool()
 void checkPicture(QObject* context, const QString& path, std::function<void(bool)> answer)
 {
     QPointer<QObject> guard(context);
-    askPool().start([guard, path, answer = std::move(answer)] {
-        // Decoded small: enough to know the whole file reads as a picture that can be shown.
-        const bool ok = !decodePicture(path, QSize(64, 64), Fit::Keep).isNull();
+    const auto tell = [guard, answer = std::move(answer)](bool ok) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [guard, ok, answer] {
                 if (guard) answer(ok);
             },
             Qt::QueuedConnection);
-    });
+    };
+    askPool().start(
+        path,
+        [path, tell] {
+            // Decoded small: enough to know the whole file reads as a picture that can be shown.
+            tell(!decodePicture(path, QSize(64, 64), Fit::Keep).isNull());
+        },
+        [tell] { tell(false); });
 }
 
-void startPictureRead(std::function<void()> read) { askPool().start(std::move(read)); }
+void startPictureRead(const QString& path, std::function<void()> read, std::function<void()> notNow)
+{
+    askPool().start(path, std::move(read), notNow ? std::move(notNow) : [] {});
+}
 
 PictureCache& PictureCache::instance()
 {
@@ -144,7 +156,23 @@ void PictureCache::check(const QString& path, QSize box, Fit fit)
     checking_.insert(k);
     const QString known = entries_.value(k).stamp;
     QPointer<PictureCache> self(this);
-    pool_.start([self, k, path, box, fit, known] {
+    const auto notNow = [self, k, path] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, k, path] {
+                if (!self) return;
+                self->checking_.remove(k);
+                // The last picture stays; one not known yet is missing for now, and those who
+                // wait for it hear so.
+                Entry& e = self->entries_[k];
+                if (e.known) return;
+                e.stamp = kNotNow;
+                e.known = true;
+                emit self->ready(path);
+            },
+            Qt::QueuedConnection);
+    };
+    pool_.start(path, [self, k, path, box, fit, known] {
         const QString stamp = stampOf(path);
         const bool changed = stamp != known;
         QImage img;
@@ -163,7 +191,7 @@ void PictureCache::check(const QString& path, QSize box, Fit fit)
                 emit self->ready(path);
             },
             Qt::QueuedConnection);
-    });
+    }, notNow);
 }
 
 } // namespace zozi

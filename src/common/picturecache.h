@@ -39,12 +39,14 @@ int screenThreadDecodes();
 void countDecode();
 
 // Whether the file decodes as a picture, found off the screen thread; answer comes on the
-// screen thread, never after context is gone.
+// screen thread, never after context is gone. While an earlier read of it hangs, the answer is
+// no at once.
 void checkPicture(QObject* context, const QString& path, std::function<void(bool)> answer);
 
-// Runs a read of a picture for a screen (a list screen's preview) off the screen thread, on
-// the pool of checkPicture.
-void startPictureRead(std::function<void()> read);
+// Runs a read of the picture at path for a screen (a list screen's preview) off the screen
+// thread, on the pool of checkPicture; notNow instead while an earlier read of path hangs
+// (ReadPool::start).
+void startPictureRead(const QString& path, std::function<void()> read, std::function<void()> notNow = {});
 
 class PictureCache : public QObject {
     Q_OBJECT
@@ -54,7 +56,8 @@ public:
 
     // The picture of path for box (decodePicture), as last decoded: null while it is first
     // decoded and for a file that is missing or no picture. Starts a check of the file unless
-    // one is on its way; ready(path) follows when the picture changed.
+    // one is on its way; ready(path) follows when the picture changed. While an earlier read
+    // of path hangs, a picture not known yet is known as missing for now.
     QImage get(const QString& path, QSize box, Fit fit = Fit::Keep);
     // Whether a decoded answer is there (a null picture included).
     bool known(const QString& path, QSize box, Fit fit = Fit::Keep) const;
