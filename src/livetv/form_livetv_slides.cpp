@@ -134,12 +134,12 @@ void Form_livetv::loadPicture(int index, bool straightIn)
         // A slide still unanswered from an earlier turn is not read again: its bound passes as
         // for any slide that does not answer.
         [read] { read->startedMs = readClockMs(); });
-    // A slide on a share that does not answer counts as missing for now and the show goes on;
-    // its answer, if it ever comes, finds another ticket and is dropped.
-    watchSlide(this, read, fileCheckBound(), [this, ticket, path] {
+    // A slide on a share that does not answer counts as missing for now and the show goes on
+    // (the file reads say once in the log that it does not answer); its answer, if it ever
+    // comes, finds another ticket and is dropped.
+    watchSlide(this, read, fileCheckBound(), [this, ticket] {
         if (ticket != loadTicket_ || !loadPending_) return;
         loadPending_ = false;
-        qCWarning(lcLiveTv).noquote() << "picture did not answer, passed over:" << path;
         if (scoreboardShown_ && interrupted_ && modo_anterior_ == 0) return; // the show waits for the scoreboard
         timer_imagens_Timer();
     });
