@@ -34,8 +34,8 @@ public:
     // A read of the file at path. While an earlier read of path goes unanswered past
     // fileCheckBound() (readHangs) it is not started, here nor once its turn comes: notNow runs
     // instead, on this thread or the pool's, and the asker counts the file as not there for
-    // now. A share that does not answer so holds one thread per file however often it is
-    // asked, and the log says so once per hang.
+    // now. A share that does not answer so holds a thread per file (a few when it was asked
+    // again within the bound), however often it is asked; the log says so once per hang.
     void start(const QString& path, std::function<void()> read, std::function<void()> notNow);
 
 private:

@@ -398,23 +398,23 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("partilha\\.png")));
         QTest::failOnWarning(QRegularExpression(QStringLiteral("partilha\\.png")));
         QObject context;
-        const int before = zozi::readsRunning();
+        QTRY_COMPARE_WITH_TIMEOUT(zozi::readsRunning(), 0, 30000); // the reads of earlier tests are over
         const Answer held = std::make_shared<std::optional<bool>>();
         askFor(first, path, &context, held);
         QTRY_VERIFY_WITH_TIMEOUT(zozi::readHangs(path), 30000);
-        QCOMPARE(zozi::readsRunning(), before + 1);
+        QCOMPARE(zozi::readsRunning(), 1); // its read hangs on
 
         const Answer refused = std::make_shared<std::optional<bool>>();
         askFor(again, path, &context, refused);
         QTRY_VERIFY_WITH_TIMEOUT(refused->has_value(), 30000);
         QCOMPARE(**refused, false);
-        QCOMPARE(zozi::readsRunning(), before + 1);
+        QCOMPARE(zozi::readsRunning(), 1); // answered without a read of its own
         QVERIFY(!held->has_value());
 
         share.answer();
         QTRY_VERIFY_WITH_TIMEOUT(held->has_value(), 30000);
         QCOMPARE(**held, false); // the pipe gave nothing
-        QTRY_COMPARE_WITH_TIMEOUT(zozi::readsRunning(), before, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(zozi::readsRunning(), 0, 30000);
         QVERIFY(!zozi::readHangs(path));
 
         QVERIFY(QFile::remove(path));
