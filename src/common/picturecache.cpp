@@ -3,12 +3,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QImageReader>
-#include <QMutex>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 #include <atomic>
 
 namespace zozi {
@@ -17,10 +14,14 @@ namespace {
 
 std::atomic<int> screenDecodes{0};
 
+// Marks an entry asked while an earlier read of its file hangs: missing for now, read again
+// at the next ask once the file has answered.
+const QLatin1String kNotNow("?");
+
 QString stampOf(const QString& path)
 {
+    if (path.isEmpty() || !fileIsThere(path)) return QStringLiteral("-");
     const QFileInfo f(path);
-    if (path.isEmpty() || !f.isFile()) return QStringLiteral("-");
     return QString::number(f.size()) + QLatin1Char('@') + QString::number(f.lastModified().toMSecsSinceEpoch());
 }
 
@@ -90,133 +91,26 @@ ReadPool& askPool()
 void checkPicture(QObject* context, const QString& path, std::function<void(bool)> answer)
 {
     QPointer<QObject> guard(context);
-    askPool().start([guard, path, answer = std::move(answer)] {
-        // Decoded small: enough to know the whole file reads as a picture that can be shown.
-        const bool ok = !decodePicture(path, QSize(64, 64), Fit::Keep).isNull();
+    const auto tell = [guard, answer = std::move(answer)](bool ok) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [guard, ok, answer] {
                 if (guard) answer(ok);
             },
             Qt::QueuedConnection);
-    });
-}
-
-void startPictureRead(std::function<void()> read) { askPool().start(std::move(read)); }
-
-namespace {
-
-std::atomic<int> checksRunning{0};
-std::atomic<int> checkBoundMs{kFileCheckMs};
-QMutex probeLock;
-std::function<bool(const QString&)> probeOverride;
-// Paths being asked, with when each was first asked, and how many asks are on their way.
-struct Asked {
-    QElapsedTimer since;
-    int count = 0;
-};
-QHash<QString, Asked> asking;
-
-bool isFile(const QString& path)
-{
-    std::function<bool(const QString&)> probe;
-    {
-        const QMutexLocker lock(&probeLock);
-        probe = probeOverride;
-    }
-    return probe ? probe(path) : QFileInfo(path).isFile();
-}
-
-// A local file answers at once: an ask that takes a second is on a share, and gives its place
-// to the next.
-ReadPool& checkPool()
-{
-    static ReadPool* pool = new ReadPool(4, 30000, 1000);
-    return *pool;
-}
-
-struct CheckRun {
-    QMutex m;
-    QList<bool> present;
-    int left = 0;
-    bool answered = false; // on the screen thread only
-};
-
-} // namespace
-
-void checkFiles(QObject* context, const QStringList& paths, std::function<void(const QList<bool>& present)> answer)
-{
-    auto run = std::make_shared<CheckRun>();
-    run->present.fill(false, paths.size());
-    // Gone with context, and the answer with it.
-    QPointer<QObject> relay = new QObject(context);
-    auto finish = [run, relay, answer = std::move(answer)] {
-        if (!relay || run->answered) return;
-        run->answered = true;
-        QList<bool> present;
-        {
-            const QMutexLocker lock(&run->m);
-            present = run->present;
-        }
-        relay->deleteLater();
-        answer(present);
     };
-    QList<int> ask;
-    for (int i = 0; i < paths.size(); ++i)
-        if (!paths[i].isEmpty()) ask << i;
-    run->left = int(ask.size());
-    if (ask.isEmpty()) {
-        QMetaObject::invokeMethod(relay.data(), finish, Qt::QueuedConnection);
-        return;
-    }
-    checksRunning += int(ask.size());
-    for (int i : ask) {
-        checkPool().start([run, i, path = paths[i], finish] {
-            bool found = false;
-            if (beginFileAsk(path)) {
-                found = isFile(path);
-                endFileAsk(path);
-            }
-            bool last = false;
-            {
-                const QMutexLocker lock(&run->m);
-                run->present[i] = found;
-                last = --run->left == 0;
-            }
-            // Posted before the worker counts as ended: an event posted after that comes after it.
-            if (last) QMetaObject::invokeMethod(QCoreApplication::instance(), finish, Qt::QueuedConnection);
-            --checksRunning;
-        });
-    }
-    QTimer::singleShot(checkBoundMs.load(), relay, finish);
+    askPool().start(
+        path,
+        [path, tell] {
+            // Decoded small: enough to know the whole file reads as a picture that can be shown.
+            tell(!decodePicture(path, QSize(64, 64), Fit::Keep).isNull());
+        },
+        [tell] { tell(false); });
 }
 
-int fileChecksRunning() { return checksRunning.load(); }
-
-void setFileProbe(std::function<bool(const QString& path)> probe)
+void startPictureRead(const QString& path, std::function<void()> read, std::function<void()> notNow)
 {
-    const QMutexLocker lock(&probeLock);
-    probeOverride = std::move(probe);
-}
-
-void setFileCheckBound(int ms) { checkBoundMs = ms; }
-
-int fileCheckBound() { return checkBoundMs.load(); }
-
-bool beginFileAsk(const QString& path)
-{
-    const QMutexLocker lock(&probeLock);
-    Asked& a = asking[path];
-    if (a.count > 0 && a.since.elapsed() >= checkBoundMs.load()) return false;
-    if (a.count++ == 0) a.since.start();
-    return true;
-}
-
-void endFileAsk(const QString& path)
-{
-    const QMutexLocker lock(&probeLock);
-    auto it = asking.find(path);
-    if (it != asking.end() && --it->count <= 0) asking.erase(it);
+    askPool().start(path, std::move(read), notNow ? std::move(notNow) : [] {});
 }
 
 PictureCache& PictureCache::instance()
@@ -262,7 +156,23 @@ void PictureCache::check(const QString& path, QSize box, Fit fit)
     checking_.insert(k);
     const QString known = entries_.value(k).stamp;
     QPointer<PictureCache> self(this);
-    pool_.start([self, k, path, box, fit, known] {
+    const auto notNow = [self, k, path] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, k, path] {
+                if (!self) return;
+                self->checking_.remove(k);
+                // The last picture stays; one not known yet is missing for now, and those who
+                // wait for it hear so.
+                Entry& e = self->entries_[k];
+                if (e.known) return;
+                e.stamp = kNotNow;
+                e.known = true;
+                emit self->ready(path);
+            },
+            Qt::QueuedConnection);
+    };
+    pool_.start(path, [self, k, path, box, fit, known] {
         const QString stamp = stampOf(path);
         const bool changed = stamp != known;
         QImage img;
@@ -281,7 +191,7 @@ void PictureCache::check(const QString& path, QSize box, Fit fit)
                 emit self->ready(path);
             },
             Qt::QueuedConnection);
-    });
+    }, notNow);
 }
 
 } // namespace zozi

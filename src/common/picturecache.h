@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QSet>
 #include <QSize>
-#include <QStringList>
 #include <functional>
 
 #include "common/filereads.h"
@@ -40,37 +39,14 @@ int screenThreadDecodes();
 void countDecode();
 
 // Whether the file decodes as a picture, found off the screen thread; answer comes on the
-// screen thread, never after context is gone.
+// screen thread, never after context is gone. While an earlier read of it hangs, the answer is
+// no at once.
 void checkPicture(QObject* context, const QString& path, std::function<void(bool)> answer);
 
-// A check of files answers once every path has, or after this long: a path that has not
-// answered by then counts as not found yet. A path asked before and still unanswered past it
-// (a share that does not answer) is not asked again until that answer comes.
-inline constexpr int kFileCheckMs = 5000;
-
-// Runs a read of a picture for a screen (a list screen's preview) off the screen thread, on
-// the pool of checkPicture.
-void startPictureRead(std::function<void()> read);
-
-// Which of the paths name a file, found off the screen thread on a small pool of its own (a
-// share that does not answer holds only a worker, never the screen nor the program's end, and
-// each path is asked on its own, so a hung one keeps no other from being found); answer comes
-// once, on context's thread, never after context is gone.
-void checkFiles(QObject* context, const QStringList& paths, std::function<void(const QList<bool>& present)> answer);
-// Checks of checkFiles whose worker has not finished yet.
-int fileChecksRunning();
-// For tests: what tells whether a path is a file, run on the checks' workers (a test may hold
-// a path's answer there). Null: the file system.
-void setFileProbe(std::function<bool(const QString& path)> probe);
-// For tests: the bound of a check in place of kFileCheckMs.
-void setFileCheckBound(int ms);
-// The bound of a check: kFileCheckMs, or the one a test set.
-int fileCheckBound();
-// Marks a read of path as under way, off the screen thread. False when an earlier one has gone
-// unanswered past the bound (a share that does not answer): path is then not read again until
-// that one ends. Each true is followed by endFileAsk(path) once the read is over.
-bool beginFileAsk(const QString& path);
-void endFileAsk(const QString& path);
+// Runs a read of the picture at path for a screen (a list screen's preview) off the screen
+// thread, on the pool of checkPicture; notNow instead while an earlier read of path hangs
+// (ReadPool::start).
+void startPictureRead(const QString& path, std::function<void()> read, std::function<void()> notNow = {});
 
 class PictureCache : public QObject {
     Q_OBJECT
@@ -80,7 +56,8 @@ public:
 
     // The picture of path for box (decodePicture), as last decoded: null while it is first
     // decoded and for a file that is missing or no picture. Starts a check of the file unless
-    // one is on its way; ready(path) follows when the picture changed.
+    // one is on its way; ready(path) follows when the picture changed. While an earlier read
+    // of path hangs, a picture not known yet is known as missing for now.
     QImage get(const QString& path, QSize box, Fit fit = Fit::Keep);
     // Whether a decoded answer is there (a null picture included).
     bool known(const QString& path, QSize box, Fit fit = Fit::Keep) const;

@@ -117,28 +117,29 @@ void Form_livetv::loadPicture(int index, bool straightIn)
     const QSize box = picDisplay->size();
     QPointer<Form_livetv> self(this);
     auto read = std::make_shared<SlideRead>();
-    slideLoader().start([self, path, index, ticket, box, read] {
-        read->startedMs = readClockMs();
-        // A slide still unanswered from an earlier turn is not read again: its bound passes
-        // as for any slide that does not answer.
-        if (!beginFileAsk(path)) return;
-        answers(path);
-        read->answered = true;
-        bool ok = false;
-        QImage img = carrega_imagem(path, box, &ok);
-        endFileAsk(path);
-        QMetaObject::invokeMethod(
-            qApp, [self, path, index, ticket, ok, img = std::move(img)] {
-                if (self) self->pictureLoaded(ticket, index, path, ok, img);
-            },
-            Qt::QueuedConnection);
-    });
-    // A slide on a share that does not answer counts as missing for now and the show goes on;
-    // its answer, if it ever comes, finds another ticket and is dropped.
-    watchSlide(this, read, fileCheckBound(), [this, ticket, path] {
+    slideLoader().start(
+        path,
+        [self, path, index, ticket, box, read] {
+            read->startedMs = readClockMs();
+            answers(path);
+            read->answered = true;
+            bool ok = false;
+            QImage img = carrega_imagem(path, box, &ok);
+            QMetaObject::invokeMethod(
+                qApp, [self, path, index, ticket, ok, img = std::move(img)] {
+                    if (self) self->pictureLoaded(ticket, index, path, ok, img);
+                },
+                Qt::QueuedConnection);
+        },
+        // A slide still unanswered from an earlier turn is not read again: its bound passes as
+        // for any slide that does not answer.
+        [read] { read->startedMs = readClockMs(); });
+    // A slide on a share that does not answer counts as missing for now and the show goes on
+    // (the file reads say once in the log that it does not answer); its answer, if it ever
+    // comes, finds another ticket and is dropped.
+    watchSlide(this, read, fileCheckBound(), [this, ticket] {
         if (ticket != loadTicket_ || !loadPending_) return;
         loadPending_ = false;
-        qCWarning(lcLiveTv).noquote() << "picture did not answer, passed over:" << path;
         if (scoreboardShown_ && interrupted_ && modo_anterior_ == 0) return; // the show waits for the scoreboard
         timer_imagens_Timer();
     });

@@ -1,6 +1,6 @@
 #include "form_menu_onlinetv.h"
 
-#include "common/picturecache.h"
+#include "common/filereads.h"
 #include "common/screenframe.h"
 #include "common/vbcolor.h"
 #include "editrows.h"

@@ -1,5 +1,5 @@
 #include "media.h"
-#include "common/picturecache.h"
+#include "common/filereads.h"
 
 #include "player/wire.h"
 

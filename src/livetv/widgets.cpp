@@ -19,8 +19,9 @@ void showPictureSoon(QLabel* label, const QString& path)
     if (path.isEmpty()) return;
     QPointer<QLabel> target(label);
     const QSize size = label->size().expandedTo(QSize(1, 1));
-    // Never on Qt's own pool: the application waits for that one as it goes.
-    startPictureRead([target, path, size, ticket] {
+    // Never on Qt's own pool: the application waits for that one as it goes. A file whose
+    // earlier read still hangs leaves the box empty.
+    startPictureRead(path, [target, path, size, ticket] {
         bool ok = false;
         QImage img = carrega_imagem(path, size, &ok);
         if (!ok) return;

@@ -14,14 +14,11 @@
 #include "tariffs/tables.h"
 #include "tournament/tables.h"
 
-#include "common/filereads.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QSqlDatabase>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace zozi {
@@ -97,22 +94,10 @@ int runProgram(int argc, char** argv)
     // Left by exit: a quit would ask every window first, and the players' screen refuses.
     QObject::connect(&program, &Program::ended, &app, [] { QCoreApplication::exit(0); });
     const int code = app.exec();
-    // Screens, port and databases closed, in order.
+    // Screens, port and databases closed, in order. A read still held by a share that does not
+    // answer is on a thread nobody joins: the process leaves without it.
     owned.reset();
-    leaveUnlessReading(code);
     return code;
-}
-
-void leaveUnlessReading(int code)
-{
-    if (readsRunning() == 0) return;
-    // A read held by a share that does not answer can never be joined, and one still decoding
-    // would run on while the statics go: the process leaves now, without them. Every database
-    // is closed first.
-    for (const QString& name : QSqlDatabase::connectionNames()) QSqlDatabase::database(name, false).close();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(code);
 }
 
 } // namespace zozi

@@ -14,9 +14,4 @@ QString prepareDatabases(db::Notices* notices = nullptr);
 
 int runProgram(int argc, char** argv);
 
-// At the end, once the screens are gone: while reads of files are still on their way (a share
-// that does not answer), the process exits now with code, its databases closed, rather than
-// wait for them; otherwise returns.
-void leaveUnlessReading(int code);
-
 } // namespace zozi

@@ -5,8 +5,11 @@
 #include <QMutex>
 #include <QWaitCondition>
 #include <atomic>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QtEndian>
 #include <QtTest>
 
@@ -30,6 +33,79 @@ void writeAll(const QString& path, const QByteArray& bytes)
 
 quint32 u32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
 quint16 u16(const QByteArray& b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+
+// A file on a share that does not answer: a pipe nobody writes to, so that opening it holds,
+// and whose look (is it a file?) holds as well, until the share answers.
+class DeadFile {
+public:
+    explicit DeadFile(const QString& path) : path_(path), s_(std::make_shared<State>())
+    {
+        made_ = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+        zozi::setFileProbe([s = s_, path](const QString& asked) {
+            if (asked == path) {
+                const QMutexLocker lock(&s->m);
+                while (!s->answers) s->freed.wait(&s->m);
+            }
+            return QFileInfo(asked).isFile();
+        });
+    }
+    ~DeadFile()
+    {
+        answer();
+        zozi::setFileProbe({});
+    }
+    bool made() const { return made_; }
+    // The share answers: a look finds what is there, an open that holds finds the pipe empty.
+    void answer()
+    {
+        {
+            const QMutexLocker lock(&s_->m);
+            s_->answers = true;
+            s_->freed.wakeAll();
+        }
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+
+private:
+    struct State {
+        QMutex m;
+        QWaitCondition freed;
+        bool answers = false;
+    };
+    QString path_;
+    std::shared_ptr<State> s_;
+    bool made_ = false;
+};
+
+// One way the program asks for a picture file; its answer comes on the screen thread: whether
+// the file was there as a picture.
+using Answer = std::shared_ptr<std::optional<bool>>;
+void askFor(const QString& how, const QString& path, QObject* context, Answer answer)
+{
+    const auto tell = [answer](bool there) {
+        QMetaObject::invokeMethod(qApp, [answer, there] { *answer = there; }, Qt::QueuedConnection);
+    };
+    if (how == QLatin1String("choice")) {
+        zozi::checkPicture(context, path, tell);
+    } else if (how == QLatin1String("preview")) {
+        zozi::startPictureRead(
+            path, [path, tell] { tell(!zozi::decodePicture(path, QSize(32, 32), zozi::Fit::Keep).isNull()); },
+            [tell] { tell(false); });
+    } else if (how == QLatin1String("there")) {
+        zozi::checkFiles(context, {path}, [answer](const QList<bool>& present) { *answer = present.value(0); });
+    } else {
+        const QSize box = how == QLatin1String("photo") ? QSize(64, 64) : QSize(128, 128);
+        zozi::PictureCache& cache = zozi::PictureCache::instance();
+        auto* ready = new QObject(context);
+        QObject::connect(&cache, &zozi::PictureCache::ready, ready, [&cache, ready, path, box, answer](const QString& p) {
+            if (p != path || !cache.known(path, box)) return;
+            ready->deleteLater();
+            *answer = !cache.get(path, box).isNull();
+        });
+        cache.get(path, box);
+    }
+}
 
 } // namespace
 
@@ -293,6 +369,62 @@ private slots:
         const QMutexLocker lock(&share->m);
         share->answers = true;
         share->freed.wakeAll();
+    }
+
+    // A file on a share that does not answer holds its first read for ever. Whatever asks for it
+    // again meanwhile (the same choice, a preview, a photo at another size, a file check) hears
+    // "not there" at once and takes no thread; the log says it once. Once the share has
+    // answered, the file is read again.
+    void aHungFileHoldsOneReadWhateverAsksForIt_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("again");
+        QTest::newRow("a picture chosen twice") << "choice" << "choice";
+        QTest::newRow("a picture chosen, then its preview") << "choice" << "preview";
+        QTest::newRow("a picture chosen, then whether it is there") << "choice" << "there";
+        QTest::newRow("a photo at two sizes") << "photo" << "photo large";
+        QTest::newRow("a preview, then a photo") << "preview" << "photo";
+    }
+    void aHungFileHoldsOneReadWhateverAsksForIt()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, again);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("partilha.png"));
+        zozi::setFileCheckBound(300);
+        const auto bound = qScopeGuard([] { zozi::setFileCheckBound(zozi::kFileCheckMs); });
+        DeadFile share(path);
+        QVERIFY(share.made());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("partilha\\.png")));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("partilha\\.png")));
+        QObject context;
+        QTRY_COMPARE_WITH_TIMEOUT(zozi::readsRunning(), 0, 30000); // the reads of earlier tests are over
+        const Answer held = std::make_shared<std::optional<bool>>();
+        askFor(first, path, &context, held);
+        QTRY_VERIFY_WITH_TIMEOUT(zozi::readHangs(path), 30000);
+        QCOMPARE(zozi::readsRunning(), 1); // its read hangs on
+
+        const Answer refused = std::make_shared<std::optional<bool>>();
+        askFor(again, path, &context, refused);
+        QTRY_VERIFY_WITH_TIMEOUT(refused->has_value(), 30000);
+        QCOMPARE(**refused, false);
+        QCOMPARE(zozi::readsRunning(), 1); // answered without a read of its own
+        QVERIFY(!held->has_value());
+
+        share.answer();
+        QTRY_VERIFY_WITH_TIMEOUT(held->has_value(), 30000);
+        QCOMPARE(**held, false); // the pipe gave nothing
+        QTRY_COMPARE_WITH_TIMEOUT(zozi::readsRunning(), 0, 30000);
+        QVERIFY(!zozi::readHangs(path));
+
+        QVERIFY(QFile::remove(path));
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(path, "PNG"));
+        const Answer read = std::make_shared<std::optional<bool>>();
+        askFor(again, path, &context, read);
+        QTRY_VERIFY_WITH_TIMEOUT(read->has_value(), 30000);
+        QCOMPARE(**read, true);
     }
 };
 

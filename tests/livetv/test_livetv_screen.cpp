@@ -383,9 +383,12 @@ private slots:
     }
 
     // A slide on a share that does not answer (a pipe nobody writes to holds its read for ever)
-    // is passed over once its bound is out, and not read again while the first read hangs.
+    // is passed over once its bound is out, and not read again while the first read hangs. The
+    // log says so once, not at every turn.
     void aSlideThatDoesNotAnswerIsPassedOver()
     {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("partilha\\.png")));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("partilha\\.png")));
         LiveRig rig;
         const QString red = rig.picture(QStringLiteral("red.png"), QColor(220, 0, 0));
         const QString share = rig.dir.filePath(QStringLiteral("partilha.png"));
@@ -409,12 +412,14 @@ private slots:
         QVERIFY(s.timer_imagens.isActive());
         QTRY_COMPARE_WITH_TIMEOUT(readsRunning(), before + 1, 30000); // the pipe's read hangs on
 
-        // Its turn again: passed over without a second read, and the show goes on.
-        s.timer_imagens_Timer();
-        QCOMPARE(s.currentPicture(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 30000);
-        QCOMPARE(shown.first().first().toInt(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(readsRunning(), before + 1, 30000);
+        // Its turn again, and again: passed over without a second read, and the show goes on.
+        for (int turn = 0; turn < 2; ++turn) {
+            s.timer_imagens_Timer();
+            QCOMPARE(s.currentPicture(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 30000);
+            QCOMPARE(shown.takeFirst().first().toInt(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(readsRunning(), before + 1, 30000);
+        }
     }
 
     // A hostile or merely big picture never holds the screen thread: it is decoded elsewhere,
