@@ -6,7 +6,8 @@
 // Goals: at most 2% of one core, and a ratio to the floor of at most 1.02.
 // Then 48 tables whose games all stopped unpaid, waiting for their payment: the frames of a tick
 // against what the tick must cost (free mode and main read of each table, goal at most 1.05), and
-// the frames of a payment's hand-over to its timer (goal at most 7).
+// the frames of a payment's hand-over to its timer (goal at most 8: the games count is read
+// once, before the paid flag).
 // Arguments: "busy" or "waiting" runs that case alone.
 #include "bench_util.h"
 #include "link/frame.h"
@@ -214,7 +215,7 @@ int waitingHall()
     std::printf("  ratio            %.3f (goal at most 1.05)\n", perTick / owed);
     std::printf("  games counts     %.1f reads per tick\n", gamesPerTick);
     std::printf("  tick             %.2f s\n", secs / measured);
-    std::printf("  hand-over        %d frames (goal at most 7)\n", handOver);
+    std::printf("  hand-over        %d frames (goal at most 8)\n", handOver);
     return 0;
 }
 

@@ -379,10 +379,10 @@ QCoro::Task<> CashUp::printTickets(const Booking& b, QStringList& problems)
 QCoro::Task<> CashUp::afterBooking(const Booking& b, QStringList& problems)
 {
     if (b.firstBooking) {
-        // The booking stored what the journal of unsaved money held. An amount still only in its
-        // owed row is stored later, into the next day; so is what came after the cash-up.
+        // The booking stored the money kept unsaved. An amount a tile still holds only in
+        // memory is stored later, into the next day; so is what came after the cash-up.
         s_.recebido_por_guardar = qint32(std::max<qint64>(0, s_.recebido_por_guardar - b.unsavedTaken));
-        s_.recebido_no_diario = qint32(std::max<qint64>(0, s_.recebido_no_diario - b.unsavedTaken));
+        s_.recebido_a_parte = qint32(std::max<qint64>(0, s_.recebido_a_parte - b.unsavedTaken));
         s_.total_recebido = qint32(b.receivedLeft) + s_.recebido_por_guardar;
     }
     problems << b.problems;

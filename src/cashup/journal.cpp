@@ -84,7 +84,7 @@ Journal openJournal(const QString& carimbo, bool comMesas, bool comMaquinas, con
         // game ended since is not cleared).
         j.recebido = d.scalar(QStringLiteral("SELECT coalesce((SELECT valor FROM Tbrecebido ORDER BY id LIMIT 1), 0)"))
                          .toLongLong()
-                     + journaledUnsaved(d);
+                     + unsavedTotal(d);
         d.exec(QStringLiteral("INSERT INTO TbFechoJornal (carimbo, aberto, com_mesas, com_maquinas, recebido) VALUES (?, 1, ?, ?, ?)"),
                {carimbo, comMesas ? 1 : 0, comMaquinas ? 1 : 0, *j.recebido});
         j.id = d.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
@@ -330,7 +330,7 @@ Booking book(Journal& j, int idioma)
         if (copy.datas == 0 && touched) {
             // The unsaved money is stored first: all the money received is then in Tbrecebido.
             const QVariant recebido = d.scalar(QStringLiteral("SELECT valor FROM Tbrecebido ORDER BY id LIMIT 1"));
-            const qint64 unsaved = takeJournaledUnsaved(d);
+            const qint64 unsaved = takeUnsaved(d);
             const qint64 held = (recebido.isValid() ? recebido.toLongLong() : 0) + unsaved;
             // The cash-up's row takes what its journal kept; what came after starts the next one.
             // A journal of an older version did not keep it: it takes all there is, as it did then.

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace zozi::db {
@@ -87,8 +88,9 @@ struct TableDef {
 //    schemaSteps() (src/program/startup.cpp), written to run on a file that may already hold
 //    part of it (addColumn checks).
 // Version 1: the cash-up tables; the games-count columns of the payment tables came with it
-// (addedColumns gives them to any file that lacks them).
-inline constexpr int kSchemaVersion = 1;
+// (addedColumns gives them to any file that lacks them). Version 2: the owed amounts' table
+// takes more than one row per table (an amount counted and not stored, beside the asked one).
+inline constexpr int kSchemaVersion = 2;
 
 // What a start tells the operator that is no fault.
 struct Notices {
@@ -123,6 +125,27 @@ void checkWritable(const QString& file);
 
 // Whether the current folder already holds any of the program's database files.
 bool folderHoldsDatabases(const QStringList& files);
+
+// Runs work() in one transaction on d: committed when it returns, rolled back and rethrown when
+// it throws. Returns what work() returns.
+template <typename F>
+auto transaction(Db& d, F&& work) -> decltype(work())
+{
+    d.begin();
+    try {
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            d.commit();
+        } else {
+            auto r = work();
+            d.commit();
+            return r;
+        }
+    } catch (...) {
+        d.rollback();
+        throw;
+    }
+}
 
 // Yes/No fields: any non-zero value reads as yes.
 bool yes(const QVariant& v);

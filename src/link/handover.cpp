@@ -35,20 +35,6 @@ void exactlyOne(QSqlQuery& q, const QString& what)
                                      .arg(what).arg(q.numRowsAffected()));
 }
 
-template <typename F>
-auto inTransaction(db::Db& d, F&& work)
-{
-    d.begin();
-    try {
-        auto r = work();
-        d.commit();
-        return r;
-    } catch (...) {
-        d.rollback();
-        throw;
-    }
-}
-
 void insertReceipt(db::Db& d, const NumberedReceipt* r)
 {
     if (!r) return;
@@ -150,7 +136,7 @@ PendingLoad loadPendingHandovers(db::Db& d, const std::function<bool(int)>& tabl
     q = QSqlQuery();
     if (bad.empty()) return out;
     try {
-        inTransaction(d, [&] {
+        db::transaction(d, [&] {
             for (const Bad& b : bad) {
                 d.exec(QStringLiteral("INSERT INTO PagamentosRetidos (mesa, estado, valor, jogo, jogos, motivo, Data) "
                                       "SELECT mesa, estado, valor, jogo, jogos, ?, datetime('now', 'localtime') "
@@ -168,7 +154,7 @@ PendingLoad loadPendingHandovers(db::Db& d, const std::function<bool(int)>& tabl
 
 void storePendingHandover(db::Db& d, const PendingHandover& p, const NumberedReceipt* receipt)
 {
-    inTransaction(d, [&] {
+    db::transaction(d, [&] {
         QSqlQuery q = d.exec(QStringLiteral("INSERT INTO PagamentosPendentes (mesa, estado, valor, jogo, jogos) VALUES (?, ?, ?, ?, ?) "
                                             "ON CONFLICT(mesa) DO UPDATE SET estado=excluded.estado, "
                                             "valor=valor+excluded.valor, jogo=excluded.jogo, jogos=excluded.jogos"),
@@ -199,7 +185,7 @@ qint32 readReceived(db::Db& d)
 qint32 completeHandover(int mesa, qint32 valor, const PaidFlagCheck* check)
 {
     db::Db d(kFile);
-    return inTransaction(d, [&] {
+    return db::transaction(d, [&] {
         if (check)
             d.exec(QStringLiteral("INSERT INTO PagosPorConferir (mesa, jogo, jogos) VALUES (?, ?, ?) "
                                   "ON CONFLICT(mesa) DO UPDATE SET jogo=excluded.jogo, jogos=excluded.jogos"),
@@ -238,7 +224,7 @@ void paidFlagChecked(int mesa)
 qint32 addReceived(qint32 valor, const NumberedReceipt* receipt, int owedBy)
 {
     db::Db d(kFile);
-    return inTransaction(d, [&] {
+    return db::transaction(d, [&] {
         const qint32 total = addInTransaction(d, valor);
         insertReceipt(d, receipt);
         clearOwedIn(d, owedBy);
@@ -246,11 +232,11 @@ qint32 addReceived(qint32 valor, const NumberedReceipt* receipt, int owedBy)
     });
 }
 
-qint32 storeJournaledReceived(qint64* stored, int* receipts)
+qint32 storeUnsaved(qint64* stored, int* receipts)
 {
     db::Db d(kFile);
-    return inTransaction(d, [&] {
-        const qint64 cents = takeJournaledUnsaved(d, receipts);
+    return db::transaction(d, [&] {
+        const qint64 cents = takeUnsaved(d, receipts);
         *stored = cents;
         return addInTransaction(d, cents);
     });

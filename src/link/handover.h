@@ -83,9 +83,9 @@ void paidFlagChecked(int mesa);
 qint32 addReceived(qint32 valor, const NumberedReceipt* receipt = nullptr, int owedBy = 0);
 
 // Stores what RecebidoPorGuardar holds in Tbrecebido, in one transaction that empties it (see
-// takeJournaledUnsaved). Returns the new total; *stored: the cents it took, *receipts: the
+// takeUnsaved). Returns the new total; *stored: the cents it took, *receipts: the
 // receipts it left waiting for their numbers.
-qint32 storeJournaledReceived(qint64* stored, int* receipts = nullptr);
+qint32 storeUnsaved(qint64* stored, int* receipts = nullptr);
 
 // Receipts stored with their money while they could not be numbered, in payment order.
 std::vector<NumberedReceipt> receiptsWithoutNumber(db::Db& d);

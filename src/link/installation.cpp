@@ -242,7 +242,7 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
     // Money counted before a restart that could not be stored yet: the polling stores it.
     std::optional<qint32> diario;
     try {
-        diario = qint32(journaledUnsaved(d));
+        diario = qint32(unsavedTotal(d));
     } catch (const db::DbError& e) {
         out.problems << e.message();
     }
@@ -255,8 +255,8 @@ InstallationLoad loadInstallation(SharedState& s, int idioma)
     applyTables(s, out.tables);
     applyMachines(s, out.machines);
     if (diario) {
-        s.recebido_por_guardar += *diario - s.recebido_no_diario;
-        s.recebido_no_diario = *diario;
+        s.recebido_por_guardar += *diario - s.recebido_a_parte;
+        s.recebido_a_parte = *diario;
     }
     if (recebido) s.total_recebido = *recebido + s.recebido_por_guardar;
     for (int k = 0; k < kMaxTables; ++k) {

@@ -340,7 +340,7 @@ void Poller::lookedAt(int k, std::uint8_t estado, qint32 valor)
     if (estado == estado_parado) seguido.valor = valor;
 }
 
-QCoro::Task<Poller::PaidGame> Poller::lookAtPaidGame(int k, QString addr)
+QCoro::Task<Poller::PaidGame> Poller::lookAtPaidGame(int k, QString addr, bool countNow)
 {
     const bool ok = co_await link_.ENVIATRAMA(addr, frame::cmd_ler, reg_chamada_empregado, 5);
     if (!ok) {
@@ -354,6 +354,7 @@ QCoro::Task<Poller::PaidGame> Poller::lookAtPaidGame(int k, QString addr)
     if (estado == estado_parado && valor == s_.valor_jogo_pago[k]) {
         // The same amount may be the next game's: the games count tells them apart.
         if (s_.jogos_jogo_pago[k] < 0) co_return PaidGame::Same;
+        if (countNow) jogoSeguido_[std::size_t(k)].jogos = -1;
         const qint32 jogos = co_await gamesOf(k, addr, valor);
         if (jogos < 0) co_return PaidGame::NoReply;
         co_return jogos == s_.jogos_jogo_pago[k] ? PaidGame::Same : PaidGame::Gone;
@@ -365,9 +366,11 @@ QCoro::Task<Poller::PaidGame> Poller::lookAtPaidGame(int k, QString addr)
 QCoro::Task<> Poller::handOver(int k, QString addr)
 {
     // The timer is looked at first: by now the game that was paid may have made way for the
-    // next one, whose amount must not be wiped out nor shown as paid. It is looked at again
-    // right before each write, so that a game can only start within one exchange of it.
-    PaidGame seen = co_await lookAtPaidGame(k, addr);
+    // next one, whose amount must not be wiped out nor shown as paid. Its games count is read
+    // now, not taken from the looks before: the next game may have been played wholly between
+    // two of them, at the same amount. It is looked at again right before each write, so that a
+    // game can only start within one exchange of it.
+    PaidGame seen = co_await lookAtPaidGame(k, addr, true);
     if (seen == PaidGame::NoReply || seen == PaidGame::Wait) co_return; // next tick
     crashPoint("handover-before-paid-flag");
     const bool flagged = seen == PaidGame::Same;
@@ -482,16 +485,16 @@ QCoro::Task<> Poller::checkStoppedGame(int k, QString addr, qint32 valor)
 
 void Poller::storeUnsavedReceived()
 {
-    // Only what the journal holds: an amount still in its owed row is journaled by its tile first.
-    if (s_.recebido_no_diario <= 0) return;
+    // Only what is kept unsaved: an amount its tile still holds in memory is kept by the tile first.
+    if (s_.recebido_a_parte <= 0) return;
     if (retryClock_.isValid() && retryClock_.elapsed() < 2000) return;
     retryClock_.start();
     try {
         qint64 stored = 0;
         int receipts = 0;
-        const qint32 total = storeJournaledReceived(&stored, &receipts);
+        const qint32 total = storeUnsaved(&stored, &receipts);
         crashPoint("unsaved-stored");
-        s_.recebido_no_diario = qint32(std::max<qint64>(0, s_.recebido_no_diario - stored));
+        s_.recebido_a_parte = qint32(std::max<qint64>(0, s_.recebido_a_parte - stored));
         s_.recebido_por_guardar = qint32(std::max<qint64>(0, s_.recebido_por_guardar - stored));
         s_.total_recebido = total + s_.recebido_por_guardar;
         if (receipts > 0) host_.receiptsStored();

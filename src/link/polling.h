@@ -107,7 +107,9 @@ private:
     QCoro::Task<bool> sendMessageBlock(int k, QString address);
     // What the timer of a payment waiting for its hand-over shows now.
     enum class PaidGame { NoReply, Same, Gone, Wait };
-    QCoro::Task<PaidGame> lookAtPaidGame(int k, QString address);
+    // countNow: the games count is read afresh rather than taken from the last looks (before the
+    // paid flag is written: a game played wholly between two looks may show the same amount).
+    QCoro::Task<PaidGame> lookAtPaidGame(int k, QString address, bool countNow = false);
     // The timer's games count (register 72), -1 when it did not answer.
     QCoro::Task<qint32> readGames(QString address);
     // The games count of the stopped game the timer shows with valor: read once, then known

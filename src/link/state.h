@@ -151,8 +151,9 @@ struct SharedState {
     // Counted as received but not yet stored (Tbrecebido could not be written); the polling
     // stores it as soon as it can, so no later booking loses it.
     qint32 recebido_por_guardar = 0;
-    // Of that, what RecebidoPorGuardar holds; the rest is still only in its owed row.
-    qint32 recebido_no_diario = 0;
+    // Of that, what is kept on disk (RecebidoPorGuardar, and rows of MesasEmDivida marked
+    // counted); the rest is still only in its tile.
+    qint32 recebido_a_parte = 0;
 
     int pagina_mesas = 0;
     int ultima_pagina_mesas = 0;

@@ -178,16 +178,23 @@ private:
     bool divida_lida_ = false;       // the stored debt, if any, was looked at
     bool divida_resolvida_ = false;  // and settled against what the timer showed
     std::optional<OwedGame> divida_;
-    // Counted while neither Tbrecebido nor the journal of unsaved money could take it: kept by
-    // its owed row, which nothing may replace or clear until it is journaled (guarda_no_diario).
-    // A restart before that counts the owed row again, with a receipt of its own.
-    struct ContadoPorGuardar {
-        qint32 valor = 0;
-        bool talao = false;
-    };
-    std::vector<ContadoPorGuardar> fora_do_diario_;
-    // Journals those amounts, oldest first. Throws db::DbError when one cannot be journaled.
-    void guarda_no_diario();
+    // Money the tile holds that the disk has not taken yet, tried again at every look until it
+    // has (guarda_retido): amounts counted as received that neither Tbrecebido nor the places
+    // of unsaved money took, oldest first, and the amount asked for while its row is not stored.
+    // A restart before that counts what a stored asked row keeps, with a receipt of its own.
+    std::vector<UnsavedAmount> por_guardar_;
+    bool divida_por_guardar_ = false;
+    // The amount the table's stored asked row holds, 0 when none.
+    qint32 divida_guardada_ = 0;
+    bool avisou_retido_ = false;     // the disk's refusal was logged
+    // Keeps everything above (the amount asked for only comPedido) in one transaction. Throws
+    // db::DbError when the disk refused it.
+    void guarda_retido(bool comPedido = true);
+    // The same; false when the disk refused it.
+    bool tenta_guardar_retido();
+    // Before a payment settles the asked row: every amount counted before it goes into
+    // RecebidoPorGuardar. Throws db::DbError when it cannot.
+    void guarda_a_parte();
     // The game the pay prompt asks for: a stopped game under another games count is the next
     // one, ended while the polling could not see it.
     IdentidadeJogo jogo_pedido_;

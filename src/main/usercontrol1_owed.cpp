@@ -28,39 +28,56 @@ void UserControl1::guarda_divida()
     const int n = numero_mesa();
     // Only an amount the timer showed this run: valor_ant starts as a placeholder.
     if (n == 0 || !divida_lida_ || valor_ant <= 0) return;
-    try {
-        // The row replaced may still be all that keeps an amount counted before.
-        guarda_no_diario();
-        storeOwed(n, valor_ant, jogos_de(valor_ant));
-    } catch (const db::DbError& e) {
-        // Still owed in this run; only a restart before it is settled would forget it.
-        qCWarning(lcOwed) << "table" << n << "owes" << valor_ant << "but it was not stored:" << e.message();
-        return;
-    }
-    crashPoint("owed-stored");
+    divida_por_guardar_ = true;
+    tenta_guardar_retido();
 }
 
-void UserControl1::guarda_no_diario()
+void UserControl1::guarda_retido(bool comPedido)
 {
     const int n = numero_mesa();
-    while (!fora_do_diario_.empty() && n != 0) {
-        const ContadoPorGuardar c = fora_do_diario_.front();
-        journalUnsaved(n, c.valor, c.talao);
-        fora_do_diario_.erase(fora_do_diario_.begin());
-        ctx_.state.recebido_no_diario += c.valor;
-        crashPoint("unsaved-journaled");
+    comPedido = comPedido && divida_por_guardar_;
+    if (n == 0 || (por_guardar_.empty() && !comPedido)) return;
+    std::optional<OwedGame> pedido;
+    if (comPedido) pedido = OwedGame{jogo_pedido_.valor, jogo_pedido_.jogos};
+    keepUnsaved(n, por_guardar_, pedido);
+    const bool contados = !por_guardar_.empty();
+    for (const UnsavedAmount& c : por_guardar_) ctx_.state.recebido_a_parte += c.valor;
+    por_guardar_.clear();
+    if (pedido) {
+        divida_por_guardar_ = false;
+        divida_guardada_ = pedido->valor;
     }
+    if (contados) crashPoint("unsaved-kept");
+    if (pedido) crashPoint("owed-stored");
+}
+
+bool UserControl1::tenta_guardar_retido()
+{
+    try {
+        guarda_retido();
+    } catch (const db::DbError& e) {
+        // Kept in this run, and tried again at the next look; a restart before then forgets it.
+        if (!avisou_retido_)
+            qCWarning(lcOwed) << "table" << numero_mesa() << "holds money the disk did not take yet:" << e.message();
+        avisou_retido_ = true;
+        return false;
+    }
+    avisou_retido_ = false;
+    return true;
+}
+
+void UserControl1::guarda_a_parte()
+{
+    guarda_retido(false);
+    if (const int n = numero_mesa()) moveBesideToUnsaved(n);
 }
 
 void UserControl1::divida_de_antes(qint32 valor)
 {
     const int n = numero_mesa();
     if (n == 0) return;
-    try {
-        guarda_no_diario();
-    } catch (const db::DbError&) {
-        // Still kept by its owed row: tried again at the next look.
-    }
+    // What the disk refused so far is tried again at every look.
+    tenta_guardar_retido();
     const std::uint8_t jogo = estado_do_jogo();
     if (pagamento_em_aberto && jogo_pedido_.valor > 0 && jogo == kStopped) {
         // The game asked for was followed by another that ended unseen (the polling held or
@@ -89,11 +106,17 @@ void UserControl1::divida_de_antes(qint32 valor)
         divida_resolvida_ = true;
         return;
     }
+    divida_guardada_ = divida_->valor;
     const qint32 devido = divida_->valor;
     const SharedState& s = ctx_.state;
     if (jogo == kStopped) {
-        // A cleared timer started no game: the amount stays owed, as it would in a running program.
-        if (valor == 0) return;
+        // A timer back at 0 under the debt had a game started over it (and ended at nothing, or
+        // cleared at the device): counted, as a running program counts it under an open prompt.
+        if (valor == 0) {
+            divida_resolvida_ = true;
+            conta_jogo_por_pagar(devido);
+            return;
+        }
         const qint32 jogos = jogos_de(valor);
         // The games count of an unpaid game is read with its amount: a tick that missed it waits.
         if (valor == devido && divida_->jogos >= 0 && jogos < 0 && !s.mesas[n - 1].jogo_pago) return;
@@ -105,6 +128,7 @@ void UserControl1::divida_de_antes(qint32 valor)
             if (s.mesas[n - 1].jogo_pago && s.pagamento_enviado[n - 1]) {
                 try {
                     clearOwed(n);
+                    divida_guardada_ = 0;
                 } catch (const db::DbError&) {
                 }
             }
@@ -131,6 +155,7 @@ void UserControl1::nada_a_pagar(qint32 valor)
     pagamento_em_aberto = false;
     pagar_escondido = false;
     jogo_pedido_ = {};
+    divida_por_guardar_ = false;
     vez_do_som = 0;
 }
 

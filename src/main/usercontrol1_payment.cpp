@@ -82,8 +82,8 @@ void UserControl1::Command_pagar_Click()
     std::vector<NumberedReceipt> numeradosAntes;
     QString semNumero;
     try {
-        // The payment settles the table's owed row: an amount counted before that it keeps goes first.
-        guarda_no_diario();
+        // The payment settles the table's asked row: amounts counted before go into RecebidoPorGuardar first.
+        guarda_a_parte();
         if (comTalao) recibo = receiptForPayment(ctx_.numtal, valor, QDateTime::currentDateTime(), &numeradosAntes, &semNumero);
         crashPoint("payment-before-store");
         db::Db d(QString::fromLatin1(db::kComunicacao));
@@ -112,6 +112,9 @@ void UserControl1::Command_pagar_Click()
     s.jogos_jogo_pago[n - 1] = jogos_de(valor);
     pagamento_em_aberto = false;
     jogo_pedido_ = {};
+    // Its row went with the payment's.
+    divida_por_guardar_ = false;
+    divida_guardada_ = 0;
     pagar_escondido = false;
 
     // Idle look at once, so a game start meanwhile finds nothing to count.
@@ -153,8 +156,8 @@ void UserControl1::conta_jogo_por_pagar(qint32 valor)
     pagar_escondido = false;
 
     // Counted, with its receipt number, before anything is printed: a printer that fails
-    // cannot leave it uncounted. Money that cannot be stored moves from its owed row to the
-    // journal of unsaved money, which the polling stores as soon as it can; its receipt is
+    // cannot leave it uncounted. Money that cannot be stored moves from its asked row to the
+    // places of unsaved money, which the polling stores as soon as it can; its receipt is
     // printed then.
     const bool comTalao = ctx_.epson_tm220 == 1 && ctx_.numtalValid;
     NumberedReceipt recibo;
@@ -162,22 +165,21 @@ void UserControl1::conta_jogo_por_pagar(qint32 valor)
     QString semNumero;
     bool numerado = false;
     bool guardado = true;
+    // The table's asked row stands for this amount: the booking settles it.
+    const bool linha = divida_guardada_ != 0 && divida_guardada_ == valor;
+    divida_guardada_ = 0;
+    divida_por_guardar_ = false;
     try {
-        // An amount counted before is kept by the owed row this booking settles: journaled first.
-        guarda_no_diario();
         if (comTalao) recibo = receiptForPayment(ctx_.numtal, valor, QDateTime::currentDateTime(), &numeradosAntes, &semNumero);
-        s.total_recebido = addReceived(valor, comTalao ? &recibo : nullptr, numero_mesa()) + s.recebido_por_guardar;
+        s.total_recebido = addReceived(valor, comTalao ? &recibo : nullptr, linha ? numero_mesa() : 0) + s.recebido_por_guardar;
         numerado = comTalao;
     } catch (const db::DbError& e) {
         s.recebido_por_guardar += valor;
         s.total_recebido += valor;
-        fora_do_diario_.push_back({valor, ctx_.epson_tm220 == 1});
+        por_guardar_.push_back({valor, ctx_.epson_tm220 == 1, linha});
         guardado = false;
-        try {
-            guarda_no_diario();
-        } catch (const db::DbError&) {
-            // Its owed row keeps it: journaled at a later look at the timer.
-        }
+        // Kept in the places of unsaved money now, or at a later look.
+        tenta_guardar_retido();
         avisa(tr4(kAtencao, ctx_.idioma), tr4(kRecebidoNaoGuardado, ctx_.idioma).arg(a, mesa, e.message()));
     }
     crashPoint("unpaid-game-booked");

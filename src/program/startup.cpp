@@ -26,10 +26,11 @@ namespace zozi {
 namespace {
 // Changes to tables that halls already have, one step per schema version (see db::kSchemaVersion):
 // e.g. {2, file, [](db::Db& d) { db::addColumn(d, QStringLiteral("Table"), QStringLiteral("col INTEGER NOT NULL DEFAULT 0")); }}.
-// Version 1 only brought tables (their TableDef::since).
+// Version 1 only brought tables (their TableDef::since). Version 2: MesasEmDivida holds amounts
+// counted beside the asked one.
 std::vector<db::SchemaStep> schemaSteps()
 {
-    return {};
+    return owedSchemaSteps();
 }
 } // namespace
 

@@ -281,8 +281,8 @@ private slots:
     {
         db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("UPDATE Tbrecebido SET valor=250"));
         db::Db(QString::fromLatin1(db::kComunicacao)).exec(QStringLiteral("INSERT INTO MesasEmDivida (mesa, valor) VALUES (1, 120)"));
-        journalUnsaved(1, 120, true);
-        s.recebido_no_diario = 120;
+        keepUnsaved(1, {{120, true, true}});
+        s.recebido_a_parte = 120;
         s.recebido_por_guardar = 120 + 30;
         s.total_recebido = 400;
         CashUp run(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
@@ -292,7 +292,7 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM RecebidoPorGuardar")), qint64(0));
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM MesasEmDivida")), qint64(0));
         QCOMPARE(value(QStringLiteral("SELECT group_concat(valor) FROM TaloesPorNumerar")), qint64(120));
-        QCOMPARE(s.recebido_no_diario, 0);
+        QCOMPARE(s.recebido_a_parte, 0);
         QCOMPARE(s.recebido_por_guardar, 30);
         QCOMPARE(s.total_recebido, 30);
     }
@@ -320,9 +320,9 @@ private slots:
         table(0, QStringLiteral("A100001"), QStringLiteral("1"));
         db::Db d(QString::fromLatin1(db::kComunicacao));
         d.exec(QStringLiteral("UPDATE Tbrecebido SET valor=250"));
-        journalUnsaved(1, 120, true);
+        keepUnsaved(1, {{120, true, true}});
         s.total_recebido = 370;
-        s.recebido_por_guardar = s.recebido_no_diario = 120;
+        s.recebido_por_guardar = s.recebido_a_parte = 120;
         d.exec(QStringLiteral("CREATE TRIGGER refuse_datas BEFORE INSERT ON TBDatas BEGIN "
                               "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
         CashUp first(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
@@ -336,15 +336,15 @@ private slots:
         }
         if (storedMeanwhile) {
             qint64 stored = 0;
-            s.total_recebido = storeJournaledReceived(&stored);
+            s.total_recebido = storeUnsaved(&stored);
             QCOMPARE(stored, qint64(120));
-            s.recebido_por_guardar = s.recebido_no_diario = 0;
+            s.recebido_por_guardar = s.recebido_a_parte = 0;
         }
         // After the cash-up: a payment stored, and one counted while the disk refused it.
         s.total_recebido = addReceived(100) + s.recebido_por_guardar;
-        journalUnsaved(1, 60, false);
+        keepUnsaved(1, {{60, false, true}});
         s.recebido_por_guardar += 60;
-        s.recebido_no_diario += 60;
+        s.recebido_a_parte += 60;
         s.total_recebido += 60;
 
         CashUp late(s, line, host, CashUpTiming{0, 3, 3, 0, 0});
@@ -356,7 +356,7 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM TaloesPorNumerar")), qint64(1));
         QCOMPARE(qint64(s.total_recebido), left);
         QCOMPARE(s.recebido_por_guardar, 0);
-        QCOMPARE(s.recebido_no_diario, 0);
+        QCOMPARE(s.recebido_a_parte, 0);
     }
 
     void workbookThatCannotBeWrittenLeavesTheBooking()

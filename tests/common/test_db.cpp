@@ -3,6 +3,7 @@
 #include "cashup/report_tables.h"
 #include "tournament/tables.h"
 #include "common/db.h"
+#include "link/owed.h"
 #include "install/linksettings.h"
 #include "livetv/tables.h"
 #include "program/program.h"
@@ -320,6 +321,35 @@ private slots:
         db::ensureTables({old, a, b}, true, &notices, {}, 2);
         QVERIFY2(notices.added.contains(QStringLiteral("NovaA, NovaB")), qPrintable(notices.added));
         QCOMPARE(db::Db(f).scalar(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    }
+
+    // A folder of version 1 keeps its owed row, and its owed table then takes an amount counted
+    // beside the asked one (RecebidoPorGuardar refusing it).
+    void olderOwedTableTakesAnAmountBeside()
+    {
+        QCOMPARE(prepareDatabases(), QString());
+        const QString f = QString::fromLatin1(db::kComunicacao);
+        {
+            db::Db d(f);
+            d.exec(QStringLiteral("DROP TABLE MesasEmDivida"));
+            d.exec(QStringLiteral("CREATE TABLE MesasEmDivida (id INTEGER PRIMARY KEY, mesa INTEGER UNIQUE NOT NULL, "
+                                  "valor INTEGER NOT NULL, Data TEXT, jogos INTEGER NOT NULL DEFAULT -1)"));
+            d.exec(QStringLiteral("INSERT INTO MesasEmDivida (mesa, valor, jogos) VALUES (3, 450, 7)"));
+            d.exec(QStringLiteral("PRAGMA user_version=1"));
+        }
+        QCOMPARE(prepareDatabases(), QString());
+        QCOMPARE(db::Db(f).scalar(QStringLiteral("PRAGMA user_version")).toInt(), db::kSchemaVersion);
+        QCOMPARE(owedGame(3).value_or(OwedGame{}).jogos, 7);
+        db::Db(f).exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON RecebidoPorGuardar BEGIN "
+                                      "SELECT RAISE(ABORT, 'database or disk is full'); END"));
+        keepUnsaved(3, {{450, true, true}}, OwedGame{120, 8});
+        QCOMPARE(owedGame(3).value_or(OwedGame{}).valor, 120);
+        db::Db d(f);
+        QCOMPARE(unsavedTotal(d), qint64(450));
+        int receipts = 0;
+        QCOMPARE(takeUnsaved(d, &receipts), qint64(450));
+        QCOMPARE(receipts, 1);
+        QCOMPARE(d.scalar(QStringLiteral("SELECT count(*) FROM MesasEmDivida")).toInt(), 1);
     }
 
     // A shipped single-row table that holds no money gets its row back.

@@ -3,8 +3,9 @@
 // test kills it at a named point (ZOZI_CRASH_AT) and starts it again on the same data folder.
 //   crash_child <data folder> <port> <pdf folder> pay|settle|wait|cashup
 // pay: pays the game waiting at table 1. settle: prints receipts left unprinted and pays a
-// game still owed. wait: leaves the game unpaid and writes "owed" into the data folder once
-// it is asked for; the next game started over it is then counted as received. cashup: asks for
+// game still owed. wait: leaves the games unpaid and writes "owed" into the data folder once
+// the first is asked for, "counted" once the next game started over it has counted it as
+// received, and "owed-2" once the next game is asked for in its turn. cashup: asks for
 // the cash-up once the hall has been read, and ends with 0 when it was booked, 4 when not.
 // Each ends with 0 once nothing is pending, 3 when that does not happen.
 #include "common/db.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
     Program program(o);
     int quietTicks = 0;
     bool paid = false;
+    bool counted = false;
+    bool askedAgain = false;
     QObject::connect(&program, &Program::mainScreenShown, &program, [&] {
         Form_contadores& main = *program.mainScreen();
         main.receiptPrinter().usePdfFolder(pdfs);
@@ -76,9 +79,16 @@ int main(int argc, char** argv)
                 return;
             }
             if (wait) {
+                auto mark = [&](const char* name) { QFile(QDir(o.dataFolder).filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly); };
                 if (!pay->isHidden() && !paid) {
                     paid = true; // seen: from now on the money must settle
-                    QFile(QDir(o.dataFolder).filePath(QStringLiteral("owed"))).open(QIODevice::WriteOnly);
+                    mark("owed");
+                } else if (paid && !counted && pay->isHidden()) {
+                    counted = true;
+                    mark("counted");
+                } else if (counted && !askedAgain && !pay->isHidden()) {
+                    askedAgain = true;
+                    mark("owed-2");
                 }
             } else if (!pay->isHidden() && pay->isEnabled() && (settle || !paid)) {
                 paid = true;
@@ -92,7 +102,8 @@ int main(int argc, char** argv)
                                  && program.state().pagamento_enviado[0] && pay->isHidden()
                                  && count(db::kComunicacao, "SELECT count(*) FROM PagamentosPendentes") == 0
                                  && count(db::kComunicacao, "SELECT count(*) FROM TaloesPorImprimir") == 0
-                                 && count(db::kComunicacao, "SELECT count(*) FROM RecebidoPorGuardar") == 0;
+                                 && count(db::kComunicacao, "SELECT count(*) FROM RecebidoPorGuardar") == 0
+                                 && count(db::kComunicacao, "SELECT count(*) FROM MesasEmDivida WHERE contado<>0") == 0;
             quietTicks = settled ? quietTicks + 1 : 0;
             if (quietTicks >= 10) {
                 watch->stop();

@@ -7,6 +7,7 @@
 #include "program/startup.h"
 #include "link/frame.h"
 #include "sim/table_timer.h"
+#include "support/checked.h"
 #include "support/hall_fixture.h"
 
 #include <QProcess>
@@ -69,6 +70,31 @@ class TestCrash : public QObject {
         seedDemoInstallation(1, 0);
         if (receipts) db::Db(QString::fromLatin1(db::kConfig)).exec(QStringLiteral("UPDATE user1 SET epsontm220=1"));
         return QDir::setCurrent(here);
+    }
+
+    // Every game charged once in Tbrecebido, nothing left waiting, one printed receipt a game,
+    // numbered from 1 without a gap (a game stored late may come out of order), sound files.
+    static void chargedOnceEach(const QString& data, const QString& pdfs, const QList<int>& games)
+    {
+        QCOMPARE(scalarIn(data, db::kComunicacao, QStringLiteral("SELECT valor FROM Tbrecebido")).toInt(),
+                 std::accumulate(games.begin(), games.end(), 0));
+        for (const char* t : {"RecebidoPorGuardar", "MesasEmDivida", "PagamentosPendentes", "TaloesPorImprimir", "TaloesPorNumerar"})
+            QVERIFY2(scalarIn(data, db::kComunicacao, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toInt() == 0, t);
+        QStringList expected;
+        for (int g : games) expected << receiptAmountText(g);
+        expected.sort();
+        const QStringList numbers = scalarIn(data, db::kTaloes, QStringLiteral("SELECT group_concat(numero) FROM historico"))
+                                        .toString().split(QLatin1Char(','));
+        QStringList totals = scalarIn(data, db::kTaloes, QStringLiteral("SELECT group_concat(total, '/') FROM historico"))
+                                 .toString().split(QLatin1Char('/'));
+        totals.sort();
+        QCOMPARE(totals, expected);
+        for (int i = 0; i < games.size(); ++i) {
+            QCOMPARE(numbers.value(i), QString::number(i + 1));
+            QVERIFY(QFile::exists(QDir(pdfs).filePath(QStringLiteral("talao-%1.pdf").arg(i + 1))));
+        }
+        for (const char* f : {db::kConfig, db::kComunicacao, db::kTarifas, db::kTaloes})
+            QCOMPARE(scalarIn(data, f, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
 private slots:
@@ -184,7 +210,7 @@ private slots:
         QTest::addColumn<QString>("point");
         QTest::addColumn<bool>("diskBack");   // the store works again once the amount is kept
         QTest::addColumn<bool>("gameAfter");  // the game after it ends while it is unsaved
-        QTest::newRow("unsaved-journaled") << QStringLiteral("unsaved-journaled") << false << false;
+        QTest::newRow("unsaved-kept") << QStringLiteral("unsaved-kept") << false << false;
         for (const char* p : {"unsaved-stored", "receipt-job-open", "receipt-printed"})
             QTest::newRow(p) << QString::fromLatin1(p) << true << false;
         // Its first time is the unpaid game's owed row, before the program was killed.
@@ -241,27 +267,104 @@ private slots:
         QCOMPARE(status, QProcess::NormalExit);
         QCOMPARE(code, 0);
 
-        QCOMPARE(scalarIn(data.path(), db::kComunicacao, QStringLiteral("SELECT valor FROM Tbrecebido")).toInt(),
-                 std::accumulate(games.begin(), games.end(), 0));
-        for (const char* t : {"RecebidoPorGuardar", "MesasEmDivida", "PagamentosPendentes", "TaloesPorImprimir", "TaloesPorNumerar"})
-            QVERIFY2(scalarIn(data.path(), db::kComunicacao, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toInt() == 0, t);
-        // One receipt a game, numbered from 1 without a gap, printed; the game stored late may
-        // come second.
-        QStringList expected;
-        for (int g : games) expected << receiptAmountText(g);
-        expected.sort();
-        const QStringList numbers = scalarIn(data.path(), db::kTaloes, QStringLiteral("SELECT group_concat(numero) FROM historico"))
-                                        .toString().split(QLatin1Char(','));
-        QStringList totals = scalarIn(data.path(), db::kTaloes, QStringLiteral("SELECT group_concat(total, '/') FROM historico"))
-                                 .toString().split(QLatin1Char('/'));
-        totals.sort();
-        QCOMPARE(totals, expected);
-        for (int i = 0; i < games.size(); ++i) {
-            QCOMPARE(numbers.value(i), QString::number(i + 1));
-            QVERIFY(QFile::exists(pdfs.filePath(QStringLiteral("talao-%1.pdf").arg(i + 1))));
+        CHECKED(chargedOnceEach(data.path(), pdfs.path(), games));
+    }
+
+    // Money the disk refused for a while (a trigger refuses the writes, as a full disk would): once
+    // the disk takes one write again, a kill right after it loses nothing, even with the next
+    // game played over the last one asked while the program is down.
+    void killedOnceTheDiskTakesWritesAgain_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<QString>("refused");
+        // The first game's asked row, stored at a later look.
+        QTest::newRow("asked row refused, stored late") << QStringLiteral("owed-stored") << QStringLiteral("asked");
+        // The first game counted while the places of unsaved money refuse it: its asked row keeps it,
+        // and the next game's asked row is stored beside it (its first time is the first game's row).
+        QTest::newRow("unsaved refused, the next game's row beside") << QStringLiteral("owed-stored#2") << QStringLiteral("unsaved");
+        // Every table refuses while the first game is counted and the next one asked: both are
+        // kept in the first write that lands.
+        QTest::newRow("every table refuses, both kept in one write") << QStringLiteral("unsaved-kept") << QStringLiteral("all");
+    }
+    void killedOnceTheDiskTakesWritesAgain()
+    {
+        QFETCH(QString, point);
+        QFETCH(QString, refused);
+        SimHall hall({1}, {});
+        QTemporaryDir data;
+        QTemporaryDir pdfs;
+        const QString timer = sim::Simulator::tableTimerSerial(1);
+        QVERIFY(prepareFolder(data.path(), true));
+        const QString money = data.filePath(QString::fromLatin1(db::kComunicacao));
+        auto refuse = [&](const char* table, bool on) {
+            for (const char* op : {"INSERT", "UPDATE"}) {
+                const QString trigger = QStringLiteral("refuse_%1_%2").arg(QLatin1String(table), QLatin1String(op));
+                db::Db(money).exec(on ? QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE %2 ON %3 BEGIN "
+                                                       "SELECT RAISE(ABORT, 'database or disk is full'); END")
+                                            .arg(trigger, QLatin1String(op), QLatin1String(table))
+                                      : QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(trigger));
+            }
+        };
+        auto marked = [&](const char* name) { return QFile::exists(data.filePath(QString::fromLatin1(name))); };
+        hall.sim.freezeClock(true);
+        auto amount = [&] {
+            const auto b = hall.sim.readMemory(timer, sim::MemorySpace::Registers, sim::timer_reg::kAmount, 3).value();
+            return b[0] | b[1] << 8 | b[2] << 16;
+        };
+        QList<int> games;
+        QVERIFY(hall.sim.startGame(timer));
+        hall.sim.advance(47 * 60'000);
+        QVERIFY(hall.sim.stopGame(timer));
+        games << amount();
+        QVERIFY(games.last() > 0);
+        if (refused == QLatin1String("asked")) refuse("MesasEmDivida", true);
+        if (refused == QLatin1String("unsaved")) {
+            refuse("Tbrecebido", true);
+            refuse("RecebidoPorGuardar", true);
         }
-        for (const char* f : {db::kConfig, db::kComunicacao, db::kTarifas, db::kTaloes})
-            QCOMPARE(scalarIn(data.path(), f, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+
+        const QString mark = data.filePath(QStringLiteral("crashed"));
+        QProcess::ExitStatus status{};
+        int code = 0;
+        bool back = false;
+        bool started = false;
+        bool stopped = false;
+        QVERIFY(run(data.path(), hall.link, pdfs.path(), QStringLiteral("wait"), point, mark, &status, &code, [&] {
+            if (!marked("owed")) return;
+            if (refused == QLatin1String("asked")) {
+                if (!back) refuse("MesasEmDivida", false);
+                back = true;
+                return;
+            }
+            if (!started) {
+                if (refused == QLatin1String("all"))
+                    for (const char* t : {"Tbrecebido", "RecebidoPorGuardar", "MesasEmDivida"}) refuse(t, true);
+                started = hall.sim.startGame(timer);
+            }
+            if (started && !stopped && marked("counted")) {
+                hall.sim.advance(9 * 60'000);
+                stopped = hall.sim.stopGame(timer);
+                games << amount();
+            }
+            if (refused == QLatin1String("all") && stopped && !back && marked("owed-2")) {
+                back = true;
+                refuse("RecebidoPorGuardar", false);
+                refuse("MesasEmDivida", false);
+            }
+        }));
+        QVERIFY2(QFile::exists(mark), qPrintable(QStringLiteral("the crash point was not reached (status %1, code %2)").arg(int(status)).arg(code)));
+        QCOMPARE(status, QProcess::CrashExit);
+
+        for (const char* t : {"Tbrecebido", "RecebidoPorGuardar", "MesasEmDivida"}) refuse(t, false);
+        // The next game, over the last one asked for, while the program is down.
+        QVERIFY(hall.sim.startGame(timer));
+        hall.sim.advance(13 * 60'000);
+        QVERIFY(hall.sim.stopGame(timer));
+        games << amount();
+        QVERIFY(run(data.path(), hall.link, pdfs.path(), QStringLiteral("settle"), {}, {}, &status, &code));
+        QCOMPARE(status, QProcess::NormalExit);
+        QCOMPARE(code, 0);
+        CHECKED(chargedOnceEach(data.path(), pdfs.path(), games));
     }
 
     // Killed in the middle of a cash-up's clears, then play on that timer while the program is

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <numeric>
+#include <optional>
 
 using namespace zozi;
 using namespace zozi::testing;
@@ -197,9 +198,9 @@ private slots:
         }
     }
 
-    // The hand-over of a payment whose game stopped in sight: the games count read when the game
-    // stopped tells it apart, so each look before a write reads the game alone.
-    void handOverCostsSevenFrames()
+    // The hand-over of a payment whose game stopped in sight: the games count is read once, before
+    // the paid flag is written, and each later look before a write reads the game alone.
+    void handOverCostsEightFrames()
     {
         Hall h;
         QVERIFY(h.start());
@@ -227,7 +228,7 @@ private slots:
         QString frames;
         for (const frame::Request& r : handOver) frames += QStringLiteral(" %1/%2").arg(r.command).arg(r.p2);
         // Free mode and the main read come with every tick.
-        QVERIFY2(handOver.size() - 2 <= 7, qPrintable(frames));
+        QVERIFY2(handOver.size() - 2 <= 8, qPrintable(frames));
         QTRY_COMPARE(h.received(), paid);
         QCOMPARE(h.reg(sim::timer_reg::kPaid), 1);
         QCOMPARE(h.reg(sim::timer_reg::kAmount, 3), 0);
@@ -318,23 +319,28 @@ private slots:
     // the game asked for is counted as received with the unpaid-game notice, the next one asked for.
     void nextGameEndedUnseenUnderThePromptIsAnotherGame_data()
     {
-        QTest::addColumn<bool>("silentTimer");
-        QTest::newRow("timer silent") << true;
-        QTest::newRow("polling held") << false;
+        QTest::addColumn<QString>("unseen");
+        QTest::newRow("timer silent") << "silent";
+        // The timer is silent and back within one turn of the event loop: the next game is played
+        // wholly between two looks, at the same amount.
+        QTest::newRow("between two looks") << "between looks";
+        QTest::newRow("polling held") << "held";
     }
     void nextGameEndedUnseenUnderThePromptIsAnotherGame()
     {
-        QFETCH(bool, silentTimer);
+        QFETCH(QString, unseen);
         Hall h;
         QVERIFY(h.start());
         const qint32 first = h.play(30);
         QVERIFY(first > 0);
         h.run.program->link().timing().replyTimeoutMs = 30;
-        if (silentTimer) {
+        if (unseen == QLatin1String("silent")) {
             QVERIFY(h.sim().setFault(h.timer, {sim::FaultKind::Silent}));
             // The program finds the timer silent before the next game is played.
             const int timeouts = h.run.program->link().contador_tout();
             QTRY_VERIFY(h.run.program->link().contador_tout() != timeouts);
+        } else if (unseen == QLatin1String("between looks")) {
+            QVERIFY(h.sim().setFault(h.timer, {sim::FaultKind::Silent}));
         } else {
             h.run.main().poller().hold(QStringLiteral("test"));
         }
@@ -342,13 +348,24 @@ private slots:
         h.sim().advance(30 * 60'000);
         QVERIFY(h.sim().stopGame(h.timer));
         QVERIFY(h.sim().setAmount(h.timer, quint32(first)));
-        if (silentTimer) QVERIFY(h.sim().clearFaults(h.timer));
-        else h.run.main().poller().release(QStringLiteral("test"));
+        if (unseen == QLatin1String("held")) h.run.main().poller().release(QStringLiteral("test"));
+        else QVERIFY(h.sim().clearFaults(h.timer));
         h.run.program->link().timing().replyTimeoutMs = 1000;
 
-        QTRY_COMPARE(h.received(), first);
-        auto* aviso = h.run.main().findChild<Form_aviso*>();
-        QVERIFY(aviso && aviso->Label_aviso->text().contains(QStringLiteral("tem %1€ por pagar!").arg(receiptAmount(first))));
+        if (unseen == QLatin1String("between looks")) {
+            // Nothing shows the next game before the payment: the hand-over reads the games count
+            // before it writes the paid flag, books the payment for the game asked for, and the
+            // next one is asked for.
+            QVERIFY(!h.pay()->isHidden() && h.pay()->isEnabled());
+            click(h.pay());
+            QTRY_COMPARE(h.received(), first);
+            QCOMPARE(h.reg(sim::timer_reg::kPaid), 0);
+            QVERIFY(!h.run.main().findChild<Form_aviso*>());
+        } else {
+            QTRY_COMPARE(h.received(), first);
+            auto* aviso = h.run.main().findChild<Form_aviso*>();
+            QVERIFY(aviso && aviso->Label_aviso->text().contains(QStringLiteral("tem %1€ por pagar!").arg(receiptAmount(first))));
+        }
         QTRY_VERIFY(!h.pay()->isHidden() && h.pay()->isEnabled());
         click(h.pay());
         QTRY_COMPARE(h.received(), 2 * first);
@@ -510,20 +527,20 @@ private slots:
     }
 
     // The game after an unpaid one ends while the amount counted for that one is still unsaved,
-    // and the program is killed: the restart charges both, each once. When the journal of
+    // and the program is killed: the restart charges both, each once. When the table of
     // unsaved money refuses it too, as a full disk would, its owed row keeps it, and a payment
-    // that would settle that row is refused until it is journaled.
+    // that would settle that row is refused until it is there.
     void nextGameWhileTheStoreFails_data()
     {
-        QTest::addColumn<bool>("journalRefused");
+        QTest::addColumn<bool>("unsavedRefused");
         QTest::addColumn<bool>("payNext");
-        QTest::newRow("journaled") << false << false;
-        QTest::newRow("journal refused too") << true << false;
-        QTest::newRow("journal refused too, the next game paid") << true << true;
+        QTest::newRow("kept unsaved") << false << false;
+        QTest::newRow("unsaved refused too") << true << false;
+        QTest::newRow("unsaved refused too, the next game paid") << true << true;
     }
     void nextGameWhileTheStoreFails()
     {
-        QFETCH(bool, journalRefused);
+        QFETCH(bool, unsavedRefused);
         QFETCH(bool, payNext);
         Hall h;
         QVERIFY(h.start());
@@ -531,7 +548,7 @@ private slots:
         QVERIFY(first > 0);
         QTRY_COMPARE(owedBy(1).value_or(-1), first);
         refuseWrites("Tbrecebido", true);
-        if (journalRefused) refuseWrites("RecebidoPorGuardar", true);
+        if (unsavedRefused) refuseWrites("RecebidoPorGuardar", true);
         const qint32 second = h.play(20); // starts over the first, which is counted but not stored
         QVERIFY(second > 0);
         QCOMPARE(h.state().recebido_por_guardar, first);
@@ -545,7 +562,7 @@ private slots:
 
         h.run.program.reset();
         refuseWrites("Tbrecebido", false);
-        if (journalRefused) refuseWrites("RecebidoPorGuardar", false);
+        if (unsavedRefused) refuseWrites("RecebidoPorGuardar", false);
         QVERIFY(h.restart());
         QTRY_COMPARE(h.received(), first);
         QTRY_VERIFY(!h.pay()->isHidden() && h.pay()->isEnabled());
@@ -558,6 +575,80 @@ private slots:
         QCOMPARE(h.state().total_recebido, first + second);
         for (const char* t : {"MesasEmDivida", "RecebidoPorGuardar"})
             QVERIFY2(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toInt() == 0, t);
+    }
+
+    // Money the disk refused for a while is stored at a later look once it takes writes again,
+    // each amount in a place of its own: the program ended then, with the next game played over
+    // the last one asked while it is down, every game is charged once.
+    void heldMoneyReachesTheDiskOnceItTakesWrites_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("asked row refused") << QStringLiteral("asked");
+        QTest::newRow("unsaved refused, the next game's row beside") << QStringLiteral("unsaved");
+        QTest::newRow("full disk") << QStringLiteral("disk");
+    }
+    void heldMoneyReachesTheDiskOnceItTakesWrites()
+    {
+        QFETCH(QString, refused);
+        Hall h;
+        std::optional<SmallDisk> disk;
+        if (refused == QLatin1String("disk")) {
+            disk.emplace(h.run.data.path());
+            if (!disk->mounted()) QSKIP("a small disk of its own cannot be mounted here (needs tmpfs and the right to mount)");
+        }
+        QVERIFY(h.start());
+        QList<qint32> games;
+        if (refused == QLatin1String("asked")) {
+            refuseWrites("MesasEmDivida", true);
+            games << h.play(30);
+            QVERIFY(h.run.ticks(2));
+            QVERIFY(!owedBy(1));
+            refuseWrites("MesasEmDivida", false);
+            QTRY_COMPARE(owedBy(1).value_or(-1), games.last());
+        } else {
+            games << h.play(30);
+            QTRY_COMPARE(owedBy(1).value_or(-1), games.last());
+            if (disk) {
+                QVERIFY(disk->fill());
+            } else {
+                refuseWrites("Tbrecebido", true);
+                refuseWrites("RecebidoPorGuardar", true);
+            }
+            // The next game starts over the first, which is counted and cannot be stored.
+            games << h.play(20);
+            QCOMPARE(h.state().recebido_por_guardar, games.first());
+            if (disk) {
+                QVERIFY(h.run.ticks(2));
+                QCOMPARE(owedBy(1).value_or(-1), games.first());
+                disk->free();
+            }
+            QTRY_COMPARE(owedBy(1).value_or(-1), games.last());
+            if (disk) QTRY_COMPARE(h.received(), games.first());
+        }
+
+        h.run.program.reset();
+        if (refused == QLatin1String("unsaved")) {
+            refuseWrites("Tbrecebido", false);
+            refuseWrites("RecebidoPorGuardar", false);
+        }
+        QVERIFY(h.sim().startGame(h.timer));
+        h.sim().advance(13 * 60'000);
+        QVERIFY(h.sim().stopGame(h.timer));
+        const qint32 last = h.reg(sim::timer_reg::kAmount, 3);
+        QVERIFY(h.restart());
+        const qint32 before = std::accumulate(games.begin(), games.end(), 0);
+        QTRY_COMPARE(h.received(), before);
+        QTRY_VERIFY(!h.pay()->isHidden() && h.pay()->isEnabled());
+        QCOMPARE(h.tile().valor_ant, last);
+        click(h.pay());
+        QTRY_COMPARE(h.received(), before + last);
+        QTRY_VERIFY(h.state().pagamento_enviado[0]);
+        QVERIFY(h.run.ticks(2));
+        QCOMPARE(h.received(), before + last);
+        QCOMPARE(h.state().total_recebido, before + last);
+        for (const char* t : {"MesasEmDivida", "RecebidoPorGuardar"})
+            QVERIFY2(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toInt() == 0, t);
+        h.run.program.reset();
     }
 
     // Unsound pending rows are named and set aside, never handed over or booked.

@@ -427,6 +427,9 @@ private slots:
         run.hall.sim.freezeClock(true);
         QVERIFY(run.start(tables, 0, fixClock));
         run.program->link().timing().afterWaitMs = 0;
+        // Every timer answers: a reply made late by a busy machine must not count as a timeout,
+        // which would rightly read a games count again.
+        run.program->link().timing().replyTimeoutMs = 10000;
         auto allTables = [&](const std::function<bool(int)>& f) {
             for (int k = 0; k < tables; ++k)
                 if (!f(k)) return false;

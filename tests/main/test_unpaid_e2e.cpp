@@ -317,14 +317,17 @@ private slots:
     {
         QTest::addColumn<bool>("overOwed");
         QTest::addColumn<bool>("seen");
-        QTest::newRow("after a paid game, seen in play") << false << true;
-        QTest::newRow("over an owed game, seen in play") << true << true;
-        QTest::newRow("over an owed game, unseen") << true << false;
+        QTest::addColumn<bool>("whileDown"); // played while the program is down
+        QTest::newRow("after a paid game, seen in play") << false << true << false;
+        QTest::newRow("over an owed game, seen in play") << true << true << false;
+        QTest::newRow("over an owed game, unseen") << true << false << false;
+        QTest::newRow("over an owed game, while the program is down") << true << false << true;
     }
     void gameOfNothing()
     {
         QFETCH(bool, overOwed);
         QFETCH(bool, seen);
+        QFETCH(bool, whileDown);
         Hall h;
         QVERIFY(h.start(true));
         qint32 cents = 0;
@@ -335,11 +338,16 @@ private slots:
             QTRY_COMPARE(h.reg(1, sim::timer_reg::kAmount, 3), 0);
         }
         QTRY_COMPARE(h.lastReceipt(), overOwed ? 0 : 1);
+        if (whileDown) {
+            QTRY_COMPARE(owedBy(1).value_or(-1), cents);
+            h.run.program.reset();
+        }
 
         QVERIFY(h.sim().startGame(h.timer(1)));
         if (seen) QTRY_COMPARE(int(h.state().mesas[0].estado_jogo), 1);
         QVERIFY(h.sim().stopGame(h.timer(1)));
         QCOMPARE(h.reg(1, sim::timer_reg::kAmount, 3), 0);
+        if (whileDown) QVERIFY(h.restart());
         // Settled as paid when the stop is seen, with the prompt stopped before its first blink.
         QTRY_VERIFY(h.state().mesas[0].jogo_pago);
         QVERIFY(h.run.ticks(2));
