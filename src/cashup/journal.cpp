@@ -18,20 +18,6 @@ QString installationTable(Kind k) { return k == Kind::Table ? QStringLiteral("Tb
 
 QString addressOf(const QString& sn) { return QString::fromStdString(frame::sn_para_endereco(sn.toStdString())); }
 
-// Runs f inside one transaction of d; undone and rethrown on any failure.
-template <typename F>
-void inTransaction(db::Db& d, F&& f)
-{
-    d.begin();
-    try {
-        f();
-        d.commit();
-    } catch (...) {
-        d.rollback();
-        throw;
-    }
-}
-
 void expectOneRow(db::Db& d, QSqlQuery& q, const QString& what)
 {
     if (q.numRowsAffected() != 1)
@@ -78,7 +64,7 @@ Journal openJournal(const QString& carimbo, bool comMesas, bool comMaquinas, con
     j.comMesas = comMesas;
     j.comMaquinas = comMaquinas;
     db::Db d = open();
-    inTransaction(d, [&] {
+    db::transaction(d, [&] {
         // The money received as the counters were read is this cash-up's, however late it is
         // booked: a later payment is for play the next cash-up's counters hold (a timer whose
         // game ended since is not cleared).
@@ -114,7 +100,7 @@ void store(db::Db& d, JournalDevice& dev, int limpos, int incertos)
 
 void recordClearing(db::Db& d, JournalDevice* ended, int limpos, int incertos, JournalDevice* starting, int startingBits)
 {
-    inTransaction(d, [&] {
+    db::transaction(d, [&] {
         if (ended) store(d, *ended, limpos, incertos);
         if (starting) store(d, *starting, starting->limpos, starting->incertos | startingBits);
     });
@@ -306,7 +292,7 @@ Booking book(Journal& j, int idioma)
     Booking out;
     db::Db d = open();
     Journal copy = j; // the caller's journal changes only when the transaction commits
-    inTransaction(d, [&] {
+    db::transaction(d, [&] {
         for (JournalDevice& dev : copy.devices) {
             const int bits = dev.limpos & ~dev.lancados;
             if (bits) bookDevice(d, copy, dev, bits, out, idioma);

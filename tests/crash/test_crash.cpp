@@ -72,6 +72,20 @@ class TestCrash : public QObject {
         return QDir::setCurrent(here);
     }
 
+    // The amount the timer shows now.
+    static int amountOn(sim::Simulator& sim, const QString& timer)
+    {
+        const auto b = sim.readMemory(timer, sim::MemorySpace::Registers, sim::timer_reg::kAmount, 3).value();
+        return b[0] | b[1] << 8 | b[2] << 16;
+    }
+    // A game of `minutes` on the hall's clock, started and stopped; its amount, -1 when the timer refused.
+    static int playGame(sim::Simulator& sim, const QString& timer, int minutes)
+    {
+        if (!sim.startGame(timer)) return -1;
+        sim.advance(qint64(minutes) * 60'000);
+        return sim.stopGame(timer) ? amountOn(sim, timer) : -1;
+    }
+
     // Every game charged once in Tbrecebido, nothing left waiting, one printed receipt a game,
     // numbered from 1 without a gap (a game stored late may come out of order), sound files.
     static void chargedOnceEach(const QString& data, const QString& pdfs, const QList<int>& games)
@@ -137,14 +151,8 @@ private slots:
         QVERIFY(prepareFolder(data.path(), true));
         // A game has ended at table 1 and waits for its payment.
         hall.sim.freezeClock(true);
-        QVERIFY(hall.sim.startGame(timer));
-        hall.sim.advance(47 * 60'000);
-        QVERIFY(hall.sim.stopGame(timer));
-        auto amount = [&] {
-            const auto b = hall.sim.readMemory(timer, sim::MemorySpace::Registers, sim::timer_reg::kAmount, 3).value();
-            return b[0] | b[1] << 8 | b[2] << 16;
-        };
-        const int metered = amount();
+        auto amount = [&] { return amountOn(hall.sim, timer); };
+        const int metered = playGame(hall.sim, timer, 47);
         QVERIFY(metered > 0);
         if (startAtPaidFlag) QVERIFY(hall.sim.armGame(timer, true, sim::Simulator::At::Before, frame::cmd_escrever, sim::timer_reg::kPaid));
 
@@ -230,15 +238,8 @@ private slots:
         db::Db(money).exec(QStringLiteral("CREATE TRIGGER refuse_received BEFORE UPDATE ON Tbrecebido BEGIN "
                                           "SELECT RAISE(ABORT, 'database or disk is full'); END"));
         hall.sim.freezeClock(true);
-        auto amount = [&] {
-            const auto b = hall.sim.readMemory(timer, sim::MemorySpace::Registers, sim::timer_reg::kAmount, 3).value();
-            return b[0] | b[1] << 8 | b[2] << 16;
-        };
-        QList<int> games;
-        QVERIFY(hall.sim.startGame(timer));
-        hall.sim.advance(47 * 60'000);
-        QVERIFY(hall.sim.stopGame(timer));
-        games << amount();
+        auto amount = [&] { return amountOn(hall.sim, timer); };
+        QList<int> games{playGame(hall.sim, timer, 47)};
         QVERIFY(games.last() > 0);
 
         const QString mark = data.filePath(QStringLiteral("crashed"));
@@ -307,15 +308,8 @@ private slots:
         };
         auto marked = [&](const char* name) { return QFile::exists(data.filePath(QString::fromLatin1(name))); };
         hall.sim.freezeClock(true);
-        auto amount = [&] {
-            const auto b = hall.sim.readMemory(timer, sim::MemorySpace::Registers, sim::timer_reg::kAmount, 3).value();
-            return b[0] | b[1] << 8 | b[2] << 16;
-        };
-        QList<int> games;
-        QVERIFY(hall.sim.startGame(timer));
-        hall.sim.advance(47 * 60'000);
-        QVERIFY(hall.sim.stopGame(timer));
-        games << amount();
+        auto amount = [&] { return amountOn(hall.sim, timer); };
+        QList<int> games{playGame(hall.sim, timer, 47)};
         QVERIFY(games.last() > 0);
         if (refused == QLatin1String("asked")) refuse("MesasEmDivida", true);
         if (refused == QLatin1String("unsaved")) {
@@ -357,10 +351,8 @@ private slots:
 
         for (const char* t : {"Tbrecebido", "RecebidoPorGuardar", "MesasEmDivida"}) refuse(t, false);
         // The next game, over the last one asked for, while the program is down.
-        QVERIFY(hall.sim.startGame(timer));
-        hall.sim.advance(13 * 60'000);
-        QVERIFY(hall.sim.stopGame(timer));
-        games << amount();
+        games << playGame(hall.sim, timer, 13);
+        QVERIFY(games.last() > 0);
         QVERIFY(run(data.path(), hall.link, pdfs.path(), QStringLiteral("settle"), {}, {}, &status, &code));
         QCOMPARE(status, QProcess::NormalExit);
         QCOMPARE(code, 0);

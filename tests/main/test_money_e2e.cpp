@@ -95,6 +95,23 @@ public:
 
 void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
 
+// After a restart: the money of the games before is booked, the game the timer shows is asked
+// for and paid once, and nothing is left owed or unsaved.
+void bookedThenLastPaid(Hall& h, qint32 before, qint32 last)
+{
+    QTRY_COMPARE(h.received(), before);
+    QTRY_VERIFY(!h.pay()->isHidden() && h.pay()->isEnabled());
+    QCOMPARE(h.tile().valor_ant, last);
+    click(h.pay());
+    QTRY_COMPARE(h.received(), before + last);
+    QTRY_VERIFY(h.state().pagamento_enviado[0]);
+    QVERIFY(h.run.ticks(2));
+    QCOMPARE(h.received(), before + last);
+    QCOMPARE(h.state().total_recebido, before + last);
+    for (const char* t : {"MesasEmDivida", "RecebidoPorGuardar"})
+        QVERIFY2(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toInt() == 0, t);
+}
+
 // A small disk of its own over a folder, for as long as the object lives.
 class SmallDisk {
 public:
@@ -564,17 +581,7 @@ private slots:
         refuseWrites("Tbrecebido", false);
         if (unsavedRefused) refuseWrites("RecebidoPorGuardar", false);
         QVERIFY(h.restart());
-        QTRY_COMPARE(h.received(), first);
-        QTRY_VERIFY(!h.pay()->isHidden() && h.pay()->isEnabled());
-        QCOMPARE(h.tile().valor_ant, second);
-        click(h.pay());
-        QTRY_COMPARE(h.received(), first + second);
-        QTRY_VERIFY(h.state().pagamento_enviado[0]);
-        QVERIFY(h.run.ticks(2));
-        QCOMPARE(h.received(), first + second);
-        QCOMPARE(h.state().total_recebido, first + second);
-        for (const char* t : {"MesasEmDivida", "RecebidoPorGuardar"})
-            QVERIFY2(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toInt() == 0, t);
+        CHECKED(bookedThenLastPaid(h, first, second));
     }
 
     // Money the disk refused for a while is stored at a later look once it takes writes again,
@@ -636,18 +643,7 @@ private slots:
         QVERIFY(h.sim().stopGame(h.timer));
         const qint32 last = h.reg(sim::timer_reg::kAmount, 3);
         QVERIFY(h.restart());
-        const qint32 before = std::accumulate(games.begin(), games.end(), 0);
-        QTRY_COMPARE(h.received(), before);
-        QTRY_VERIFY(!h.pay()->isHidden() && h.pay()->isEnabled());
-        QCOMPARE(h.tile().valor_ant, last);
-        click(h.pay());
-        QTRY_COMPARE(h.received(), before + last);
-        QTRY_VERIFY(h.state().pagamento_enviado[0]);
-        QVERIFY(h.run.ticks(2));
-        QCOMPARE(h.received(), before + last);
-        QCOMPARE(h.state().total_recebido, before + last);
-        for (const char* t : {"MesasEmDivida", "RecebidoPorGuardar"})
-            QVERIFY2(scalar(db::kComunicacao, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toInt() == 0, t);
+        CHECKED(bookedThenLastPaid(h, std::accumulate(games.begin(), games.end(), 0), last));
         h.run.program.reset();
     }
 
