@@ -1,12 +1,20 @@
 #include "picturecache.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zozi {
 
@@ -17,6 +25,57 @@ std::atomic<int> screenDecodes{0};
 // Marks an entry asked while an earlier read of its file hangs: missing for now, read again
 // at the next ask once the file has answered.
 const QLatin1String kNotNow("?");
+
+// A picture tells its size in its first bytes: they are read first, and looked at as they come.
+constexpr qint64 kPictureHeadBytes = 64 * 1024;
+// The most one read of a picture file asks for.
+constexpr qint64 kPictureReadBytes = 1024 * 1024;
+
+// What the header in bytes tells of the picture's size; invalid when it does not tell it.
+QSize toldSize(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).size();
+}
+
+bool beyondSideLimit(QSize size) { return size.width() > kLargestPictureSide || size.height() > kLargestPictureSide; }
+
+// The bytes of the picture file at path, read here and not by a decoder: Qt's decoders share a
+// lock of the whole process while they tell a file's format, and a read held there by a share
+// that does not answer would hold every picture of the program, the screen's own among them.
+// Empty when the file cannot be read, is larger than kLargestPictureFileMb, or tells in its
+// header a size beyond kLargestPictureSide (the rest is then never read). Each read takes
+// what the file gives at once (QFile would wait to fill its whole request), so a header
+// handed out by a share that then stops answering is seen.
+QByteArray pictureBytes(const QString& path)
+{
+    constexpr qint64 largest = qint64(kLargestPictureFileMb) * 1024 * 1024;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size > largest) return {};
+    QByteArray bytes;
+    bool sizeTold = false;
+    // To its end, however it grows meanwhile, and no further than the bound.
+    for (;;) {
+        const qint64 at = bytes.size();
+        if (at > largest) return {};
+        const qint64 ask = at < kPictureHeadBytes ? kPictureHeadBytes - at : kPictureReadBytes;
+        bytes.resize(at + std::min(ask, largest + 1 - at));
+        const ssize_t got = ::read(fd, bytes.data() + at, size_t(bytes.size() - at));
+        if (got < 0 && errno != EINTR) return {};
+        bytes.truncate(at + std::max<qint64>(got, 0));
+        if (got == 0) return bytes;
+        if (got > 0 && !sizeTold && at < kPictureHeadBytes) {
+            const QSize size = toldSize(bytes);
+            if (beyondSideLimit(size)) return {};
+            sizeTold = size.isValid();
+        }
+    }
+}
 
 QString stampOf(const QString& path)
 {
@@ -30,7 +89,11 @@ QString stampOf(const QString& path)
 QImage decodePicture(const QString& path, QSize box, Fit fit)
 {
     countDecode();
-    QImageReader reader(path);
+    QBuffer buffer;
+    buffer.setData(pictureBytes(path));
+    buffer.open(QIODevice::ReadOnly);
+    // Told by its content alone, as a file named for another format is.
+    QImageReader reader(&buffer);
     // Keep the whole decode of a format that cannot scale within bounds (a paletted PNG is one).
     reader.setAllocationLimit(kWholeDecodeMb);
     reader.setAutoTransform(fit == Fit::Keep);

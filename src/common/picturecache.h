@@ -16,6 +16,10 @@ namespace zozi {
 
 // Pictures wider or taller than this are refused before they are decoded.
 inline constexpr int kLargestPictureSide = 20000;
+// Picture files larger than this are refused before they are read: a file is held in memory
+// while it is decoded. A JPEG of 20000 x 20000 fits at 5 bits a pixel, beyond any camera's
+// finest; a photograph kept as a PNG of that size would not.
+inline constexpr int kLargestPictureFileMb = 256;
 // Where a format cannot cut or scale while it decodes, the whole picture is decoded first:
 // beyond this many MB it is refused rather than allocated.
 inline constexpr int kWholeDecodeMb = 64;
@@ -27,9 +31,12 @@ enum class Fit {
     Corner,  // its own scale from the top-left corner, cut at the box
 };
 
-// The picture at path for box: null when unreadable or beyond kLargestPictureSide (checked
-// before anything is decoded); decoded at no more than the box needs where the format
-// allows it. It reads the disk and may take seconds: never on the screen thread.
+// The picture at path for box: null when unreadable, beyond kLargestPictureFileMb or beyond
+// kLargestPictureSide (told by its header, before the rest is read or anything decoded);
+// decoded at no more than the box needs where the format allows it.
+// The file is read whole first and decoded from memory: a read held by a share that does not
+// answer holds no other decode of the program. It reads the disk and may take seconds: never
+// on the screen thread.
 QImage decodePicture(const QString& path, QSize box, Fit fit);
 
 // Decodes of a picture file made on the screen thread since the start. A big file would hold

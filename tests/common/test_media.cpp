@@ -3,11 +3,13 @@
 
 #include <QImageReader>
 #include <QMutex>
+#include <QThread>
 #include <QWaitCondition>
 #include <atomic>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QtEndian>
@@ -29,6 +31,14 @@ void writeAll(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// A small PNG of one colour.
+bool writePicture(const QString& path)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    return picture.save(path, "PNG");
 }
 
 quint32 u32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
@@ -76,6 +86,36 @@ private:
     QString path_;
     std::shared_ptr<State> s_;
     bool made_ = false;
+};
+
+// A file on a share that stops answering mid-file: a pipe the test holds open for writing and
+// writes nothing to, so the reader's open goes through and its first read holds, until the
+// pipe is let go (the read then ends with nothing). Looked at, it is a file, so the picture
+// cache reads it too.
+class StalledFile {
+public:
+    explicit StalledFile(const QString& path)
+    {
+        if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0) return;
+        // Linux opens a pipe for reading and writing at once, without waiting for a reader.
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR);
+        zozi::setFileProbe([path](const QString& asked) { return asked == path || QFileInfo(asked).isFile(); });
+    }
+    ~StalledFile()
+    {
+        letGo();
+        zozi::setFileProbe({});
+    }
+    bool made() const { return fd_ >= 0; }
+    // What the share gave before it stopped answering.
+    bool give(const QByteArray& bytes) const { return ::write(fd_, bytes.constData(), size_t(bytes.size())) == bytes.size(); }
+    void letGo()
+    {
+        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    }
+
+private:
+    int fd_ = -1;
 };
 
 // One way the program asks for a picture file; its answer comes on the screen thread: whether
@@ -418,13 +458,111 @@ private slots:
         QVERIFY(!zozi::readHangs(path));
 
         QVERIFY(QFile::remove(path));
-        QImage picture(40, 30, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        QVERIFY(picture.save(path, "PNG"));
+        QVERIFY(writePicture(path));
         const Answer read = std::make_shared<std::optional<bool>>();
         askFor(again, path, &context, read);
         QTRY_VERIFY_WITH_TIMEOUT(read->has_value(), 30000);
         QCOMPARE(**read, true);
+    }
+
+    // A share that stops answering mid-file holds its read in the file's read(). Qt's decoders
+    // share one lock while they tell a file's format: a read held there would hold every other
+    // picture of the program, the counter's screen among them. Another picture still decodes
+    // meanwhile, on any thread.
+    void aHungFileHoldsNoOtherDecode_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a picture chosen") << "choice";
+        QTest::newRow("a preview") << "preview";
+        QTest::newRow("a photo") << "photo";
+    }
+    void aHungFileHoldsNoOtherDecode()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("local.png"));
+        QVERIFY(writePicture(local));
+        const QString path = dir.filePath(QStringLiteral("partilha.png"));
+        zozi::setFileCheckBound(300);
+        const auto bound = qScopeGuard([] { zozi::setFileCheckBound(zozi::kFileCheckMs); });
+        QTRY_COMPARE_WITH_TIMEOUT(zozi::readsRunning(), 0, 30000); // the reads of earlier tests are over
+        StalledFile share(path);
+        QVERIFY(share.made());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("partilha\\.png")));
+        QObject context;
+        const Answer held = std::make_shared<std::optional<bool>>();
+        askFor(how, path, &context, held);
+        QTRY_VERIFY_WITH_TIMEOUT(zozi::readHangs(path), 30000);
+        // Asked again, it is refused at once, and the log has said that it hangs.
+        const Answer refused = std::make_shared<std::optional<bool>>();
+        askFor(QStringLiteral("choice"), path, &context, refused);
+        QTRY_VERIFY_WITH_TIMEOUT(refused->has_value(), 30000);
+
+        std::atomic<int> decoded{-1};
+        std::unique_ptr<QThread> other(QThread::create([local, &decoded] { decoded = QImageReader(local).read().isNull() ? 0 : 1; }));
+        // Whatever the outcome, the pipe lets its read go and nothing is left blocked.
+        const auto release = qScopeGuard([&] {
+            share.letGo();
+            other->wait();
+        });
+        other->start();
+        QTRY_VERIFY_WITH_TIMEOUT(decoded.load() >= 0, 15000);
+        QCOMPARE(decoded.load(), 1);
+
+        share.letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(held->has_value(), 30000);
+        QCOMPARE(**held, false); // the pipe gave nothing
+        QTRY_COMPARE_WITH_TIMEOUT(zozi::readsRunning(), 0, 30000);
+    }
+
+    // A picture file beyond the bound is refused before it is read, whatever it holds.
+    void aPictureFileBeyondTheBoundIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("huge.png"));
+        QVERIFY(writePicture(path));
+        QVERIFY(!zozi::decodePicture(path, QSize(8, 8), zozi::Fit::Keep).isNull());
+        QFile file(path);
+        // Past the picture's end, a hole: no disk is used for it.
+        QVERIFY(file.resize(qint64(zozi::kLargestPictureFileMb) * 1024 * 1024 + 1));
+        QVERIFY(zozi::decodePicture(path, QSize(8, 8), zozi::Fit::Keep).isNull());
+    }
+
+    // A picture beyond the side limit is refused from its header: the rest of the file, on a
+    // share that stopped answering after the header, is never waited for.
+    void aPictureTooLargeIsRefusedFromItsHeader_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QByteArray>("lastOfHeader"); // the header ends with the segment that begins so
+        QTest::newRow("PNG") << QByteArray("PNG") << QByteArray("IDAT");
+        QTest::newRow("JPEG") << QByteArray("JPEG") << QByteArray("\xff\xda");
+    }
+    void aPictureTooLargeIsRefusedFromItsHeader()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QByteArray, lastOfHeader);
+        QImage wide(zozi::kLargestPictureSide + 1, 2, QImage::Format_Grayscale8);
+        wide.fill(90);
+        QByteArray whole;
+        QBuffer out(&whole);
+        QVERIFY(out.open(QIODevice::WriteOnly) && wide.save(&out, format.constData()));
+        const qsizetype last = whole.indexOf(lastOfHeader);
+        QVERIFY(last > 0);
+        // A PNG chunk is its length, then its name; a JPEG segment its marker, then its length.
+        const QByteArray header = format == "PNG" ? whole.left(last + 4)
+                                                  : whole.left(last + 2 + qFromBigEndian<quint16>(whole.constData() + last + 2));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("partilha.") + QString::fromLatin1(format).toLower());
+        QTRY_COMPARE_WITH_TIMEOUT(zozi::readsRunning(), 0, 30000); // the reads of earlier tests are over
+        StalledFile share(path);
+        QVERIFY(share.made());
+        QVERIFY(share.give(header));
+        QObject context;
+        const Answer refused = std::make_shared<std::optional<bool>>();
+        askFor(QStringLiteral("choice"), path, &context, refused);
+        QTRY_VERIFY_WITH_TIMEOUT(refused->has_value(), 15000);
+        QCOMPARE(**refused, false);
+        QTRY_COMPARE_WITH_TIMEOUT(zozi::readsRunning(), 0, 15000);
     }
 };
 
