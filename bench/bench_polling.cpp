@@ -2,8 +2,11 @@
 // a run of steady ticks (the first with the machines) against the wire floor, our CPU per tick,
 // and the longest stall of the main screen's event loop while they ran. The overhead per exchange
 // is split into ours (from a reply to the next request) and the device's (the simulator's timing,
-// with our wake-up on the reply).
-// Goals: at most 2% of one core, and a ratio to the floor of at most 1.02.
+// with our wake-up on the reply); the stall into our code's share and this machine's own (the
+// longest gap of a plain thread that only sleeps 1 ms at a time: a virtual machine pauses threads
+// for 10 ms and more with nothing of ours running).
+// Goals: at most 2% of one core, a ratio to the floor of at most 1.02, at most 10 ms of our code
+// between two turns of the event loop's 1 ms probe.
 // Then 48 tables whose games all stopped unpaid, waiting for their payment: the frames of a tick
 // against what the tick must cost (free mode and main read of each table, goal at most 1.05), and
 // the frames of a payment's hand-over to its timer (goal at most 8: the games count is read
@@ -21,12 +24,88 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <thread>
 
 using namespace zozi;
 
 namespace {
+
+// Every event handed out from the top of the loop is timed: the longest is how long our code held
+// the loop at once (socket reads, timers, coroutines resumed by them, posted calls).
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (depth_++ > 0 || !armed_) {
+            const bool done = QApplication::notify(receiver, event);
+            --depth_;
+            return done;
+        }
+        QElapsedTimer t;
+        t.start();
+        // Class names only: the receiver may be gone once handled. A timer or notifier is named
+        // by what owns it.
+        const char* kind = receiver->metaObject()->className();
+        const char* owner = receiver->parent() ? receiver->parent()->metaObject()->className() : nullptr;
+        const int type = int(event->type());
+        const bool done = QApplication::notify(receiver, event);
+        --depth_;
+        const qint64 ns = t.nsecsElapsed();
+        totalNs_ += ns;
+        if (ns > longestNs_) {
+            longestNs_ = ns;
+            longestWhat_ = QStringLiteral("%1%2%3, event %4")
+                               .arg(QLatin1String(kind), QLatin1String(owner ? " of " : ""), QLatin1String(owner ? owner : ""))
+                               .arg(type);
+        }
+        return done;
+    }
+    void arm(bool on) { armed_ = on; }
+    double longestMs() const { return longestNs_ / 1e6; }
+    QString longestWhat() const { return longestWhat_; }
+    qint64 totalNs() const { return totalNs_; }
+
+private:
+    int depth_ = 0;
+    qint64 totalNs_ = 0;
+    bool armed_ = false;
+    qint64 longestNs_ = 0;
+    QString longestWhat_;
+};
+
+// A thread that only sleeps 1 ms at a time: its longest gap is this machine's own share of a
+// stall, late wake-ups that no code of ours is in.
+class SleeperThread {
+public:
+    SleeperThread()
+        : thread_([this] {
+              QElapsedTimer since;
+              since.start();
+              while (!stop_) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  longestNs_ = std::max<qint64>(longestNs_, since.nsecsElapsed());
+                  since.restart();
+              }
+          })
+    {
+    }
+    ~SleeperThread()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    double longestMs() const { return longestNs_ / 1e6; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<qint64> longestNs_{0};
+    std::thread thread_;
+};
 
 // The program in a fresh data folder on the simulator's line, counting its finished ticks.
 struct Hall {
@@ -104,17 +183,36 @@ int busyHall()
     const int timeouts = program.link().contador_tout() - timeouts0;
     const qint64 rejected = program.link().contador_bf() - rejected0;
 
-    qint64 longestStall = 0;
+    auto& app = static_cast<TimedApplication&>(*qApp);
+    // The longest gap between two probes, how much of it was our code, and the most our code held
+    // the loop between two probes, in one event or in several back to back.
+    qint64 longestStall = 0, stallOursNs = 0, longestOursNs = 0, handledNs0 = 0;
     QElapsedTimer sinceLast;
     QTimer probe;
     probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] { longestStall = std::max(longestStall, sinceLast.restart()); });
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 gap = sinceLast.restart();
+        const qint64 ours = app.totalNs() - handledNs0;
+        if (gap > longestStall) {
+            longestStall = gap;
+            stallOursNs = ours;
+        }
+        longestOursNs = std::max(longestOursNs, ours);
+        handledNs0 = app.totalNs();
+    });
+    std::optional<SleeperThread> sleeper;
+    sleeper.emplace();
     sinceLast.start();
     probe.start();
+    app.arm(true);
     if (!waitTicks(10 + measured + 2)) return 1;
+    app.arm(false);
     probe.stop();
+    const double machineMs = sleeper->longestMs();
+    sleeper.reset();
 
-    std::printf("polling, 48 tables + 102 machines at %d bit/s, %d ticks\n", baud, measured);
+    std::printf("polling, 48 tables + 102 machines at %d bit/s, %d ticks%s%s\n", baud, measured,
+                p.placement().isEmpty() ? "" : ", ", qPrintable(p.placement()));
     std::printf("  exchanges        %.0f\n", exchanges);
     std::printf("  timeouts         %d, rejected replies %lld\n", timeouts, static_cast<long long>(rejected));
     std::printf("  measured         %.3f s\n", secs);
@@ -127,8 +225,11 @@ int busyHall()
                 deviceN ? (deviceNs / deviceN / 1e6 - bench::wireSeconds(baud) * 1e3) : 0.0);
     std::printf("  cpu              %.3f s (%.2f%% of one core; goal at most 2%%)\n", cpu, 100.0 * cpu / secs);
     std::printf("  cpu per tick     %.2f ms\n", cpu / measured * 1e3);
-    std::printf("  longest stall    %lld ms of the event loop (2 more ticks, probed every ms)\n",
-                static_cast<long long>(longestStall));
+    std::printf("  longest stall    %lld ms of the event loop (2 more ticks, probed every ms), %.1f ms of it our code\n",
+                static_cast<long long>(longestStall), stallOursNs / 1e6);
+    std::printf("    ours           %.1f ms at most between two probes (goal at most 10 ms); the longest event %.1f ms (%s)\n",
+                longestOursNs / 1e6, app.longestMs(), qPrintable(app.longestWhat()));
+    std::printf("    the machine's  %.1f ms at most between two wake-ups of a thread that sleeps 1 ms\n", machineMs);
     return 0;
 }
 
@@ -224,7 +325,7 @@ int waitingHall()
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (only.isEmpty() || only == QLatin1String("busy"))
         if (const int rc = busyHall(); rc != 0) return rc;

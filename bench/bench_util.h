@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <sched.h>
 #include <sys/resource.h>
 
 namespace zozi::bench {
@@ -48,12 +49,31 @@ private:
     qint64 longest_ = 0;
 };
 
-// zozi-sim in its own process, so that its CPU is not counted as ours.
+// zozi-sim in its own process, so that its CPU is not counted as ours. The hall's devices are
+// not on the counter's PC either: the simulator gets the upper half of the CPUs and the caller's
+// thread (and the threads it starts after) the lower half. On a virtual machine, one CPU shared
+// by both processes costs the program milliseconds at every switch between them: the loop stalled
+// up to 15 ms with nothing of ours running, at twice the CPU of the split.
 class SimProcess {
 public:
     bool start(const QString& exe, const QStringList& args)
     {
         link_ = dir_.filePath(QStringLiteral("tty"));
+        cpu_set_t all;
+        CPU_ZERO(&all);
+        if (sched_getaffinity(0, sizeof all, &all) == 0 && CPU_COUNT(&all) >= 2) {
+            cpu_set_t ours, sims;
+            CPU_ZERO(&ours);
+            CPU_ZERO(&sims);
+            const int half = CPU_COUNT(&all) / 2;
+            for (int cpu = 0, seen = 0; cpu < CPU_SETSIZE; ++cpu) {
+                if (!CPU_ISSET(cpu, &all)) continue;
+                CPU_SET(cpu, seen++ < half ? &ours : &sims);
+            }
+            proc_.setChildProcessModifier([sims] { sched_setaffinity(0, sizeof sims, &sims); });
+            sched_setaffinity(0, sizeof ours, &ours);
+            placement_ = QStringLiteral("ours on %1 CPUs, the simulator's on %2").arg(half).arg(CPU_COUNT(&all) - half);
+        }
         proc_.setProgram(exe);
         proc_.setArguments(QStringList{QStringLiteral("--link"), link_, QStringLiteral("--control"), controlSocket()} + args);
         proc_.setProcessChannelMode(QProcess::MergedChannels);
@@ -72,11 +92,14 @@ public:
     }
     QString link() const { return link_; }
     QString controlSocket() const { return dir_.filePath(QStringLiteral("ctl")); }
+    // Where the two processes run; empty on one CPU.
+    QString placement() const { return placement_; }
 
 private:
     QTemporaryDir dir_;
     QProcess proc_;
     QString link_;
+    QString placement_;
 };
 
 // A plain event loop until done() holds at a tick's end, or the time is up. QTest::qWaitFor
